@@ -1,0 +1,98 @@
+// Opening a stream and dispatching reads to the variant's body reader.
+#include <cstring>
+
+#include "filter/filetypes.h"
+#include "filter/procdata.h"
+#include "header/fcheader.h"
+#include "header/formatrecord.h"
+#include "header/recognize.h"
+#include "header/tabtable.h"
+#include "header/writeheader.h"
+#include "text/fc2text.h"
+#include "text/fc3text.h"
+#include "text/types45text.h"
+#include "text/writetext.h"
+
+namespace {
+
+constexpr std::uint32_t kFirstChoiceTextStart = 512;
+constexpr std::uint32_t kWriteTextRegion = 1024;
+constexpr std::uint16_t kTextRegionMark = 0x0C;
+constexpr std::uint32_t kFirstChoiceHfText[4] = {29, 111, 193, 275};
+constexpr std::uint32_t kWriteHfText[4] = {329, 403, 485, 559};
+
+void FillFilterInfo(FilterInfo* info, std::int16_t typeId) {
+    info->infoWord1 = 120;
+    info->infoWord2 = 1;
+    const char* name = pfs::FileTypeForId(typeId).typeName;
+    std::memcpy(info->typeName, name, std::strlen(name) + 1);
+}
+
+// Write-family text: skip to the first 0x0C of the text region, then over
+// the format records that stand right after it.
+void FindWriteText(ProcData* proc) {
+    BufferedFile* file = proc->doc.file;
+    pfs::SeekBufferedFile(file, kWriteTextRegion);
+    std::uint16_t byte;
+    do {
+        byte = pfs::GetByte(file);
+    } while (byte != kTextRegionMark && byte != pfs::kEndOfFile);
+    byte = pfs::GetByte(file);
+    while (byte == pfs::kFormatRecord) {
+        pfs::ReadFormatRecord(proc);
+        byte = pfs::GetByte(file);
+    }
+    if (byte != pfs::kEndOfFile) pfs::UngetByte(file);
+}
+
+}  // namespace
+
+extern "C" {
+
+int16_t VwStreamOpen(BufferedFile* file, int16_t typeId, void*, FilterInfo* info, ProcData* proc) {
+    proc->save = pfs::SaveArea{};
+    proc->doc = pfs::DocFacts{};
+    if (info != nullptr) FillFilterInfo(info, typeId);
+    proc->doc.file = file;
+    proc->save.skipFirstCr = 1;
+    proc->save.charSize = 24;
+
+    if (pfs::RecognizeFormat(proc) == 1) return -1;
+
+    const bool firstChoice = proc->doc.docType == pfs::kDocFirstChoice;
+    if (firstChoice) {
+        pfs::ReadFirstChoiceHeader(proc);
+        pfs::SeekBufferedFile(file, kFirstChoiceTextStart);
+        proc->save.savedPos = kFirstChoiceTextStart;
+        proc->save.skipFirstCr = 0;
+    } else {
+        pfs::ReadWriteHeader(proc);
+    }
+    std::memcpy(proc->doc.hfTextPos, firstChoice ? kFirstChoiceHfText : kWriteHfText,
+                sizeof proc->doc.hfTextPos);
+    if (!firstChoice) FindWriteText(proc);
+    return 0;
+}
+
+int16_t VwStreamRead(BufferedFile* file, ProcData* proc) {
+    proc->doc.file = file;
+    pfs::SendTabTable(proc);
+    switch (proc->doc.docType) {
+        case pfs::kDocWriteA:
+        case pfs::kDocWriteB:
+        case pfs::kDocIbm: pfs::ReadWriteText(file, proc); break;
+        case pfs::kDocProWrite1:
+        case pfs::kDocProWrite2: pfs::ReadTypes4And5Text(file, proc); break;
+        case pfs::kDocFirstChoice:
+            if (proc->doc.fcVersion == 3) {
+                pfs::ReadFirstChoice3Text(file, proc);
+            } else {
+                pfs::ReadFirstChoice2Text(file, proc);
+            }
+            break;
+        default: break;
+    }
+    return 0;
+}
+
+}  // extern "C"

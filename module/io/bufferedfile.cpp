@@ -1,0 +1,82 @@
+#include "io/bufferedfile.h"
+
+#include <cstring>
+#include <limits>
+
+#include "filter/procdata.h"
+
+namespace pfs {
+
+BufferedFile* CreateBufferedFile(HostFile* host) {
+    platform::MemHandle handle = platform::GlobalAlloc(sizeof(BufferedFile));
+    if (handle == nullptr) return nullptr;
+    auto* file = static_cast<BufferedFile*>(platform::GlobalLock(handle));
+    file->memHandle = handle;
+    file->unread = 0;
+    file->winLen = 0;
+    file->winStart = 0;
+    file->cursor = file->window;
+    file->host = host;
+    return file;
+}
+
+HostFile* FreeBufferedFile(BufferedFile* file) {
+    HostFile* host = file->host;
+    platform::MemHandle handle = file->memHandle;
+    platform::GlobalUnlock(handle);
+    platform::GlobalFree(handle);
+    return host;
+}
+
+std::uint16_t RefillBuffer(BufferedFile* file) {
+    // GetByte lowers the count before it refills.  Reads past the end keep
+    // lowering it, but it stops at its lowest value rather than wrapping to
+    // a positive count that would hand out bytes from outside the window.
+    if (file->unread > std::numeric_limits<std::int16_t>::min()) --file->unread;
+
+    file->winStart += file->winLen;
+    HostFile* host = file->host;
+    std::uint32_t position = 0;
+    host->Tell(host, &position);
+    if (position != file->winStart) host->Seek(host, 0, file->winStart);
+
+    std::uint32_t got = 0;
+    if (host->Read(host, file->window, kWindowSize, &got) != 0) got = 0;
+    // A host that claims more than it was asked for gets no say beyond the
+    // window.
+    file->winLen = got > kWindowSize ? kWindowSize : got;
+    if (file->winLen == 0) return kEndOfFile;
+
+    file->unread = static_cast<std::int16_t>(file->winLen - 1);
+    file->cursor = file->window + 1;
+    return file->window[0];
+}
+
+std::int16_t SeekBufferedFile(BufferedFile* file, std::uint32_t offset) {
+    if (offset >= file->winStart && offset - file->winStart < file->winLen) {
+        const std::uint32_t into = offset - file->winStart;
+        file->unread = static_cast<std::int16_t>(file->winLen - into);
+        file->cursor = file->window + into;
+        return 0;
+    }
+    file->unread = 0;
+    file->winLen = 0;
+    file->cursor = file->window;
+    HostFile* host = file->host;
+    const std::int32_t answer = host->Seek(host, 0, offset);
+    file->winStart = offset;
+    return answer == 0 ? 0 : -1;
+}
+
+std::int16_t SkipBytes(std::int16_t n, ProcData* proc) {
+    for (std::int16_t i = 0; i < n; ++i) GetByte(proc->doc.file);
+    return 0;
+}
+
+std::uint16_t ReadWord(ProcData* proc) {
+    const std::uint16_t low = GetByte(proc->doc.file);
+    const std::uint16_t high = GetByte(proc->doc.file);
+    return static_cast<std::uint16_t>(low + 256u * high);
+}
+
+}  // namespace pfs

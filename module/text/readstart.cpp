@@ -1,0 +1,32 @@
+#include "text/readstart.h"
+
+#include "text/attributes.h"
+#include "text/hdrftr.h"
+
+namespace pfs {
+
+void SendMargins(ProcData* proc) {
+    PutMargins(proc, proc->save.leftMargin * kColumn, proc->save.rightMargin * kColumn);
+}
+
+bool SendReadOpening(ProcData* proc, OpeningOrder order) {
+    if (order == OpeningOrder::kAttrsThenMargins) {
+        SendAttrState(proc);
+        SendMargins(proc);
+    } else {
+        SendMargins(proc);
+        SendAttrState(proc);
+    }
+    while (proc->save.hfPending != 0) {
+        PutParaIndents(proc, 0, 0, 0);
+        PutParaAlign(proc, 1);
+        if (SendHdrFtrLine(proc) == 0) return false;
+    }
+    PutParaIndents(proc, 0, 0, 0);
+    PutParaAlign(proc, 1);
+    PutCharSize(proc, proc->save.charSize);
+    PutParaSpacing(proc, kSingleLine);
+    return true;
+}
+
+}  // namespace pfs
