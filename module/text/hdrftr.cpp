@@ -1,8 +1,122 @@
+// Header and footer lines: sent before the body as a header block and a
+// footer block, one line per call, so that a host that stops at the end of
+// any line (or restores a save area taken there) resumes exactly there.
 #include "text/hdrftr.h"
 
 namespace pfs {
+namespace {
 
-std::int16_t SendHdrFtrLine(ProcData* proc) { proc->save.hfPending = 0; return 1; }  // not yet written
-std::int16_t HdrFtrAttrsOff(ProcData*) { return 0; }
+constexpr std::uint16_t kBreakLine = 1;
+constexpr std::uint16_t kBreakBlockStart = 6;
+constexpr std::uint16_t kBreakBlockEnd = 7;
+constexpr std::uint16_t kKindHeader = 1;
+constexpr std::uint16_t kKindFooter = 2;
+
+struct HfAttrCode {
+    std::uint8_t bit;
+    std::uint16_t code;
+};
+constexpr HfAttrCode kHfAttrOrder[3] = {{0x02, 2}, {0x01, 4}, {0x04, 3}};
+
+void HdrFtrAttrs(ProcData* proc, std::uint16_t state) {
+    const std::uint8_t attr = proc->save.hfAttr;
+    for (const HfAttrCode& a : kHfAttrOrder) {
+        if (attr & a.bit) PutCharAttr(proc, a.code, state);
+    }
+}
+
+void SendAlignment(ProcData* proc, std::uint8_t align) {
+    if (align == 0) {
+        PutParaAlign(proc, 3);
+    } else if (align == 2) {
+        PutParaAlign(proc, 2);
+    }
+    // Anything else is left: the left alignment set before the line stands.
+}
+
+// The block ends after its last line.  A stop at that line's break leaves
+// the close for the next call.
+std::int16_t EndBlock(ProcData* proc) {
+    if (PutBreak(proc, kBreakLine)) {
+        proc->save.hfPending = static_cast<std::uint16_t>(proc->save.hfPending | kHfClosePending);
+        return 0;
+    }
+    HdrFtrAttrsOff(proc);
+    PutBreak(proc, kBreakBlockEnd);
+    return 1;
+}
+
+}  // namespace
+
+std::int16_t HdrFtrAttrsOff(ProcData* proc) {
+    HdrFtrAttrs(proc, 0);
+    return 0;
+}
+
+std::int16_t SendHdrFtrLine(ProcData* proc) {
+    SaveArea& save = proc->save;
+    save.hfPending = static_cast<std::uint16_t>(save.hfPending & kHfKnownBits);
+    if (save.hfPending == 0) return 1;
+
+    BufferedFile* file = proc->doc.file;
+    const std::uint32_t bodyPos = TellBufferedFile(file);
+
+    if (save.hfPending & kHfClosePending) {
+        HdrFtrAttrsOff(proc);
+        save.hfPending = static_cast<std::uint16_t>(save.hfPending & ~kHfClosePending);
+        PutBreak(proc, kBreakBlockEnd);
+        return 1;
+    }
+
+    int line = kFooter2;
+    for (int i = kHeader1; i < kFooter2; ++i) {
+        if (save.hfPending & kHfLineBits[i]) {
+            line = i;
+            break;
+        }
+    }
+    const bool header = line == kHeader1 || line == kHeader2;
+    const bool firstLine = line == kHeader1 || line == kFooter1;
+    save.hfAttr = header ? proc->doc.headerAttr : proc->doc.footerAttr;
+
+    if (firstLine) {
+        save.hfOpen = 1;
+        PutBreak(proc, kBreakBlockStart);
+        PutHdrFtrKind(proc, header ? kKindHeader : kKindFooter);
+    } else if (save.hfOpen == 0) {
+        // The block's first line did not come before this one.
+        PutBreak(proc, kBreakBlockStart);
+        PutHdrFtrKind(proc, header ? kKindHeader : kKindFooter);
+    }
+
+    SeekBufferedFile(file, proc->doc.hfTextPos[line]);
+    HdrFtrAttrs(proc, 1);
+    SendAlignment(proc, header ? proc->doc.headerAlign : proc->doc.footerAlign);
+    // The text goes out byte for byte, uninterpreted.  A text that runs past
+    // the end of a damaged file sends nothing for the missing bytes.
+    const std::int16_t length = proc->doc.hfTextLen[line];
+    for (std::int16_t i = 0; i < length; ++i) {
+        const std::uint16_t v = GetByte(file);
+        if (v == kEndOfFile) break;
+        PutChar(proc, v);
+    }
+
+    // Back to the body before the line's break, so that a host asking for
+    // the position at that break gets the body position.
+    SeekBufferedFile(file, bodyPos);
+    save.savedPos = bodyPos;
+
+    // The line's bit is cleared before its break: a line sent is never sent
+    // again, whatever the host answers.
+    save.hfPending = static_cast<std::uint16_t>(save.hfPending & ~kHfLineBits[line]);
+    if (firstLine) {
+        const std::uint16_t secondBit = kHfLineBits[line + 1];
+        if (save.hfPending & secondBit) {
+            return PutBreak(proc, kBreakLine) ? 0 : 1;
+        }
+    }
+    save.hfOpen = 0;
+    return EndBlock(proc);
+}
 
 }  // namespace pfs

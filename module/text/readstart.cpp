@@ -17,7 +17,7 @@ bool SendReadOpening(ProcData* proc, OpeningOrder order) {
         SendMargins(proc);
         SendAttrState(proc);
     }
-    while (proc->save.hfPending != 0) {
+    while ((proc->save.hfPending & kHfKnownBits) != 0) {
         PutParaIndents(proc, 0, 0, 0);
         PutParaAlign(proc, 1);
         if (SendHdrFtrLine(proc) == 0) return false;
