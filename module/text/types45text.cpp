@@ -1,7 +1,200 @@
+// The body reader of DocTypes 4 and 5.
+//
+// These documents mark their own lines: a control byte 0x00..0x03 ends each
+// line and, read again, opens the next one, saying whether that line ends
+// its paragraph, with which spacing, and whether its characters are sent or
+// dropped.  No lookahead is needed.  Leading spaces become indents; the left
+// indent last sent is remembered across reads (lastIndent), so a paragraph
+// without indents after an indented one resets them.
 #include "text/types45text.h"
 
-namespace pfs {
+#include "header/formatrecord.h"
+#include "text/attributes.h"
+#include "text/commands.h"
+#include "text/readstart.h"
 
-std::int16_t ReadTypes4And5Text(BufferedFile*, ProcData*) { return 0; }  // not yet written
+namespace pfs {
+namespace {
+
+// Line-control bytes, as opening bytes and within a line.
+constexpr std::uint16_t kLineSoft = 0x00;    // the next line goes on the paragraph
+constexpr std::uint16_t kLineSingle = 0x01;  // paragraph end, single spacing
+constexpr std::uint16_t kLineDrop = 0x02;    // switches between sending and dropping
+constexpr std::uint16_t kLineDouble = 0x03;  // paragraph end, double spacing
+constexpr std::uint16_t kIgnored = 0x0C;
+constexpr std::uint16_t kEndOfText = 0x0E;
+constexpr std::uint16_t kSpace = 0x20;
+constexpr std::uint16_t kHighBit = 0x80;
+constexpr std::uint16_t kUpperHalf = 0x40;  // in the attribute byte: keep bit 7
+constexpr std::uint16_t kBlankChar = 0xFF;  // sent as a space
+
+// lineState: 0 send; 1 send, and a further 0x02/0x03 drops the rest of the
+// line; 2 or more drop.
+constexpr std::uint8_t kSendArmed = 1;
+constexpr std::uint8_t kDropping = 2;
+
+// leadMode: how a space is taken.
+constexpr std::uint8_t kLeadDone = 0;       // a character has been sent
+constexpr std::uint8_t kLeadCounting = 1;   // spaces are leading spaces
+constexpr std::uint8_t kLeadAfterRecord = 2;  // a format record ended the counting
+
+std::int16_t EndOfText(ProcData* proc) {
+    PutBreak(proc, 2);
+    return 0;
+}
+
+}  // namespace
+
+std::int16_t ReadTypes4And5Text(BufferedFile* file, ProcData* proc) {
+    proc->doc.file = file;
+    if (!SendReadOpening(proc, OpeningOrder::kMarginsThenAttrs)) return 0;
+
+    SaveArea& save = proc->save;
+    std::int16_t firstSpaces = 0;
+    bool paraStart = true;
+
+    for (;;) {
+        std::int16_t column = save.leftMargin;
+        std::int16_t leadSpaces = 0;
+        std::uint8_t leadMode = kLeadCounting;
+        bool lineBlank = true;
+        bool hardEnd = false;
+
+        switch (GetByte(file)) {
+            case kLineSoft:
+                save.lineState = 0;
+                break;
+            case kLineSingle:
+                PutParaSpacing(proc, kSingleLine);
+                save.lineState = 0;
+                hardEnd = true;
+                break;
+            case kLineDrop:
+                save.lineState = save.lineState == kSendArmed ? kDropping : kSendArmed;
+                break;
+            case kLineDouble:
+                PutParaSpacing(proc, kDoubleLine);
+                save.lineState = 0;
+                hardEnd = true;
+                break;
+            case kEndOfFile:
+                // A body cut short ends like one closed by its end-of-text
+                // byte.
+                return EndOfText(proc);
+            default:
+                UngetByte(file);  // the line's first byte of text
+                break;
+        }
+
+        for (bool lineDone = false; !lineDone;) {
+            const std::uint16_t byte = GetByte(file);
+
+            // Plain characters without attribute byte: the common case.
+            if (byte > kSpace && byte < kHighBit && byte != kStar) {
+                if (save.attrState != 0) SendAttrChanges(0, proc);
+                if (save.lineState >= kDropping) continue;
+                lineBlank = false;
+                leadMode = kLeadDone;
+                PutChar(proc, byte);
+                ++column;
+                continue;
+            }
+
+            switch (byte) {
+                case kLineSoft:
+                    lineDone = true;
+                    UngetByte(file);  // opens the next line
+                    continue;
+                case kLineSingle:
+                    PutParaSpacing(proc, kSingleLine);
+                    lineDone = true;
+                    UngetByte(file);
+                    continue;
+                case kLineDouble:
+                    PutParaSpacing(proc, kDoubleLine);
+                    [[fallthrough]];
+                case kLineDrop:
+                    if (save.lineState == kSendArmed) {
+                        save.lineState = kDropping;
+                    } else {
+                        lineDone = true;
+                        UngetByte(file);
+                    }
+                    continue;
+                case kFormatRecord:
+                    ReadFormatRecord(proc);
+                    if (leadMode == kLeadCounting) leadMode = kLeadAfterRecord;
+                    continue;
+                case kIgnored:
+                    continue;
+                case kEndOfText:
+                case kEndOfFile:
+                    return EndOfText(proc);
+                default:
+                    break;
+            }
+
+            // A character, possibly with its attribute byte.
+            std::uint16_t ch = byte;
+            std::uint8_t attrChange = 0;
+            if ((byte & kHighBit) != 0) {
+                const std::uint16_t attr = GetByte(file);
+                // A character whose attribute byte is cut off by the end of
+                // the file is not sent.
+                if (attr == kEndOfFile) return EndOfText(proc);
+                if ((attr & kUpperHalf) == 0) ch = byte & 0x7F;
+                DecodeAttrByte(static_cast<std::uint8_t>(attr), 0, 0, &attrChange);
+            }
+            if (attrChange != save.attrState) SendAttrChanges(attrChange, proc);
+            if (save.lineState >= kDropping) continue;  // dropped, attributes still sent
+
+            if (ch == kSpace) {
+                if (leadMode == kLeadCounting) {
+                    if (paraStart) ++firstSpaces;
+                    ++leadSpaces;
+                } else {
+                    PutChar(proc, kSpace);
+                }
+                ++column;
+                continue;
+            }
+            lineBlank = false;
+            leadMode = kLeadDone;
+            if (ch == kBlankChar) {
+                PutChar(proc, kSpace);
+                ++column;
+            } else if (ch == kStar && HandleEmbeddedCommand(file, &column, proc) != 0) {
+                // Handled, echoed and counted.
+            } else {
+                PutChar(proc, ch);
+                ++column;
+            }
+        }
+
+        // End of the line.  A line that sent nothing but spaces ends its
+        // paragraph, whatever its opening byte said.
+        if (leadMode != kLeadDone) {
+            for (std::int16_t i = 0; i < leadSpaces; ++i) PutTypedChar(proc, kSpace);
+            hardEnd = true;
+            leadSpaces = 0;
+        }
+        if (!hardEnd && !lineBlank) PutChar(proc, kSpace);
+        if (paraStart && lineBlank) firstSpaces = 0;
+        paraStart = false;
+        if (!hardEnd) continue;
+
+        if (lineBlank) {
+            leadSpaces = 0;
+            firstSpaces = 0;
+        }
+        if (firstSpaces > 0 || leadSpaces > 0 || save.lastIndent != leadSpaces) {
+            PutParaIndents(proc, leadSpaces * kColumn, 0, firstSpaces * kColumn);
+            save.lastIndent = leadSpaces;
+        }
+        if (PutBreak(proc, 1)) return 0;
+        paraStart = true;
+        firstSpaces = 0;
+    }
+}
 
 }  // namespace pfs
