@@ -1,4 +1,5 @@
 // Opening a stream and dispatching reads to the variant's body reader.
+#include <cstddef>
 #include <cstring>
 
 #include "filter/filetypes.h"
@@ -20,6 +21,8 @@ constexpr std::uint32_t kWriteTextRegion = 1024;
 constexpr std::uint16_t kTextRegionMark = 0x0C;
 constexpr std::uint32_t kFirstChoiceHfText[4] = {29, 111, 193, 275};
 constexpr std::uint32_t kWriteHfText[4] = {329, 403, 485, 559};
+constexpr std::size_t kClearedSize = offsetof(ProcData, soRtn);
+static_assert(kClearedSize >= sizeof(pfs::SaveArea) + sizeof(pfs::DocFacts));
 
 void FillFilterInfo(FilterInfo* info, std::int16_t typeId) {
     info->infoWord1 = 120;
@@ -50,8 +53,9 @@ void FindWriteText(ProcData* proc) {
 extern "C" {
 
 int16_t VwStreamOpen(BufferedFile* file, int16_t typeId, void*, FilterInfo* info, ProcData* proc) {
-    proc->save = pfs::SaveArea{};
-    proc->doc = pfs::DocFacts{};
+    // Everything before the callback table starts afresh; the callbacks and
+    // the user words stay as the host installed them.
+    std::memset(static_cast<void*>(proc), 0, kClearedSize);
     if (info != nullptr) FillFilterInfo(info, typeId);
     proc->doc.file = file;
     proc->save.skipFirstCr = 1;

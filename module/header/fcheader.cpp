@@ -1,7 +1,107 @@
 #include "header/fcheader.h"
 
+#include "header/tabtable.h"
+
 namespace pfs {
 
-std::int16_t ReadFirstChoiceHeader(ProcData*) { return 0; }  // not yet written
+namespace {
+
+constexpr std::uint32_t kHdrFtrLengthAt[4] = {28, 110, 192, 274};
+constexpr std::uint16_t kHdrFtrPendingBit[4] = {0x02, 0x04, 0x08, 0x10};
+constexpr std::uint32_t kAlignmentAt = 356;
+constexpr int kSignatureBlock = 12;      // bytes 9 to 20
+constexpr int kVersionInBlock = 18 - 9;
+
+constexpr int kBitmapRulerBytes = 31;    // columns 0 to 247
+constexpr int kByteRulerBytes = 99;      // columns 0 to 98
+// The table has 100 slots: 99 stops and the end marker.
+constexpr int kMaxRulerStops = kTabSlots - 1;
+
+std::uint8_t AlignmentFromLetter(std::uint16_t letter) {
+    if (letter == 'C') return 0;
+    if (letter == 'R') return 2;
+    return 1;
+}
+
+// "U" underlines, "B" is bold; any other letter (lower case included) adds
+// nothing.
+std::uint8_t AttributeFromLetter(std::uint16_t letter) {
+    if (letter == 'U') return 0x01;
+    if (letter == 'B') return 0x02;
+    return 0;
+}
+
+// Appends an ordinary stop while the table has room; a bitmap ruler can
+// mark more columns than that, and the stops past the 99th (the rightmost)
+// are dropped.
+void AppendStop(SaveArea& save, int column) {
+    if (save.tabCount >= kMaxRulerStops) return;
+    save.tabPos[save.tabCount] = static_cast<std::uint16_t>(column);
+    save.tabKind[save.tabCount] = kTabOrdinary;
+    ++save.tabCount;
+}
+
+void ReadRuler(ProcData* proc, std::uint16_t version) {
+    BufferedFile* file = proc->doc.file;
+    SaveArea& save = proc->save;
+    save.tabCount = 0;
+    if (version == '2' || version == '3') {
+        // A bitmap, bit 0 of each byte first.  A byte read past the end of
+        // the file has every bit set.
+        for (int n = 0; n < kBitmapRulerBytes; ++n) {
+            const std::uint16_t bits = GetByte(file);
+            for (int b = 0; b < 8; ++b) {
+                if (bits & (1u << b)) AppendStop(save, 8 * n + b);
+            }
+        }
+    } else {
+        // One byte per column; only its bit 0 counts.
+        for (int column = 0; column < kByteRulerBytes; ++column) {
+            if (GetByte(file) & 0x01) AppendStop(save, column);
+        }
+    }
+    save.tabPos[save.tabCount] = kTabEndMarker;
+}
+
+}  // namespace
+
+std::int16_t ReadFirstChoiceHeader(ProcData* proc) {
+    BufferedFile* file = proc->doc.file;
+    SaveArea& save = proc->save;
+    DocFacts& doc = proc->doc;
+
+    SeekBufferedFile(file, 0);
+    save.leftMargin = static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadWord(proc) - 1u));
+    save.rightMargin = static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadWord(proc) - 1u));
+
+    SkipBytes(5, proc);
+    std::uint16_t block[kSignatureBlock];
+    for (std::uint16_t& b : block) b = GetByte(file);
+    const std::uint16_t version = block[kVersionInBlock];
+
+    for (int n = 0; n < 4; ++n) {
+        SeekBufferedFile(file, kHdrFtrLengthAt[n]);
+        // A length read past the end of the file is -1 and raises nothing.
+        const std::int16_t length = static_cast<std::int16_t>(GetByte(file));
+        doc.hfTextLen[n] = length;
+        if (length > 0) save.hfPending |= kHdrFtrPendingBit[n];
+    }
+
+    // The alignment letters give the header first; the attribute letters
+    // give the footer first.
+    SeekBufferedFile(file, kAlignmentAt);
+    doc.headerAlign = AlignmentFromLetter(GetByte(file));
+    doc.footerAlign = AlignmentFromLetter(GetByte(file));
+    SkipBytes(1, proc);
+    doc.footerAttr = AttributeFromLetter(GetByte(file));
+    doc.footerAttr |= AttributeFromLetter(GetByte(file));
+    SkipBytes(2, proc);
+    doc.headerAttr = AttributeFromLetter(GetByte(file));
+    doc.headerAttr |= AttributeFromLetter(GetByte(file));
+    SkipBytes(1, proc);
+
+    ReadRuler(proc, version);
+    return 0;
+}
 
 }  // namespace pfs

@@ -2,6 +2,25 @@
 
 namespace pfs {
 
-void ReadFormatRecord(ProcData*) {}  // not yet written
+namespace {
+
+constexpr std::uint16_t kMarginRecord = 1;
+
+}  // namespace
+
+void ReadFormatRecord(ProcData* proc) {
+    BufferedFile* file = proc->doc.file;
+    // The length counts the whole record, introducer and type byte included.
+    // A length read past the end of the file is -1 and skips nothing.
+    const std::int16_t length = static_cast<std::int16_t>(GetByte(file));
+    const std::uint16_t type = GetByte(file);
+    std::int16_t consumed = 3;
+    if (type == kMarginRecord) {
+        proc->save.leftMargin = static_cast<std::int16_t>(static_cast<std::uint16_t>(GetByte(file) - 1u));
+        proc->save.rightMargin = static_cast<std::int16_t>(static_cast<std::uint16_t>(GetByte(file) - 1u));
+        consumed = 5;
+    }
+    if (length > consumed) SkipBytes(static_cast<std::int16_t>(length - consumed), proc);
+}
 
 }  // namespace pfs

@@ -1,7 +1,109 @@
 #include "header/writeheader.h"
 
+#include "header/recognize.h"
+#include "header/tabtable.h"
+
 namespace pfs {
 
-std::int16_t ReadWriteHeader(ProcData*) { return 0; }  // not yet written
+namespace {
+
+constexpr std::uint32_t kMarginsAt = 10;
+constexpr std::uint32_t kHdrFtrLengthAt[4] = {328, 402, 484, 558};
+constexpr std::uint16_t kHdrFtrPendingBit[4] = {0x02, 0x04, 0x08, 0x10};
+constexpr std::uint32_t kAlignmentAt = 822;
+constexpr std::uint32_t kAttributesAt = 828;
+
+constexpr std::uint16_t kOrdinaryTabSlot = 15;
+constexpr std::uint16_t kDecimalTabSlot = 16;
+
+// Type 5 stores no margins; its text is laid out between these columns.
+constexpr std::int16_t kType5LeftMargin = 9;
+constexpr std::int16_t kType5RightMargin = 69;
+
+// Only the low byte of an alignment word counts: 0 centre, 2 right,
+// anything else left.
+std::uint8_t AlignmentFromWord(std::uint16_t word) {
+    const std::uint8_t low = static_cast<std::uint8_t>(word & 0xFF);
+    if (low == 0) return 0;
+    if (low == 2) return 2;
+    return 1;
+}
+
+// A stored margin is the column plus one; a stored 0 gives -1.
+std::int16_t MarginFromWord(std::uint16_t word) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(word - 1u));
+}
+
+void ReadTabSlots(ProcData* proc) {
+    BufferedFile* file = proc->doc.file;
+    ReadWord(proc);  // the word at 14 carries nothing we use
+
+    std::uint16_t kinds[kMaxHeaderTabs];
+    for (std::uint16_t& kind : kinds) {
+        kind = GetByte(file);  // kept in 16 bits: a kind read past the end is no tab
+        SkipBytes(1, proc);
+    }
+    std::uint16_t ordinary[kMaxHeaderTabs];
+    std::uint16_t decimal[kMaxHeaderTabs];
+    std::int16_t ordinaryCount = 0;
+    std::int16_t decimalCount = 0;
+    for (int slot = 0; slot < kMaxHeaderTabs; ++slot) {
+        const std::uint16_t column = ReadWord(proc);
+        if (kinds[slot] == kOrdinaryTabSlot) {
+            ordinary[ordinaryCount++] = column;
+        } else if (kinds[slot] == kDecimalTabSlot) {
+            decimal[decimalCount++] = column;
+        }
+    }
+    BuildTabTable(ordinaryCount, decimalCount, ordinary, decimal, proc);
+}
+
+}  // namespace
+
+std::int16_t ReadWriteHeader(ProcData* proc) {
+    BufferedFile* file = proc->doc.file;
+    const std::uint8_t type = proc->doc.docType;
+    if (type < kDocWriteA || type > kDocProWrite2) return 0;
+
+    proc->doc.headerAttr = 0;
+    proc->doc.footerAttr = 0;
+
+    if (type == kDocProWrite2) {
+        proc->save.leftMargin = kType5LeftMargin;
+        proc->save.rightMargin = kType5RightMargin;
+    } else {
+        SeekBufferedFile(file, kMarginsAt);
+        proc->save.leftMargin = MarginFromWord(ReadWord(proc));
+        proc->save.rightMargin = MarginFromWord(ReadWord(proc));
+        ReadTabSlots(proc);
+    }
+
+    for (int n = 0; n < 4; ++n) {
+        SeekBufferedFile(file, kHdrFtrLengthAt[n]);
+        // A length read past the end of the file is -1 and raises nothing.
+        const std::int16_t length = static_cast<std::int16_t>(GetByte(file));
+        proc->doc.hfTextLen[n] = length;
+        if (length > 0) proc->save.hfPending |= kHdrFtrPendingBit[n];
+    }
+
+    if (type == kDocWriteA) {
+        // Type 1 stores no alignment: its header and footer lines are centred.
+        proc->doc.headerAlign = 0;
+        proc->doc.footerAlign = 0;
+        return 0;
+    }
+
+    SeekBufferedFile(file, kAlignmentAt);
+    proc->doc.headerAlign = AlignmentFromWord(ReadWord(proc));
+    proc->doc.footerAlign = AlignmentFromWord(ReadWord(proc));
+
+    if (type == kDocWriteB || type == kDocIbm) return 0;
+
+    SeekBufferedFile(file, kAttributesAt);
+    proc->doc.headerAttr = static_cast<std::uint8_t>(GetByte(file) & 0xFF);
+    SkipBytes(1, proc);
+    proc->doc.footerAttr = static_cast<std::uint8_t>(GetByte(file) & 0xFF);
+    return 0;
+}
 
 }  // namespace pfs
