@@ -1,0 +1,234 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+namespace pfsconv {
+
+namespace {
+
+bool ParseInt(std::string_view text, long low, long high, long& value) {
+    if (text.empty() || text.size() > 18) return false;
+    const std::string s(text);
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || end != s.c_str() + s.size() || v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+bool ParseSeconds(std::string_view text, double& value) {
+    if (text.empty() || text.size() > 30) return false;
+    const std::string s(text);
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || end != s.c_str() + s.size() || !(v >= 0) || v > 1e6) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+pfshost::ConvertOptions CliOptions::Convert(pfshost::Format resolved) const {
+    pfshost::ConvertOptions c;
+    c.format = resolved;
+    c.width = width;
+    c.headers = headers;
+    c.commands = commands;
+    c.encoding = encoding;
+    c.modulePath = modulePath;
+    return c;
+}
+
+bool ParseCommandLine(int argc, char** argv, CliOptions& o, std::string& error) {
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+            o.inputs.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // Split "--name=value" and "-xVALUE".
+        std::string name;
+        std::optional<std::string> inlineValue;
+        if (arg.starts_with("--")) {
+            const auto eq = arg.find('=');
+            name = std::string(arg.substr(0, eq));
+            if (eq != std::string_view::npos) inlineValue = std::string(arg.substr(eq + 1));
+        } else {
+            name = std::string(arg.substr(0, 2));
+            if (arg.size() > 2) inlineValue = std::string(arg.substr(2));
+        }
+        auto value = [&](std::string& out) -> bool {
+            if (inlineValue) {
+                out = *inlineValue;
+                return true;
+            }
+            if (i + 1 >= argc) {
+                error = "option " + name + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        auto flag = [&](bool& out) -> bool {
+            if (inlineValue) {
+                error = "option " + name + " takes no value";
+                return false;
+            }
+            out = true;
+            return true;
+        };
+        std::string v;
+        if (name == "-o" || name == "--output") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "option " + name + " needs a file name (or - for standard output)";
+                return false;
+            }
+            o.output = v;
+        } else if (name == "-t" || name == "--to") {
+            if (!value(v)) return false;
+            o.format = pfshost::ParseFormat(v);
+            if (!o.format) {
+                error = "unknown output format '" + v + "'; choose text, markdown, html, json, odt or fodt";
+                return false;
+            }
+        } else if (name == "-w" || name == "--width") {
+            if (!value(v)) return false;
+            long n = 0;
+            if (!ParseInt(v, 0, 10000, n)) {
+                error = "width '" + v + "' is not a number of columns from 0 to 10000 (0 means no wrapping)";
+                return false;
+            }
+            o.width = static_cast<int>(n);
+        } else if (name == "--no-headers") {
+            bool set = false;
+            if (!flag(set)) return false;
+            o.headers = false;
+        } else if (name == "--no-commands") {
+            bool set = false;
+            if (!flag(set)) return false;
+            o.commands = false;
+        } else if (name == "-e" || name == "--encoding") {
+            if (!value(o.encoding)) return false;
+        } else if (name == "--list-encodings") {
+            if (!flag(o.listEncodings)) return false;
+        } else if (name == "--module") {
+            if (!value(o.modulePath)) return false;
+            if (o.modulePath.empty()) {
+                error = "option --module needs the path of libpfsfilter.so";
+                return false;
+            }
+        } else if (name == "--identify") {
+            if (!flag(o.identify)) return false;
+        } else if (name == "--json") {
+            if (!flag(o.json)) return false;
+        } else if (name == "--fail-if-warnings") {
+            if (!flag(o.failIfWarnings)) return false;
+        } else if (name == "-q" || name == "--quiet") {
+            if (!flag(o.quiet)) return false;
+        } else if (name == "-h" || name == "--help") {
+            if (!flag(o.help)) return false;
+        } else if (name == "-V" || name == "--version") {
+            if (!flag(o.version)) return false;
+        } else if (name == "-r" || name == "--recursive") {
+            if (!value(o.recurseDir)) return false;
+        } else if (name == "--output-dir") {
+            if (!value(o.outputDir)) return false;
+        } else if (name == "-j" || name == "--jobs") {
+            if (!value(v)) return false;
+            long n = 0;
+            if (!ParseInt(v, 1, 1024, n)) {
+                error = "jobs '" + v + "' is not a number from 1 to 1024";
+                return false;
+            }
+            o.jobs = static_cast<int>(n);
+        } else if (name == "--timeout") {
+            if (!value(v)) return false;
+            if (!ParseSeconds(v, o.timeoutSeconds)) {
+                error = "timeout '" + v + "' is not a number of seconds (0 means none)";
+                return false;
+            }
+        } else if (name == "--force") {
+            if (!flag(o.force)) return false;
+        } else if (name == "--files-from") {
+            if (!value(o.filesFrom)) return false;
+        } else if (name == "--report") {
+            if (!value(o.reportPath)) return false;
+        } else if (name == "--info") {
+            if (!flag(o.info)) return false;
+        } else {
+            error = "unknown option '" + std::string(arg) + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<pfshost::Format> ResolveFormat(const CliOptions& options, const std::string& output,
+                                             std::string& error) {
+    if (options.format) return options.format;
+    if (output.empty() || output == "-") return pfshost::Format::Text;
+    auto f = pfshost::FormatFromFileName(output);
+    if (!f) {
+        error = "cannot tell the output format from the name '" + output +
+                "'; give -t text, markdown, html, json, odt or fodt";
+    }
+    return f;
+}
+
+std::string HelpText() {
+    return R"(Usage: pfsconv [OPTIONS] INPUT [-o OUTPUT]
+Converts PFS:Write A/B, Professional Write 1/2, IBM Writing Assistant and
+PFS:First Choice 2.0/3.0 documents to text, Markdown, HTML, a JSON trace or
+OpenDocument.  INPUT and OUTPUT may be - for standard input and output.
+
+Output:
+  -o, --output FILE      write to FILE (default: standard output); the file
+                         appears only when it is complete
+  -t, --to FORMAT        text, markdown, html, json, odt or fodt (default:
+                         from the extension of FILE, else text)
+  -w, --width N          text: wrap lines at N columns, honouring indents
+                         (default 0: one line per paragraph)
+      --no-headers       leave out the header and footer lines
+      --no-commands      leave out the text of embedded commands (*NEW PAGE*)
+  -e, --encoding NAME    DOS code page of the characters (default CP437)
+      --list-encodings   list the code pages that -e accepts
+      --fail-if-warnings exit with status 4 when there were warnings
+  -q, --quiet            do not print warnings
+
+Other modes:
+      --identify         print, for each INPUT, its kind and type id
+      --json             with --identify or --info: one JSON record per file
+      --info             describe each INPUT (margins, tabs, counts)
+  -r, --recursive DIR    convert every document under DIR (with --output-dir)
+      --files-from FILE  convert the documents listed in FILE (- = stdin)
+      --output-dir DIR   where batch outputs go
+  -j, --jobs N           batch: convert N documents at a time
+      --timeout SECONDS  batch: give up on a document after SECONDS
+      --force            batch: overwrite existing outputs
+      --report FILE      batch: write a report of every conversion to FILE
+      --module PATH      the filter module to load (else $PFSFILTER_MODULE,
+                         else beside the program)
+  -h, --help             this text
+  -V, --version          the version of pfsconv and of the module
+
+Exit status:
+  0  converted (or identified)
+  1  an input is not one of these documents
+  2  usage error
+  3  input or output error (missing, unreadable or unwritable file, no module)
+  4  warnings (for example a document that looks truncated) with
+     --fail-if-warnings
+)";
+}
+
+}  // namespace pfsconv

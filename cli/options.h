@@ -1,0 +1,63 @@
+// Every option of pfsconv, and the command-line parser that fills them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/convert.h"
+
+namespace pfsconv {
+
+// Exit statuses, documented in --help and the README.
+inline constexpr int kExitConverted = 0;
+inline constexpr int kExitNotADocument = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitInputOutput = 3;
+inline constexpr int kExitWarnings = 4;
+
+struct CliOptions {
+    std::vector<std::string> inputs;     // INPUT ("-" = standard input)
+    std::string output;                  // -o OUTPUT ("" or "-" = standard output)
+    std::optional<pfshost::Format> format;   // -t; nullopt = from the output's extension
+    int width = 0;                       // -w
+    bool headers = true;                 // --no-headers clears it
+    bool commands = true;                // --no-commands clears it
+    std::string encoding = "CP437";      // -e
+    std::string modulePath;              // --module
+    bool failIfWarnings = false;         // --fail-if-warnings
+    bool quiet = false;                  // -q: no warnings on standard error
+
+    bool identify = false;               // --identify
+    bool json = false;                   // --json (with --identify / --info)
+    bool help = false;                   // -h, --help
+    bool version = false;                // -V, --version
+    bool listEncodings = false;          // --list-encodings
+
+    // Batch conversion (cli/batch.cpp).
+    std::string recurseDir;              // -r DIR
+    std::string outputDir;               // --output-dir DIR
+    int jobs = 1;                        // -j N
+    double timeoutSeconds = 0;           // --timeout SECONDS; 0 = none
+    bool force = false;                  // --force: overwrite existing outputs
+    std::string filesFrom;               // --files-from FILE|-
+    std::string reportPath;              // --report FILE
+    bool info = false;                   // --info
+
+    // The conversion options these stand for (format resolved by the caller).
+    pfshost::ConvertOptions Convert(pfshost::Format resolved) const;
+};
+
+// Parses argv into options.  On a usage error answers false with a message
+// (without the "pfsconv:" prefix) in error.
+bool ParseCommandLine(int argc, char** argv, CliOptions& options, std::string& error);
+
+// The format to write: -t, else from the output's extension, else text.
+// Answers nullopt with a message when the extension names no format.
+std::optional<pfshost::Format> ResolveFormat(const CliOptions& options, const std::string& output,
+                                             std::string& error);
+
+// The text of --help.
+std::string HelpText();
+
+}  // namespace pfsconv

@@ -1,0 +1,109 @@
+// Converting one document: the entry points that pfsconv and the batch
+// runner call.  Each loads the module (once per process and path), opens
+// the input, identifies it, drives the module and writes the chosen format.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document.h"
+
+namespace pfshost {
+
+enum class Format { Text, Markdown, Html, Json, Odt, Fodt };
+
+// "text", "txt", "markdown", "md", "html", "json", "odt", "fodt".
+std::optional<Format> ParseFormat(std::string_view name);
+// From an output file name's extension (.txt .md .markdown .html .htm
+// .json .jsonl .odt .fodt); nullopt when the extension is another one.
+// A name without an extension gives Text.
+std::optional<Format> FormatFromFileName(std::string_view path);
+std::string_view FormatName(Format format);       // "text", "markdown", ...
+std::string_view FormatExtension(Format format);  // ".txt", ".md", ...
+
+struct ConvertOptions {
+    Format format = Format::Text;
+    int width = 0;              // text: wrap at this many columns; 0 = one line per paragraph
+    bool headers = true;        // header and footer lines in the output
+    bool commands = true;       // embedded-command text in the output
+    std::string encoding = "CP437";   // DOS code page of the characters
+    std::string modulePath;     // "" = search (PFSFILTER_MODULE, beside the program)
+    std::string displayName;    // name used in titles and traces; "" = input's base name
+};
+
+enum class Status {
+    Converted,      // output written (possibly with warnings)
+    NotADocument,   // the input is not one of the seven kinds
+    InputError,     // the input cannot be read (missing, directory, too large, I/O)
+    OutputError,    // the output cannot be written
+    ModuleError,    // the module cannot be found or loaded
+};
+
+// The exit status pfsconv uses for a status: 0 converted, 1 not a document,
+// 3 input, output or module error.
+int ExitStatus(Status status);
+
+struct Identification {
+    int docType = 0;            // 1..6
+    int firstChoiceVersion = 0; // 2 or 3 for DocType 6
+    std::uint16_t typeId = 0;   // the id handed to VwStreamOpen
+    std::string kindName;       // "PFS: WRITE A", ...
+};
+
+// Identifies a document from its first bytes (652 are enough; fewer when
+// the file is shorter).  nullopt: none of the seven kinds.
+std::optional<Identification> IdentifyBytes(std::span<const std::uint8_t> bytes);
+
+struct ConvertResult {
+    Status status = Status::Converted;
+    std::string message;                // the error, naming the file, the cause and what to do
+    std::vector<std::string> warnings;  // each names the file
+    std::optional<Identification> kind; // set once identified
+    DocumentFacts facts;                // set when converted
+
+    bool Ok() const { return status == Status::Converted; }
+};
+
+struct IdentifyResult {
+    Status status = Status::Converted;  // Converted = identified
+    std::string message;
+    std::optional<Identification> kind;
+};
+
+// Identifies a file ("-" = standard input, read whole).
+IdentifyResult IdentifyFile(const std::string& path);
+
+// Converts input ("-" = standard input, read whole) into output ("-" or ""
+// = standard output).  A file output is written to a temporary file beside
+// it and renamed into place only when complete; on failure nothing is left
+// behind and an existing output file is untouched.
+ConvertResult ConvertFile(const std::string& input, const std::string& output,
+                          const ConvertOptions& options);
+
+// Converts a document held in memory; name is used in messages and titles.
+ConvertResult ConvertBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                           std::ostream& out, const ConvertOptions& options);
+
+// Reads a whole document into the model (for writers that need it).
+ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::string& name,
+                           const ConvertOptions& options, Document& document);
+
+// The DOS code pages that -e accepts on this system, canonical names.
+std::vector<std::string> AvailableEncodings();
+
+// The module that would be used, or an error naming every place looked at.
+struct ModuleInfo {
+    bool found = false;
+    std::string path;           // when found
+    std::string message;        // when not
+    std::uint32_t interfaceVersion = 0;
+    std::string buildDate, buildTime;
+};
+ModuleInfo DescribeModule(const std::string& modulePath);
+
+}  // namespace pfshost
