@@ -1,0 +1,158 @@
+// Whole conversions through the shared module with a host that only counts,
+// one large document of each variant, side by side with the floor: the same
+// document read through the same host file with one indirect call per byte
+// and nothing else.  The ratio module / floor is printed after the run.
+//
+// Flags besides Google Benchmark's: --doc_mb=N (body size in MB, default
+// 64), --allow_unfinished=1 (a conversion that never reaches the end of the
+// document is reported but does not fail the run).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "countinghost.h"
+#include "documents.h"
+#include "module.h"
+#include "ratioreport.h"
+#include "spanfile.h"
+
+namespace pfsbench {
+namespace {
+
+Module g_module;
+std::size_t g_bodyBytes = std::size_t{64} << 20;
+
+// One conversion as a host drives it, from VwAllocProc to VwFreeProc.
+// Answers false when the module did not reach the end of the document.
+bool Convert(const std::vector<std::uint8_t>& doc, std::int16_t typeId, Counts& counts) {
+    const Module& m = g_module;
+    SpanFile file(doc.data(), doc.size());
+    ProcData* proc = m.allocProc();
+    if (proc == nullptr) return false;
+    BufferedFile* bf = nullptr;
+    m.localUp(file.Host(), &bf, proc);
+    if (bf == nullptr) {
+        m.freeProc(proc);
+        return false;
+    }
+    InstallCountingHost(m, proc, &counts);
+    bool opened = m.streamOpen(bf, typeId, nullptr, nullptr, proc) == 0;
+    if (opened) {
+        m.streamSection(bf, proc);
+        // The host never asks to stop, so one read converts the document; a
+        // read that sends no text at all means the reader gets no further.
+        while (!counts.ended) {
+            const std::uint64_t before = counts.chars + counts.typedChars + counts.paragraphs;
+            m.streamRead(bf, proc);
+            if (!counts.ended && counts.chars + counts.typedChars + counts.paragraphs == before) break;
+        }
+    }
+    HostFile* host = nullptr;
+    m.localDown(bf, &host);
+    m.freeProc(proc);
+    return opened && counts.ended;
+}
+
+// The floor: every byte of the document fetched from the host file in
+// windows of the module's size and handed to the host's character callback.
+void ReadFloor(const std::vector<std::uint8_t>& doc, SoPutCharRtn putChar, Counts& counts) {
+    SpanFile file(doc.data(), doc.size());
+    HostFile* host = file.Host();
+    std::uint32_t u1 = 0, u2 = 0;
+    SplitPointer(&counts, u1, u2);
+    // The compiler must not see which function this is.
+    benchmark::DoNotOptimize(putChar);
+    std::uint8_t window[2048];
+    std::uint32_t got = 0;
+    host->Seek(host, 0, 0);
+    while (host->Read(host, window, sizeof window, &got) == 0 && got > 0) {
+        for (std::uint32_t i = 0; i < got; ++i) putChar(window[i], u1, u2);
+    }
+}
+
+void SetCounters(benchmark::State& state, const Counts& c, std::size_t size, std::int64_t runs) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(size) * runs);
+    const double n = static_cast<double>(runs);
+    state.counters["calls_per_byte"] =
+        benchmark::Counter(static_cast<double>(c.Calls()) / n / static_cast<double>(size));
+    state.counters["paragraphs"] = benchmark::Counter(static_cast<double>(c.paragraphs) / n);
+}
+
+void BM_Module(benchmark::State& state, const Variant* v) {
+    const std::vector<std::uint8_t>& doc = CachedDocument(*v, g_bodyBytes);
+    Counts total;
+    for (auto _ : state) {
+        Counts counts;
+        if (!Convert(doc, v->typeId, counts)) {
+            state.SkipWithError("the module did not reach the end of the document");
+            return;
+        }
+        total.chars += counts.chars;
+        total.typedChars += counts.typedChars;
+        total.attrs += counts.attrs;
+        total.paragraphs += counts.paragraphs;
+        total.other += counts.other;
+    }
+    SetCounters(state, total, doc.size(), state.iterations());
+}
+
+void BM_Floor(benchmark::State& state, const Variant* v) {
+    const std::vector<std::uint8_t>& doc = CachedDocument(*v, g_bodyBytes);
+    Counts total;
+    for (auto _ : state) {
+        ReadFloor(doc, &counting::PutChar, total);
+    }
+    benchmark::DoNotOptimize(total.chars);
+    SetCounters(state, total, doc.size(), state.iterations());
+}
+
+}  // namespace
+}  // namespace pfsbench
+
+int main(int argc, char** argv) {
+    using namespace pfsbench;
+    const std::string docMb = TakeFlag(argc, argv, "doc_mb", "64");
+    const bool allowUnfinished = TakeFlag(argc, argv, "allow_unfinished", "0") != "0";
+    const double mb = std::atof(docMb.c_str());
+    if (!(mb > 0.0) || mb > 1024.0) {
+        std::fprintf(stderr, "--doc_mb=%s is not a size between 0 and 1024 (MB); give e.g. --doc_mb=64\n",
+                     docMb.c_str());
+        return 2;
+    }
+    g_bodyBytes = static_cast<std::size_t>(mb * 1024.0 * 1024.0);
+
+    std::string error;
+    if (!LoadModule(g_module, error)) {
+        std::fprintf(stderr, "pfs_bench_convert: %s\n", error.c_str());
+        return 2;
+    }
+
+    std::vector<RatioRow> rows;
+    for (const Variant& v : Variants()) {
+        const std::string floorName = "Floor/" + std::string(v.name);
+        const std::string moduleName = "Module/" + std::string(v.name);
+        benchmark::RegisterBenchmark(floorName.c_str(), BM_Floor, &v)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(moduleName.c_str(), BM_Module, &v)->Unit(benchmark::kMillisecond);
+        rows.push_back({std::string(v.name), moduleName, floorName});
+    }
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    std::printf("module: %s\nbody size: %s MB per document\n", g_module.path.c_str(), docMb.c_str());
+    std::fflush(stdout);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatios(reporter, "Module with a counting host / floor, per variant", rows, 1.5);
+    benchmark::Shutdown();
+    if (reporter.AnyError() && !allowUnfinished) {
+        std::fprintf(stderr,
+                     "pfs_bench_convert: a conversion did not reach the end of its document "
+                     "(see the errors above); the module's readers fail on generated documents\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,93 @@
+#include "ratioreport.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace pfsbench {
+
+namespace {
+
+double Nanoseconds(const benchmark::BenchmarkReporter::Run& run) {
+    return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+}
+
+}  // namespace
+
+RatioReporter::RatioReporter()
+    : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        const std::string& name = run.run_name.function_name;
+        if (run.error_occurred) {
+            anyError_ = true;
+            times_[name] = -1.0;
+            continue;
+        }
+        if (run.run_type == Run::RT_Aggregate) {
+            if (run.aggregate_name == "median") {
+                times_[name] = Nanoseconds(run);
+                fromMedian_[name] = true;
+            }
+        } else if (!fromMedian_[name]) {
+            times_[name] = Nanoseconds(run);
+        }
+    }
+}
+
+double RatioReporter::Time(const std::string& name) const {
+    const auto it = times_.find(name);
+    return it == times_.end() ? -1.0 : it->second;
+}
+
+int PrintRatios(const RatioReporter& reporter, const std::string& title,
+                const std::vector<RatioRow>& rows, double target) {
+    int missed = 0;
+    if (target > 0.0) {
+        std::printf("\n%s (target: at most %.2f)\n", title.c_str(), target);
+    } else {
+        std::printf("\n%s\n", title.c_str());
+    }
+    for (const RatioRow& row : rows) {
+        const double num = reporter.Time(row.numerator);
+        const double den = reporter.Time(row.denominator);
+        if (num < 0.0 && den < 0.0 && !reporter.Ran(row.numerator) && !reporter.Ran(row.denominator)) {
+            continue;   // left out by a filter
+        }
+        if (num <= 0.0 || den <= 0.0) {
+            std::printf("  %-22s  not measured\n", row.label.c_str());
+            continue;
+        }
+        const double ratio = num / den;
+        if (target <= 0.0) {
+            std::printf("  %-22s  %7.2f\n", row.label.c_str(), ratio);
+            continue;
+        }
+        const bool met = ratio <= target;
+        if (!met) ++missed;
+        std::printf("  %-22s  %7.2f  %s\n", row.label.c_str(), ratio, met ? "met" : "MISSED");
+    }
+    std::fflush(stdout);
+    return missed;
+}
+
+std::string TakeFlag(int& argc, char** argv, const std::string& name, const std::string& fallback) {
+    const std::string prefix = "--" + name + "=";
+    std::string value = fallback;
+    int out = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], prefix.c_str(), prefix.size()) == 0) {
+            value = argv[i] + prefix.size();
+        } else {
+            argv[out++] = argv[i];
+        }
+    }
+    argc = out;
+    argv[argc] = nullptr;
+    return value;
+}
+
+}  // namespace pfsbench
