@@ -1,8 +1,218 @@
+// The body reader of DocTypes 1, 2 and 3.
+//
+// The text holds lines as they were laid out on the page, ended by carriage
+// returns, with no paragraph marks.  At each line end a lookahead measures
+// the first word of the next line: a word that would not have fitted on this
+// line means the line was wrapped (the lines are joined with a space);
+// otherwise the writer ended it, and the paragraph ends.  Leading spaces are
+// not sent: those of a paragraph's first line become its first-line indent,
+// those of its last line its left indent.
 #include "text/writetext.h"
 
-namespace pfs {
+#include <array>
 
-std::int16_t ReadWriteText(BufferedFile*, ProcData*) { return 0; }  // not yet written
-std::int16_t TestWriteSoftLineEnd(BufferedFile*, std::int16_t, std::uint8_t*, ProcData*) { return 0; }
+#include "text/attributes.h"
+#include "text/commands.h"
+#include "text/readstart.h"
+
+namespace pfs {
+namespace {
+
+constexpr std::uint16_t kIgnored = 0x0C;
+constexpr std::uint16_t kLineEnd = 0x0D;
+constexpr std::uint16_t kEndOfText = 0x0E;
+constexpr std::uint16_t kSpace = 0x20;
+constexpr std::uint16_t kHighBit = 0x80;
+constexpr std::uint16_t kIbmAttrPrefix = 0xC0;  // both top bits: an attribute byte follows
+constexpr std::uint8_t kIbmDocType = 3;
+
+constexpr std::uint16_t kBreakParagraph = 1;
+constexpr std::uint16_t kBreakDocument = 2;
+
+// The character set of DocType 3 documents, mapped onto code page 437.
+constexpr std::array<std::uint8_t, 256> MakeIbmCharMap() {
+    std::array<std::uint8_t, 256> map{};
+    for (int c = 0; c < 256; ++c) {
+        int out = c;
+        if (c >= 0x0F && c <= 0x11) out = c + 0x100 - 0x2B;        // sigma, sigma, mu
+        else if (c >= 0x12 && c <= 0x15) out = c + 0x100 - 0x27;   // delta .. epsilon
+        else if (c >= 0x16 && c <= 0x19) out = c + 0x100 - 0x26;   // identical .. less-equal
+        else if (c >= 0x1A && c <= 0x1E) out = c + 0x100 - 0x24;   // divide .. middle dot
+        else if (c == 0x1F) out = 0xFE;                             // black square
+        else if (c >= 0xB0 && c <= 0xB1) out = c + 0x03;            // box drawing
+        else if (c >= 0xB2 && c <= 0xB8) out = c + 0x0D;
+        else if (c >= 0xB9 && c <= 0xBB) out = c + 0x20;
+        else if (c >= 0xBC && c <= 0xBF) out = c + 0x24;            // alpha .. pi
+        map[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(out);
+    }
+    return map;
+}
+constexpr std::array<std::uint8_t, 256> kIbmCharMap = MakeIbmCharMap();
+
+// DocType 3 keeps the character's top bits in the attribute byte's
+// selector (bits 0x30); the low six bits come from the character byte.
+std::uint16_t IbmAttributedChar(std::uint16_t byte, std::uint16_t attr) {
+    switch (attr & 0x30) {
+        case 0x10: return byte & 0x7F;
+        case 0x20: return byte & 0xBF;
+        default: return byte == 0xE0 ? byte : (byte & 0x3F);
+    }
+}
+
+inline void Advance(std::int16_t& counter) { counter = static_cast<std::int16_t>(counter + 1); }
+
+}  // namespace
+
+std::int16_t TestWriteSoftLineEnd(BufferedFile* file, std::int16_t column, std::uint8_t* hardEnd,
+                                  ProcData* proc) {
+    const std::uint32_t mark = TellBufferedFile(file);
+    const std::int32_t room = static_cast<std::int32_t>(proc->save.rightMargin) - column;
+    std::int32_t length = 0;
+    bool leading = true;
+    // Only whether the word would have fitted matters, so the measuring
+    // stops as soon as it would not have.
+    while (length == 0 || length <= room) {
+        const std::uint16_t v = GetByte(file);
+        if (v == kEndOfFile || v == kLineEnd || v == kEndOfText) break;
+        if (v & kHighBit) {
+            GetByte(file);  // its attribute byte
+        } else if (v == kSpace) {
+            if (leading) continue;
+            break;
+        }
+        leading = false;
+        ++length;
+    }
+    SeekBufferedFile(file, mark);
+    if (length > room && length != 0) *hardEnd = 0;
+    return 0;
+}
+
+std::int16_t ReadWriteText(BufferedFile* file, ProcData* proc) {
+    proc->doc.file = file;
+    if (!SendReadOpening(proc, OpeningOrder::kAttrsThenMargins)) return 0;
+
+    SaveArea& save = proc->save;
+    const bool ibm = proc->doc.docType == kIbmDocType;
+
+    std::int16_t column = save.leftMargin;
+    std::int16_t leadSpaces = 0;
+    std::int16_t firstSpaces = 0;
+    bool lastWasSpace = false;
+    bool lineBlank = true;
+    std::uint8_t hardEnd = 1;
+    bool paraStart = true;
+
+    for (;;) {
+        const std::uint16_t byte = GetByte(file);
+
+        // Plain printable characters without attribute byte, the same in all
+        // three DocTypes: the common case.
+        if (byte > kSpace && byte < kHighBit && byte != kStar) {
+            if (save.attrState != 0) SendAttrChanges(0, proc);
+            lastWasSpace = false;
+            lineBlank = false;
+            PutChar(proc, byte);
+            Advance(column);
+            continue;
+        }
+
+        if (byte == kEndOfText || byte == kEndOfFile) {
+            // A body cut short by the end of the file ends as one closed by
+            // its end-of-text byte; nothing is sent for the open paragraph.
+            PutBreak(proc, kBreakDocument);
+            return 0;
+        }
+        if (byte == kIgnored) continue;
+
+        if (byte == kLineEnd) {
+            if (save.skipFirstCr != 0) {
+                save.skipFirstCr = 0;
+                continue;
+            }
+            if (lineBlank) {
+                // A line of nothing but spaces keeps them, as typed spaces.
+                column = 0;
+                for (std::int16_t i = 0; i < leadSpaces; ++i) {
+                    PutTypedChar(proc, kSpace);
+                    Advance(column);
+                }
+                leadSpaces = 0;
+            }
+            // An empty line is never measured and always ends its paragraph.
+            if (column != leadSpaces) TestWriteSoftLineEnd(file, column, &hardEnd, proc);
+            if (hardEnd != 0) {
+                if (lineBlank) {
+                    firstSpaces = 0;
+                    leadSpaces = 0;
+                }
+                const bool indented = firstSpaces > 0 || leadSpaces > 0;
+                if (indented) {
+                    PutParaIndents(proc, leadSpaces * kColumn, 0, firstSpaces * kColumn);
+                }
+                // A stop leaves the indents: the next read resets them.
+                if (PutBreak(proc, kBreakParagraph)) return 0;
+                if (indented) PutParaIndents(proc, 0, 0, 0);
+                firstSpaces = 0;
+                paraStart = true;
+            } else {
+                if (!lastWasSpace) PutChar(proc, kSpace);
+                paraStart = false;
+            }
+            lineBlank = true;
+            hardEnd = 1;
+            column = save.leftMargin;
+            lastWasSpace = false;
+            leadSpaces = 0;
+            continue;
+        }
+
+        // Any other character, with its attribute byte if it has one.
+        std::uint16_t ch = byte;
+        std::uint8_t attrChange = 0;
+        if (!ibm) {
+            if (byte & kHighBit) {
+                const std::uint16_t attr = GetByte(file);
+                // A character whose attribute byte is cut off by the end of
+                // the file is not sent; the text ends there.
+                if (attr == kEndOfFile) {
+                    PutBreak(proc, kBreakDocument);
+                    return 0;
+                }
+                ch = byte & 0x7F;
+                DecodeAttrByte(static_cast<std::uint8_t>(attr), 0, 0, &attrChange);
+            }
+        } else {
+            if ((byte & kIbmAttrPrefix) == kIbmAttrPrefix) {
+                const std::uint16_t attr = GetByte(file);
+                if (attr == kEndOfFile) {
+                    PutBreak(proc, kBreakDocument);
+                    return 0;
+                }
+                DecodeAttrByte(static_cast<std::uint8_t>(attr & 0x0F), 0, 0, &attrChange);
+                ch = IbmAttributedChar(byte, attr);
+            }
+            ch = kIbmCharMap[ch];
+        }
+        if (attrChange != save.attrState) SendAttrChanges(attrChange, proc);
+
+        if (ch == kSpace) {
+            lastWasSpace = true;
+            if (lineBlank) {
+                if (paraStart) Advance(firstSpaces);
+                Advance(leadSpaces);
+            } else {
+                PutChar(proc, kSpace);
+            }
+            Advance(column);
+            continue;
+        }
+        lastWasSpace = false;
+        lineBlank = false;
+        if (ch == kStar && HandleEmbeddedCommand(file, &column, proc) != 0) continue;
+        PutChar(proc, ch);
+        Advance(column);
+    }
+}
 
 }  // namespace pfs
