@@ -36,12 +36,19 @@ std::uint16_t RefillBuffer(BufferedFile* file) {
 
     file->winStart += file->winLen;
     HostFile* host = file->host;
-    std::uint32_t position = 0;
+    // A Tell that stores nothing leaves a position unlike winStart, so the
+    // host is then told where to read rather than trusted to stand there.
+    std::uint32_t position = ~file->winStart;
     host->Tell(host, &position);
-    if (position != file->winStart) host->Seek(host, 0, file->winStart);
-
     std::uint32_t got = 0;
-    if (host->Read(host, file->window, kWindowSize, &got) != 0) got = 0;
+    if (position != file->winStart && host->Seek(host, 0, file->winStart) != 0) {
+        // The host stands somewhere else: what it would read there does not
+        // belong at winStart.  Treated as the end of the file; the next read
+        // asks the host again.
+        got = 0;
+    } else if (host->Read(host, file->window, kWindowSize, &got) != 0) {
+        got = 0;
+    }
     // A host that claims more than it was asked for gets no say beyond the
     // window.
     file->winLen = got > kWindowSize ? kWindowSize : got;

@@ -31,8 +31,6 @@ struct BufferedFile {
 
 namespace pfs {
 
-
-
 // Allocates a BufferedFile over host; null when its memory cannot be had.
 BufferedFile* CreateBufferedFile(HostFile* host);
 // Releases file and answers the HostFile it was created over.

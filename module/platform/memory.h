@@ -14,14 +14,14 @@ using MemHandle = MemBlock*;
 // Local heap (instance records).
 MemHandle LocalAlloc(std::size_t bytes);       // zero-filled; null on failure
 void* LocalLock(MemHandle handle);             // the block's address
-MemHandle LocalHandle(const void* address);    // null when no block of ours
-void LocalFree(MemHandle handle);
+MemHandle LocalHandle(const void* address);    // null unless a live local block's address
+void LocalFree(MemHandle handle);              // ignores a handle that is not live
 
 // Global heap (buffered files).
 MemHandle GlobalAlloc(std::size_t bytes);      // zero-filled; null on failure
 void* GlobalLock(MemHandle handle);
 void GlobalUnlock(MemHandle handle);
-void GlobalFree(MemHandle handle);
+void GlobalFree(MemHandle handle);             // ignores a handle that is not live
 
 // Fault injection for tests: the n-th allocation from now on (counting from
 // 1, both heaps together) fails, and every one after it succeeds again.
