@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -357,6 +358,53 @@ TEST(VwStreamRead, SendsTheTabTableFirst) {
         EXPECT_EQ(TabPrefix(first), c.expected);
         // Every read begins with the table, also one past the end of the text.
         EXPECT_EQ(TabPrefix(s.Read()), c.expected);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Which reader a read reached shows in what follows the tab table: the
+// reader of types 4 and 5 sends the margins before the attribute state, the
+// others the attribute state first; only the First Choice 3.0 reader reads
+// a ruler line and sends a second tab table.
+TEST(VwStreamRead, HandsEachVariantToItsReader) {
+    const Bytes rulerLine = {0x0C, 0, 0, 0, '[', ' ', 'T', ']', 0x0D, kEndOfText};
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* afterTabs;
+        bool rulerRead;
+    };
+    auto write = [](int type) { return Write(type).Build(); };
+    auto firstChoice = [&](char version) {
+        FirstChoiceDoc d = FirstChoice(version);
+        d.body = rulerLine;
+        return d.Build();
+    };
+    const Case cases[] = {
+        {"type 1", write(1), "Attr 2 off", false},
+        {"type 2", write(2), "Attr 2 off", false},
+        {"type 3", write(3), "Attr 2 off", false},
+        {"type 4", write(4), "Margins 1440 10080", false},
+        {"type 5", write(5), "Margins 1296 9936", false},
+        {"First Choice 2.0", firstChoice('2'), "Attr 2 off", false},
+        {"First Choice 3.0", firstChoice('3'), "Attr 2 off", true},
+        {"First Choice, other version byte", firstChoice('7'), "Attr 2 off", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stream s(c.bytes);
+        ASSERT_EQ(s.Open(), 0);
+        const std::vector<std::string> events = s.Read();
+        const std::size_t tabs = TabPrefix(events).size();
+        ASSERT_LT(tabs, events.size());
+        EXPECT_EQ(events[tabs], c.afterTabs);
+        const bool secondTable =
+            std::find(events.begin() + static_cast<std::ptrdiff_t>(tabs), events.end(), "StartTabs") !=
+            events.end();
+        EXPECT_EQ(secondTable, c.rulerRead);
     }
 }
 

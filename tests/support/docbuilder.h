@@ -17,7 +17,9 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes B(std::string_view text);             // the characters as bytes
 Bytes operator+(Bytes a, const Bytes& b);   // concatenation
 
-// DocTypes 1..5: header of 1024 bytes, then the text region.
+// DocTypes 1..5: header of 1024 bytes, then the text region.  A header or
+// footer text longer than its area in the header is cut to the area; its
+// length byte still says the whole size (at most 255).
 struct WriteDoc {
     int docType = 1;                 // 1..5 picks signature and version byte
     std::string signature;           // "" = from docType ("WRD PC","WRD PC","IBM   ","TYPE 3","TYPE 4")
