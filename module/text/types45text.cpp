@@ -52,6 +52,7 @@ std::int16_t ReadTypes4And5Text(BufferedFile* file, ProcData* proc) {
     SaveArea& save = proc->save;
     std::int16_t firstSpaces = 0;
     bool paraStart = true;
+    bool firstLineIndentSent = false;
 
     for (;;) {
         std::int16_t column = save.leftMargin;
@@ -187,9 +188,15 @@ std::int16_t ReadTypes4And5Text(BufferedFile* file, ProcData* proc) {
             leadSpaces = 0;
             firstSpaces = 0;
         }
-        if (firstSpaces > 0 || leadSpaces > 0 || save.lastIndent != leadSpaces) {
+        // The host keeps the indents last sent.  Its left indent is in
+        // lastIndent; a first-line indent sent in this read must be taken
+        // back too, or the next paragraph would show it.  (Every read
+        // starts with the indents at 0.)
+        if (firstSpaces > 0 || leadSpaces > 0 || save.lastIndent != leadSpaces ||
+            firstLineIndentSent) {
             PutParaIndents(proc, leadSpaces * kColumn, 0, firstSpaces * kColumn);
             save.lastIndent = leadSpaces;
+            firstLineIndentSent = firstSpaces > 0;
         }
         if (PutBreak(proc, 1)) return 0;
         paraStart = true;
