@@ -1,13 +1,164 @@
-// Placeholder until --info lands: says so and fails as a usage error.
-#include "batch.h"
-
+// --info: the facts of each input as one JSON object per line: its kind,
+// margins, tab stops, header and footer lines and the counts of
+// paragraphs, characters and page breaks.
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch.h"
+#include "report.h"
 
 namespace pfsconv {
 
-int RunInfo(const CliOptions&) {
-    std::cerr << "pfsconv: --info is not available in this build yet; use --identify\n";
-    return kExitUsage;
+namespace {
+
+// The text of a header or footer line as it reads: tabs as tab characters,
+// embedded-command text kept.
+std::string LineText(const pfshost::Paragraph& line) {
+    std::string text;
+    for (const pfshost::Run& run : line.runs) {
+        if (run.kind == pfshost::RunKind::Tab) text += '\t';
+        else if (run.kind != pfshost::RunKind::PageBreak) text += run.text;
+    }
+    return text;
+}
+
+std::string AlignName(pfshost::Align align) {
+    switch (align) {
+        case pfshost::Align::Left: return "left";
+        case pfshost::Align::Right: return "right";
+        case pfshost::Align::Centre: return "centre";
+    }
+    return "left";
+}
+
+std::string Lines(const std::vector<pfshost::Paragraph>& lines) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) out += ',';
+        out += "{\"text\":" + JsonString(LineText(lines[i])) + ",\"align\":\"" + AlignName(lines[i].align) + "\"}";
+    }
+    return out + "]";
+}
+
+// Twips as a whole number of columns where they are one, else in tenths.
+std::string Columns(std::int32_t twips) {
+    if (twips % pfshost::kTwipsPerColumn == 0) return std::to_string(twips / pfshost::kTwipsPerColumn);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(twips) / pfshost::kTwipsPerColumn);
+    return buffer;
+}
+
+std::string Describe(const std::string& path, const pfshost::Document& doc,
+                     const std::vector<std::string>& warnings) {
+    const pfshost::DocumentFacts& f = doc.facts;
+    std::string out = "{";
+    out += "\"path\":" + JsonString(path);
+    out += ",\"size\":" + std::to_string(f.fileSize);
+    out += ",\"kind\":" + JsonString(f.kindName);
+    out += ",\"typeId\":" + std::to_string(f.typeId);
+    out += ",\"docType\":" + std::to_string(f.docType);
+    if (f.docType == 6) out += ",\"firstChoiceVersion\":" + std::to_string(f.firstChoiceVersion);
+    out += ",\"encoding\":" + JsonString(f.encoding);
+    out += ",\"margins\":{\"left\":" + std::to_string(f.leftMargin) + ",\"right\":" + std::to_string(f.rightMargin) +
+           ",\"leftColumn\":" + Columns(f.leftMargin) + ",\"rightColumn\":" + Columns(f.rightMargin) +
+           ",\"unit\":\"twip\"}";
+    // The tab stops of the document's start, as its first paragraph has them.
+    const std::vector<pfshost::TabStop>* tabs = nullptr;
+    if (!doc.body.empty()) tabs = &doc.body.front().tabs;
+    else if (!doc.header.empty()) tabs = &doc.header.front().tabs;
+    out += ",\"tabStops\":[";
+    if (tabs != nullptr) {
+        for (std::size_t i = 0; i < tabs->size(); ++i) {
+            const pfshost::TabStop& t = (*tabs)[i];
+            if (i > 0) out += ',';
+            out += "{\"position\":" + std::to_string(t.position) + ",\"column\":" + Columns(t.position) +
+                   ",\"kind\":\"" + (t.kind == pfshost::TabKind::Decimal ? "decimal" : "ordinary") + "\"}";
+        }
+    }
+    out += "]";
+    out += ",\"header\":" + Lines(doc.header);
+    out += ",\"footer\":" + Lines(doc.footer);
+    out += ",\"paragraphs\":" + std::to_string(f.paragraphs);
+    out += ",\"headerLines\":" + std::to_string(f.headerLines);
+    out += ",\"footerLines\":" + std::to_string(f.footerLines);
+    out += ",\"characters\":" + std::to_string(f.characters);
+    out += ",\"pageBreaks\":" + std::to_string(f.pageBreaks);
+    out += ",\"truncated\":" + std::string(f.truncated ? "true" : "false");
+    out += ",\"warnings\":[";
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+        if (i > 0) out += ',';
+        out += JsonString(warnings[i]);
+    }
+    out += "]}";
+    return out;
+}
+
+}  // namespace
+
+int RunInfo(const CliOptions& options) {
+    if (options.inputs.empty()) {
+        std::cerr << "pfsconv: --info needs at least one INPUT file (or - for standard input)\n";
+        return kExitUsage;
+    }
+    int status = kExitConverted;
+    auto worse = [&status](int s) {
+        // Input and output errors outrank a refused document, which
+        // outranks warnings.
+        auto rank = [](int v) { return v == kExitInputOutput ? 3 : v == kExitNotADocument ? 2 : v == kExitWarnings ? 1 : 0; };
+        if (rank(s) > rank(status)) status = s;
+    };
+    for (const std::string& path : options.inputs) {
+        std::string bytes;
+        if (path == "-") {
+            bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+            if (std::cin.bad()) {
+                std::cerr << "pfsconv: cannot read standard input; check the pipe feeding pfsconv\n";
+                worse(kExitInputOutput);
+                continue;
+            }
+        } else {
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream all;
+            if (in) all << in.rdbuf();
+            if (!in || in.bad()) {
+                // Let the host name the cause (missing, directory, unreadable).
+                const pfshost::IdentifyResult id = pfshost::IdentifyFile(path);
+                std::cerr << "pfsconv: "
+                          << (id.message.empty() ? "cannot read " + path + "; check the name and its permissions"
+                                                 : id.message)
+                          << "\n";
+                worse(kExitInputOutput);
+                continue;
+            }
+            bytes = all.str();
+        }
+        pfshost::ConvertOptions convert = options.Convert(pfshost::Format::Json);
+        pfshost::Document doc;
+        const pfshost::ConvertResult result = pfshost::ReadDocument(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+            path, convert, doc);
+        if (!result.Ok()) {
+            std::cerr << "pfsconv: " << result.message << "\n";
+            worse(pfshost::ExitStatus(result.status));
+            continue;
+        }
+        std::cout << Describe(path, doc, result.warnings) << "\n";
+        if (!options.quiet) {
+            for (const std::string& w : result.warnings) std::cerr << "pfsconv: warning: " << w << "\n";
+        }
+        if (!result.warnings.empty() && options.failIfWarnings) worse(kExitWarnings);
+    }
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "pfsconv: cannot write to standard output; check where it goes\n";
+        return kExitInputOutput;
+    }
+    return status;
 }
 
 }  // namespace pfsconv

@@ -1,0 +1,80 @@
+// The conversion report of a batch: one record per input, written as JSON
+// Lines or, when the report's name ends in .csv, as CSV. Also the JSON and
+// digest helpers that --info and the batch share.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/convert.h"
+#include "host/document.h"
+
+namespace pfsconv {
+
+// What happened to one input.
+enum class Outcome {
+    Converted,      // output written
+    NotADocument,   // skipped: none of the seven kinds
+    NotAFile,       // skipped: a link, a device, a directory named in a list
+    Exists,         // skipped: the output exists and --force was not given
+    InputError,     // the input could not be read
+    OutputError,    // the output could not be written
+    ModuleError,    // the module could not be loaded
+    Timeout,        // the worker ran out of time and was stopped
+    Crashed,        // the worker died (signal, memory limit, abort)
+    Interrupted,    // the batch was stopped (SIGINT) while this one ran
+};
+
+std::string_view OutcomeName(Outcome outcome);   // "converted", "not-a-document", ...
+
+struct ReportRecord {
+    std::string path;               // the input as named (relative to the current directory)
+    std::uint64_t size = 0;
+    std::string sha256;             // hex; "" when the input could not be read
+    std::string kind;               // kind name; "" when not identified
+    std::uint16_t typeId = 0;       // 0 when not identified
+    Outcome outcome = Outcome::InputError;
+    std::string message;            // for every outcome but Converted: the cause
+    std::vector<std::string> warnings;
+    std::string output;             // the output written; "" when none
+    std::string outputSha256;
+    std::string format;             // "odt", ...
+    std::vector<std::string> lost;  // what the format could not keep of this document
+    double seconds = 0;             // wall time of the worker
+};
+
+// The version of pfsconv written into every record.
+std::string_view ToolVersion();
+
+// Writes records to path atomically (a temporary file beside it, renamed
+// into place): CSV when the name ends in ".csv" (any case), else JSON Lines.
+// Answers false with a message naming the file, the cause and the remedy.
+bool WriteReport(const std::string& path, const std::vector<ReportRecord>& records,
+                 std::string& error);
+
+// The JSON Lines form of one record, without the newline.
+std::string RecordJson(const ReportRecord& record);
+
+// A JSON string literal for text. Invalid UTF-8 bytes become U+FFFD (file
+// names may hold any bytes); control characters are escaped.
+std::string JsonString(std::string_view text);
+// True when text is well-formed UTF-8.
+bool ValidUtf8(std::string_view text);
+// Lower-case hex of bytes.
+std::string Hex(std::string_view bytes);
+
+// SHA-256 of a whole file (read in pieces) or of bytes in memory, as
+// lower-case hex. The file form answers nullopt with a message on failure;
+// size receives the number of bytes hashed.
+std::optional<std::string> Sha256File(int fd, std::uint64_t& size, std::string& error);
+std::string Sha256Bytes(std::string_view bytes);
+
+// The features of doc that a document in format would lose, given the
+// options (--no-headers, --no-commands, -w) used: "bold", "alignment", ...
+std::vector<std::string> LostFeatures(const pfshost::Document& doc, pfshost::Format format,
+                                      const pfshost::ConvertOptions& options);
+
+}  // namespace pfsconv
