@@ -212,8 +212,10 @@ Other modes:
   -r, --recursive DIR    convert every document under DIR (with --output-dir)
       --files-from FILE  convert the documents listed in FILE (- = stdin)
       --output-dir DIR   where batch outputs go
-  -j, --jobs N           batch: convert N documents at a time
+  -j, --jobs N           batch: convert N documents at a time (default: one
+                         per processor core)
       --timeout SECONDS  batch: give up on a document after SECONDS
+                         (default 5; 0 = no limit)
       --force            batch: overwrite existing outputs
       --report FILE      batch: write a report of every conversion to FILE
       --module PATH      the filter module to load (else $PFSFILTER_MODULE,

@@ -37,8 +37,8 @@ struct CliOptions {
     // Batch conversion (cli/batch.cpp).
     std::string recurseDir;              // -r DIR
     std::string outputDir;               // --output-dir DIR
-    int jobs = 1;                        // -j N
-    double timeoutSeconds = 0;           // --timeout SECONDS; 0 = none
+    int jobs = 0;                        // -j N; 0 = one per processor core
+    double timeoutSeconds = 5;           // --timeout SECONDS; 0 = none
     bool force = false;                  // --force: overwrite existing outputs
     std::string filesFrom;               // --files-from FILE|-
     std::string reportPath;              // --report FILE
