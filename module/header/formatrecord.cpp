@@ -6,6 +6,15 @@ namespace {
 
 constexpr std::uint16_t kMarginRecord = 1;
 
+// Passes over the rest of a record.  A record that announces more bytes than
+// the file holds ends with the file: every further read would only ask the
+// host again for the same end of file.
+void SkipRecordBytes(BufferedFile* file, std::int16_t count) {
+    for (std::int16_t i = 0; i < count; ++i) {
+        if (GetByte(file) == kEndOfFile) return;
+    }
+}
+
 }  // namespace
 
 void ReadFormatRecord(ProcData* proc) {
@@ -20,7 +29,7 @@ void ReadFormatRecord(ProcData* proc) {
         proc->save.rightMargin = static_cast<std::int16_t>(static_cast<std::uint16_t>(GetByte(file) - 1u));
         consumed = 5;
     }
-    if (length > consumed) SkipBytes(static_cast<std::int16_t>(length - consumed), proc);
+    if (length > consumed) SkipRecordBytes(file, static_cast<std::int16_t>(length - consumed));
 }
 
 }  // namespace pfs

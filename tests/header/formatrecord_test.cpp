@@ -27,7 +27,8 @@ TEST(ReadFormatRecord, ReadsOneRecord) {
         {"length 255 skips 250 bytes", Bytes{0xFF, 0x01, 0x02, 0x03} + Bytes(250, 0x07) + Bytes{'Z'}, 1, 2, 254},
         {"nothing left in the file", {}, 10, 70, 2},
         {"margin record cut short", {0x05, 0x01, 0x0B}, 10, -2, 4},
-        {"skip runs past the end of the file", {0x20, 0x02, 0x41}, 10, 70, 31},
+        // The skip ends with the file, after the first read past its end.
+        {"skip runs past the end of the file", {0x20, 0x02, 0x41}, 10, 70, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -44,6 +45,16 @@ TEST(ReadFormatRecord, ReadsOneRecord) {
             EXPECT_EQ(pfs::GetByte(d.file()), pfs::kEndOfFile);
         }
     }
+}
+
+// A record cut short by the end of the file asks the host once more at
+// most, however many bytes it announced.
+TEST(ReadFormatRecord, EndsItsSkipAtTheEndOfTheFile) {
+    Direct d(Bytes{0xFF, 0x02, 'a', 'b'});
+    d.s.mem.ResetCounts();
+    pfs::ReadFormatRecord(d.proc());
+    EXPECT_LE(d.s.mem.reads, 2);
+    EXPECT_EQ(pfs::GetByte(d.file()), pfs::kEndOfFile);
 }
 
 }  // namespace

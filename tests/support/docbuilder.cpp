@@ -130,6 +130,8 @@ namespace {
 
 constexpr std::uint8_t kEndOfText = 0x0E;
 constexpr int kLineWidth = 60;   // rightMargin 70 - leftMargin 10
+// A page break written into the text as a command, on a line of its own.
+constexpr std::string_view kNewPage = "*NEW PAGE*";
 
 constexpr std::string_view kWords[] = {
     "the", "of", "and", "a", "to", "in", "is", "you", "that", "it", "he", "was", "for", "on",
@@ -160,11 +162,15 @@ private:
     std::uint32_t state_;
 };
 
-// One word of a paragraph with the attribute bits it carries (bits 1, 2, 4,
-// 8, 16 of the filter's own set).
+// One word of a paragraph: a word of the list, perhaps capitalised and
+// followed by a punctuation mark, with the attribute bits it carries (bits
+// 1, 2, 4, 8, 16 of the filter's own set).
 struct Word {
-    std::string text;
+    std::string_view text;
+    bool capital = false;
+    char punct = 0;
     std::uint8_t attr = 0;
+    int Size() const { return static_cast<int>(text.size()) + (punct ? 1 : 0); }
 };
 
 enum class Indent { kNone, kFirstLine, kBlock };
@@ -175,8 +181,9 @@ struct Paragraph {
     bool doubleSpaced = false;
 };
 
-Paragraph MakeParagraph(Random& rng, std::uint8_t attrChoices) {
-    Paragraph p;
+// Refills p (its storage is reused from one paragraph to the next).
+void MakeParagraph(Random& rng, std::uint8_t attrChoices, Paragraph& p) {
+    p.words.clear();
     const int kind = rng.Below(8);
     p.indent = kind == 0 ? Indent::kBlock : (kind < 3 ? Indent::kFirstLine : Indent::kNone);
     p.doubleSpaced = rng.Below(10) == 0;
@@ -186,16 +193,14 @@ Paragraph MakeParagraph(Random& rng, std::uint8_t attrChoices) {
     int runLeft = 0;
     for (int i = 0; i < count; ++i) {
         Word w;
-        w.text = std::string(kWords[rng.Below(static_cast<int>(std::size(kWords)))]);
-        if (sentenceStart && w.text[0] >= 'a' && w.text[0] <= 'z') {
-            w.text[0] = static_cast<char>(w.text[0] - 'a' + 'A');
-        }
+        w.text = kWords[rng.Below(static_cast<int>(std::size(kWords)))];
+        w.capital = sentenceStart;
         sentenceStart = false;
         if (i + 1 == count) {
-            w.text += '.';
+            w.punct = '.';
         } else if (rng.Below(9) == 0) {
-            w.text += rng.Below(2) ? '.' : ',';
-            sentenceStart = w.text.back() == '.';
+            w.punct = rng.Below(2) ? '.' : ',';
+            sentenceStart = w.punct == '.';
         }
         if (runLeft == 0 && rng.Below(14) == 0) {
             // A short run of words with one or two attributes.
@@ -212,9 +217,8 @@ Paragraph MakeParagraph(Random& rng, std::uint8_t attrChoices) {
             w.attr = runAttr;
             --runLeft;
         }
-        p.words.push_back(std::move(w));
+        p.words.push_back(w);
     }
-    return p;
 }
 
 // The lines of a paragraph: leading spaces and the words on each.
@@ -223,13 +227,13 @@ struct Line {
     std::size_t first = 0, end = 0;   // words [first, end)
 };
 
-std::vector<Line> WrapParagraph(const Paragraph& p) {
-    std::vector<Line> lines;
+void WrapParagraph(const Paragraph& p, std::vector<Line>& lines) {
+    lines.clear();
     Line line;
     line.lead = p.indent == Indent::kNone ? 0 : (p.indent == Indent::kFirstLine ? 5 : 4);
     int length = 0;
     for (std::size_t i = 0; i < p.words.size(); ++i) {
-        const int w = static_cast<int>(p.words[i].text.size());
+        const int w = p.words[i].Size();
         if (i > line.first && line.lead + length + 1 + w > kLineWidth) {
             line.end = i;
             lines.push_back(line);
@@ -242,7 +246,6 @@ std::vector<Line> WrapParagraph(const Paragraph& p) {
     }
     line.end = p.words.size();
     lines.push_back(line);
-    return lines;
 }
 
 // How each variant writes one character with its attribute bits.
@@ -283,18 +286,28 @@ void PutChar(Bytes& out, Encoding enc, std::uint8_t ch, std::uint8_t attr) {
 }
 
 void PutWords(Bytes& out, Encoding enc, const Paragraph& p, const Line& line) {
-    for (int i = 0; i < line.lead; ++i) out.push_back(0x20);
+    out.insert(out.end(), static_cast<std::size_t>(line.lead), 0x20);
     for (std::size_t i = line.first; i < line.end; ++i) {
         if (i > line.first) out.push_back(0x20);
         const Word& w = p.words[i];
-        for (char c : w.text) PutChar(out, enc, static_cast<std::uint8_t>(c), w.attr);
+        if (w.attr == 0 && !w.capital) {
+            out.insert(out.end(), w.text.begin(), w.text.end());
+        } else {
+            for (std::size_t k = 0; k < w.text.size(); ++k) {
+                std::uint8_t c = static_cast<std::uint8_t>(w.text[k]);
+                if (k == 0 && w.capital && c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 0x20);
+                PutChar(out, enc, c, w.attr);
+            }
+        }
+        if (w.punct) PutChar(out, enc, static_cast<std::uint8_t>(w.punct), w.attr);
     }
 }
 
 // DocTypes 1 to 3 and First Choice 2.0: lines ended by a line-end byte, the
 // reader decides by lookahead.
-void PutLookaheadParagraph(Bytes& out, Encoding enc, const Paragraph& p, std::uint8_t lineEnd) {
-    const std::vector<Line> lines = WrapParagraph(p);
+void PutLookaheadParagraph(Bytes& out, Encoding enc, const Paragraph& p, std::vector<Line>& lines,
+                           std::uint8_t lineEnd) {
+    WrapParagraph(p, lines);
     for (std::size_t n = 0; n < lines.size(); ++n) {
         PutWords(out, enc, p, lines[n]);
         if (n + 1 < lines.size()) out.push_back(0x20);
@@ -304,8 +317,8 @@ void PutLookaheadParagraph(Bytes& out, Encoding enc, const Paragraph& p, std::ui
 
 // DocTypes 4 and 5: every line is opened by a control byte; the last line
 // of a paragraph is opened by 0x01 (single) or 0x03 (double spacing).
-void PutTypes45Paragraph(Bytes& out, const Paragraph& p, bool marginRecord) {
-    const std::vector<Line> lines = WrapParagraph(p);
+void PutTypes45Paragraph(Bytes& out, const Paragraph& p, std::vector<Line>& lines, bool marginRecord) {
+    WrapParagraph(p, lines);
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const bool last = n + 1 == lines.size();
         out.push_back(last ? (p.doubleSpaced ? 0x03 : 0x01) : 0x00);
@@ -319,8 +332,8 @@ void PutTypes45Paragraph(Bytes& out, const Paragraph& p, bool marginRecord) {
 
 // First Choice 3.0: one record per line; a lead byte with 0x40 and one
 // continuation byte, 0x01 for the last line of a paragraph.
-void PutFirstChoice3Paragraph(Bytes& out, const Paragraph& p) {
-    const std::vector<Line> lines = WrapParagraph(p);
+void PutFirstChoice3Paragraph(Bytes& out, const Paragraph& p, std::vector<Line>& lines) {
+    WrapParagraph(p, lines);
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const bool last = n + 1 == lines.size();
         out.push_back(0x50);
@@ -352,19 +365,27 @@ Bytes SampleWriteBody(int docType, std::size_t approxBytes) {
     const Encoding enc = types45 ? Encoding::kTypes45 : (docType == 3 ? Encoding::kIbm : Encoding::kWrite);
     // DocType 3 keeps four attribute bits in its attribute byte.
     const std::uint8_t attrChoices = docType == 3 ? 0x0F : 0x1F;
+    Paragraph p;
+    std::vector<Line> lines;
 
     if (!types45) out.push_back(0x0D);   // the carriage return the reader swallows
-    int paragraphs = 0;
-    while (out.size() < approxBytes) {
-        const Paragraph p = MakeParagraph(rng, attrChoices);
+    for (int paragraphs = 0; out.size() < approxBytes; ++paragraphs) {
+        MakeParagraph(rng, attrChoices, p);
         if (types45) {
-            PutTypes45Paragraph(out, p, paragraphs % 23 == 7);
+            PutTypes45Paragraph(out, p, lines, paragraphs % 23 == 7);
             if (rng.Below(3) == 0) out.push_back(0x01);   // a blank line
+            if (paragraphs % 29 == 28) {
+                out.push_back(0x01);
+                out.insert(out.end(), kNewPage.begin(), kNewPage.end());
+            }
         } else {
-            PutLookaheadParagraph(out, enc, p, 0x0D);
+            PutLookaheadParagraph(out, enc, p, lines, 0x0D);
             out.push_back(0x0D);   // the blank line between paragraphs
+            if (paragraphs % 29 == 28) {
+                out.insert(out.end(), kNewPage.begin(), kNewPage.end());
+                out.insert(out.end(), {0x0D, 0x0D});
+            }
         }
-        ++paragraphs;
     }
     out.push_back(kEndOfText);
     return out;
@@ -375,22 +396,26 @@ Bytes SampleFirstChoiceBody(char version, std::size_t approxBytes) {
     out.reserve(approxBytes + 4096);
     Random rng(0xF1C00000u + static_cast<std::uint8_t>(version));
     const bool v3 = version == '3';
+    Paragraph p;
+    std::vector<Line> lines;
     if (v3) PutFirstChoice3Ruler(out);
-    int paragraphs = 0;
-    while (out.size() < approxBytes) {
-        const Paragraph p = MakeParagraph(rng, 0x1F);
+    for (int paragraphs = 0; out.size() < approxBytes; ++paragraphs) {
+        MakeParagraph(rng, 0x1F, p);
         if (v3) {
-            PutFirstChoice3Paragraph(out, p);
+            PutFirstChoice3Paragraph(out, p, lines);
             out.insert(out.end(), {0x50, 0x01, 0x0D});   // a blank line
             if (paragraphs % 17 == 16) {
                 // A page-break line; its text is not shown.
                 out.insert(out.end(), {0x08, '-', '-', '-', 0x0D});
             }
         } else {
-            PutLookaheadParagraph(out, Encoding::kFirstChoice, p, p.doubleSpaced ? 0x0D : 0x0C);
+            PutLookaheadParagraph(out, Encoding::kFirstChoice, p, lines, p.doubleSpaced ? 0x0D : 0x0C);
             out.push_back(0x0C);   // the blank line between paragraphs
+            if (paragraphs % 29 == 28) {
+                out.insert(out.end(), kNewPage.begin(), kNewPage.end());
+                out.insert(out.end(), {0x0C, 0x0C});
+            }
         }
-        ++paragraphs;
     }
     out.push_back(kEndOfText);
     return out;
