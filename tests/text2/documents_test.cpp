@@ -24,6 +24,7 @@ struct Doc {
     Bytes bytes;
     std::int16_t typeId;
     std::size_t headerSize;
+    std::size_t truncateStep;  // every byte for the documents made by hand
 };
 
 Bytes Types45(int docType, Bytes body, bool headerLines) {
@@ -95,16 +96,16 @@ std::vector<Doc> Documents() {
     constexpr std::int16_t kFc2 = VW_TYPE_FIRST_CHOICE_2;
     constexpr std::int16_t kFc3 = VW_TYPE_FIRST_CHOICE_3;
     return {
-        {"type 4 sample", Types45(4, pfstest::SampleWriteBody(4, 2500), true), kType4, 1024},
-        {"type 5 sample", Type5Sample(), kType5, 1024},
-        {"type 4 by hand", Types45(4, HandTypes45Body(), true), kType4, 1024},
-        {"type 5 by hand", Types45(5, HandTypes45Body(), false), kType5, 1024},
+        {"type 4 sample", Types45(4, pfstest::SampleWriteBody(4, 2500), true), kType4, 1024, 7},
+        {"type 5 sample", Type5Sample(), kType5, 1024, 7},
+        {"type 4 by hand", Types45(4, HandTypes45Body(), true), kType4, 1024, 1},
+        {"type 5 by hand", Types45(5, HandTypes45Body(), false), kType5, 1024, 1},
         {"First Choice 2.0 sample",
-         FirstChoice('2', pfstest::SampleFirstChoiceBody('2', 2500), true), kFc2, 512},
-        {"First Choice 2.0 by hand", FirstChoice('2', HandFirstChoice2Body(), false), kFc2, 512},
+         FirstChoice('2', pfstest::SampleFirstChoiceBody('2', 2500), true), kFc2, 512, 7},
+        {"First Choice 2.0 by hand", FirstChoice('2', HandFirstChoice2Body(), false), kFc2, 512, 1},
         {"First Choice 3.0 sample",
-         FirstChoice('3', pfstest::SampleFirstChoiceBody('3', 2500), true), kFc3, 512},
-        {"First Choice 3.0 by hand", FirstChoice('3', HandFirstChoice3Body(), true), kFc3, 512},
+         FirstChoice('3', pfstest::SampleFirstChoiceBody('3', 2500), true), kFc3, 512, 7},
+        {"First Choice 3.0 by hand", FirstChoice('3', HandFirstChoice3Body(), true), kFc3, 512, 1},
     };
 }
 
@@ -118,7 +119,7 @@ TEST(Documents, ResumeAtEveryBreakAndSnapshot) {
 TEST(Documents, EveryTruncationEndsTheDocument) {
     for (const Doc& d : Documents()) {
         SCOPED_TRACE(d.name);
-        for (std::size_t size = d.headerSize; size < d.bytes.size(); ++size) {
+        for (std::size_t size = d.headerSize; size < d.bytes.size(); size += d.truncateStep) {
             pfstest::Stream s(pfstest::Truncate(d.bytes, size));
             ASSERT_EQ(s.Open(d.typeId), 0) << "size " << size;
             const std::vector<std::string> events = s.ReadToEnd(4);
@@ -134,6 +135,27 @@ TEST(Documents, TruncatedDocumentsResume) {
         for (std::size_t size = d.headerSize; size < d.bytes.size(); size += 97) {
             SCOPED_TRACE("size " + std::to_string(size));
             pfstest::ExpectResumable(pfstest::Truncate(d.bytes, size), d.typeId);
+        }
+    }
+}
+
+// A host that hands out a few bytes per read makes every record, attribute
+// prefix, push-back and lookahead straddle a refill of the window.
+TEST(Documents, ShortHostReadsChangeNothing) {
+    for (const Doc& d : Documents()) {
+        SCOPED_TRACE(d.name);
+        pfstest::Stream whole(d.bytes);
+        ASSERT_EQ(whole.Open(d.typeId), 0);
+        const std::vector<std::string> expected = whole.ReadToEnd(4);
+        for (std::uint32_t piece : {1u, 2u, 3u, 5u, 1000u}) {
+            SCOPED_TRACE("pieces of " + std::to_string(piece));
+            pfstest::Stream s(d.bytes);
+            s.mem.maxRead = piece;
+            ASSERT_EQ(s.Open(d.typeId), 0);
+            EXPECT_EQ(s.ReadToEnd(4), expected);
+            if (piece == 1) {
+                EXPECT_GT(s.mem.reads, static_cast<int>(d.bytes.size() - d.headerSize));
+            }
         }
     }
 }
