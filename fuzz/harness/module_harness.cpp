@@ -627,7 +627,7 @@ void Host::Run(const std::uint8_t* doc, std::size_t docSize) {
 
 ModuleRunStats RunModuleInput(const std::uint8_t* data, std::size_t size) {
     std::array<std::uint8_t, kPlanSize> planBytes{};
-    std::memcpy(planBytes.data(), data, std::min(size, kPlanSize));
+    if (size > 0) std::memcpy(planBytes.data(), data, std::min(size, kPlanSize));
     Host host;
     host.plan = ParsePlan(planBytes.data());
     const std::size_t docSize = size > kPlanSize ? size - kPlanSize : 0;

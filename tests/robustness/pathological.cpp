@@ -1,0 +1,144 @@
+#include "pathological.h"
+
+namespace robust {
+namespace {
+
+using pfstest::B;
+using pfstest::operator+;
+
+constexpr std::uint8_t kCr = 0x0D;
+
+bool IsWrite(const Variant& v) { return v.docType <= 3; }
+bool IsTypes45(const Variant& v) { return v.docType == 4 || v.docType == 5; }
+bool IsFc3(const Variant& v) { return v.docType == 6 && v.fcVersion == '3'; }
+
+// What ends one line and opens the next, in the variant's encoding.
+Bytes LineEnd(const Variant& v) {
+    if (IsTypes45(v)) return {0x00};
+    if (IsFc3(v)) return {kCr, 0x41, 0x01};  // hard-ended text line record
+    return {kCr};
+}
+
+// Opens the body so that the text that follows stands inside a line.
+Bytes Opening(const Variant& v) {
+    if (IsTypes45(v)) return {0x00};
+    if (IsFc3(v)) return {0x41, 0x01};
+    if (IsWrite(v)) return {kCr};  // swallowed by the first line end rule
+    return {};
+}
+
+Bytes Repeat(const Bytes& unit, std::size_t n) {
+    Bytes out;
+    out.reserve(n + unit.size());
+    while (out.size() < n) out.insert(out.end(), unit.begin(), unit.end());
+    return out;
+}
+
+Bytes HugeWord(const Variant& v, std::size_t n) {
+    return Opening(v) + B("short") + LineEnd(v) + Repeat(B("A"), n) + LineEnd(v) + B("end");
+}
+
+Bytes Stars(const Variant& v, std::size_t n) { return Opening(v) + Repeat(B("*"), n); }
+
+// Commands whose echo runs to the next star, and openings of commands that
+// never close.
+Bytes OpenCommands(const Variant& v, std::size_t n) {
+    return Opening(v) + Repeat(B("*JUSTIFY *NEW *P text "), n / 2) + Repeat(B("*PRINTER "), n / 2);
+}
+
+Bytes Continuations(const Variant& v, std::size_t n) {
+    if (IsFc3(v)) return Bytes{0x40} + Repeat({0x40}, n);
+    return Opening(v) + Bytes{0xC1} + Repeat({0x40}, n);
+}
+
+Bytes HighBytes(const Variant& v, std::size_t n) { return Opening(v) + Repeat({0xFF}, n); }
+
+Bytes FormatRecords(const Variant&, std::size_t n) {
+    // Each record announces 255 bytes; the last one runs past the end.
+    return Repeat({0x07, 0xFF, 0x01, 0x05, 0x4B}, n) + Bytes{0x07, 0xFF};
+}
+
+Bytes LineOpeners(const Variant& v, std::size_t n) {
+    return Opening(v) + Repeat({0x02}, n);
+}
+
+Bytes Rulers(const Variant& v, std::size_t n) {
+    if (IsFc3(v)) {
+        // Ruler records of hundreds of markers each, the last one unended.
+        Bytes one = Bytes{0x0C, 0, 0, 0} + Repeat(B("T[T]T\xC2xT\xC5y"), 600) + Bytes{kCr};
+        return Repeat(one, n) + Bytes{0x0C, 0, 0, 0} + Repeat(B("T"), 400);
+    }
+    return Opening(v) + Repeat(B("T[]"), n);
+}
+
+Bytes LineEnds(const Variant& v, std::size_t n) {
+    if (v.docType == 6 && !IsFc3(v)) return Repeat({0x0C, kCr}, n);
+    return Repeat(LineEnd(v), n);
+}
+
+Bytes Spaces(const Variant& v, std::size_t n) {
+    return Opening(v) + Repeat(B(" "), n) + LineEnd(v) + Repeat(B(" "), n);
+}
+
+Bytes AttributeSoup(const Variant& v, std::size_t n) {
+    return Opening(v) + Repeat({0xC1, 0x5F, 0xC2, 0x40, 0x40, 0x42, 0x80, 0x1F}, n);
+}
+
+Bytes ShortLines(const Variant& v, std::size_t n) {
+    return Opening(v) + Repeat(B("a") + LineEnd(v) + B("   bb ") + LineEnd(v), n);
+}
+
+}  // namespace
+
+const std::vector<Variant>& Variants() {
+    static const std::vector<Variant> variants{
+        {"write-a", 1, 0},   {"write-b", 2, 0},   {"ibm", 3, 0},         {"prowrite1", 4, 0},
+        {"prowrite2", 5, 0}, {"firstchoice2", 6, '2'}, {"firstchoice3", 6, '3'},
+    };
+    return variants;
+}
+
+const std::vector<Pathology>& Pathologies() {
+    static const std::vector<Pathology> pathologies{
+        {"huge-word", HugeWord},
+        {"stars", Stars},
+        {"open-commands", OpenCommands},
+        {"continuations", Continuations},
+        {"high-bytes", HighBytes},
+        {"format-records", FormatRecords},
+        {"line-openers", LineOpeners},
+        {"rulers", Rulers},
+        {"line-ends", LineEnds},
+        {"spaces", Spaces},
+        {"attribute-soup", AttributeSoup},
+        {"short-lines", ShortLines},
+    };
+    return pathologies;
+}
+
+Bytes MakeDocument(const Variant& v, const Bytes& body, bool withHeaderFooter) {
+    const std::array<std::string, 4> lines{"Header one", "Header two *N*", "Footer \x0D one",
+                                           "Footer two"};
+    if (v.docType == 6) {
+        pfstest::FirstChoiceDoc doc;
+        doc.version = v.fcVersion;
+        doc.tabColumns = {5, 10, 20};
+        if (withHeaderFooter) doc.hfText = lines;
+        doc.body = body;
+        return doc.Build();
+    }
+    pfstest::WriteDoc doc;
+    doc.docType = v.docType;
+    doc.tabSlots = {{15, 5}, {16, 12}, {15, 30}};
+    if (withHeaderFooter) doc.hfText = lines;
+    doc.body = body;
+    return doc.Build();
+}
+
+Bytes SampleDocument(const Variant& v, std::size_t n) {
+    const Bytes body = v.docType == 6 ? pfstest::SampleFirstChoiceBody(v.fcVersion, n)
+                                      : pfstest::SampleWriteBody(v.docType, n);
+    return MakeDocument(v, body, true);
+}
+
+}  // namespace robust

@@ -1,0 +1,70 @@
+// Every input the fuzzers were seeded with and every input that ever made
+// one of them fail, replayed through the same harness code, built here
+// without libFuzzer.  A kept input that fails again names its file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "harness/module_harness.h"
+#include "seeds.h"
+
+namespace robust {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> FilesIn(const fs::path& dir) {
+    std::vector<fs::path> files;
+    if (!fs::is_directory(dir)) return files;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+        if (e.is_regular_file() && e.path().extension() != ".md") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+pfstest::Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return pfstest::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void ExpectClean(const std::string& name, const pfstest::Bytes& input) {
+    SCOPED_TRACE(name);
+    try {
+        pfsfuzz::RunModuleInput(input.data(), input.size());
+    } catch (const pfsfuzz::Finding& finding) {
+        ADD_FAILURE() << "finding: " << finding.what();
+    }
+}
+
+TEST(Replay, ModuleRegressionsRunClean) {
+    for (const char* folder : {"regressions/module", "corpus/module"}) {
+        for (const fs::path& file : FilesIn(fs::path(PFS_FUZZ_DIR) / folder)) {
+            ExpectClean(file.string(), ReadFile(file));
+        }
+    }
+}
+
+TEST(Replay, TheCheckedInCorpusHoldsEveryGeneratedSeed) {
+    const fs::path dir = fs::path(PFS_FUZZ_DIR) / "corpus/module";
+    for (const Seed& seed : ModuleSeeds()) {
+        SCOPED_TRACE(seed.first);
+        EXPECT_TRUE(fs::exists(dir / seed.first)) << "regenerate with pfs_make_fuzz_seeds fuzz/corpus";
+        ExpectClean(seed.first, seed.second);
+    }
+}
+
+// The harness itself finds what it is meant to find.
+TEST(Replay, TheHarnessRefusesAnInputThatBreaksABound) {
+    // A plan is read whole even from a short input; an empty input is an
+    // empty document, which the module refuses and the host survives.
+    const pfsfuzz::ModuleRunStats stats = pfsfuzz::RunModuleInput(nullptr, 0);
+    EXPECT_FALSE(stats.opened);
+    EXPECT_EQ(stats.opens, 1);
+}
+
+}  // namespace
+}  // namespace robust
