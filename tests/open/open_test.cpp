@@ -149,28 +149,31 @@ TEST(VwStreamOpen, FindsTheWriteText) {
         int left, right;        // margins after the open
         std::uint16_t first;    // the first byte read after the open
     };
+    // The header's margins are 30 and 40; records at the text start change them.
     const Case cases[] = {
         {"two records then A: both applied, the later winning", 1, {}, twoRecords + B("A"), false, 0,
          10, 70, 'A'},
         {"one record on a type 4 document", 4, {}, Bytes{0x07, 0x05, 0x01, 0x06, 0x4B} + B("A"), false, 0,
          5, 74, 'A'},
         {"bytes before the mark are passed over", 2, B("junk\x07\x05\x01\x02\x03"), B("B"), false, 0,
-         10, 70, 'B'},
-        {"a byte 0xFF does not end the search", 3, {0xFF, 0xFF, 0x0D}, B("C"), false, 0, 10, 70, 'C'},
+         30, 40, 'B'},
+        {"a byte 0xFF does not end the search", 3, {0xFF, 0xFF, 0x0D}, B("C"), false, 0, 30, 40, 'C'},
         {"only the first mark is passed", 5, {}, Bytes{0x0C} + B("D"), false, 0, 9, 69, 0x0C},
-        {"the text begins with a carriage return", 1, {}, Bytes{0x0D} + B("E"), false, 0, 10, 70, 0x0D},
-        {"document ends right after the mark", 1, {}, {}, false, 0, 10, 70, pfs::kEndOfFile},
+        {"the text begins with a carriage return", 1, {}, Bytes{0x0D} + B("E"), false, 0, 30, 40, 0x0D},
+        {"document ends right after the mark", 1, {}, {}, false, 0, 30, 40, pfs::kEndOfFile},
         {"document ends right after its records", 2, {}, twoRecords, false, 0, 10, 70,
          pfs::kEndOfFile},
         {"document ends inside a record", 4, {}, {0x07, 0x09, 0x01, 0x15}, false, 0, 20, -2,
          pfs::kEndOfFile},
-        {"no mark in the text region", 1, B("no mark here"), {}, true, 0, 10, 70, pfs::kEndOfFile},
-        {"no text region at all", 3, {}, {}, false, 700, 10, 70, pfs::kEndOfFile},
+        {"no mark in the text region", 1, B("no mark here"), {}, true, 0, 30, 40, pfs::kEndOfFile},
+        {"no text region at all", 3, {}, {}, false, 700, 30, 40, pfs::kEndOfFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteDoc doc;
         doc.docType = c.docType;
+        doc.leftMarginWord = 31;
+        doc.rightMarginWord = 41;
         doc.beforeText = c.beforeText;
         doc.body = c.body;
         Bytes bytes = doc.Build();
@@ -181,6 +184,28 @@ TEST(VwStreamOpen, FindsTheWriteText) {
         EXPECT_EQ(s.proc->save.leftMargin, c.left);
         EXPECT_EQ(s.proc->save.rightMargin, c.right);
         EXPECT_EQ(pfs::GetByte(s.file), c.first);
+    }
+}
+
+// The mark, the records and the first byte of text placed before, on and
+// after the end of the first and second reading windows.
+TEST(VwStreamOpen, FindsTheWriteTextAcrossWindowEnds) {
+    const Bytes records = {0x07, 0x05, 0x01, 0x06, 0x4B, 0x07, 0x08, 0x01, 0x0B, 0x47, 1, 2, 3};
+    for (std::size_t windowEnd : {2048u, 4096u}) {
+        for (std::size_t markAt = windowEnd - 16; markAt <= windowEnd + 2; ++markAt) {
+            SCOPED_TRACE("mark at " + std::to_string(markAt));
+            WriteDoc doc = Write(1);
+            doc.leftMarginWord = 31;
+            doc.rightMarginWord = 41;
+            doc.beforeText = Bytes(markAt - 1024, 0xFF);
+            doc.body = records + B("A") + Bytes{kEndOfText};
+            Stream s(doc.Build());
+            ASSERT_EQ(s.Open(), 0);
+            EXPECT_EQ(s.proc->save.leftMargin, 10);
+            EXPECT_EQ(s.proc->save.rightMargin, 70);
+            EXPECT_EQ(pfs::TellBufferedFile(s.file), markAt + 1 + records.size());
+            EXPECT_EQ(pfs::GetByte(s.file), 'A');
+        }
     }
 }
 
