@@ -1,0 +1,119 @@
+// pfsconv: converts PFS:Write, Professional Write, IBM Writing Assistant and
+// First Choice documents to text, Markdown, HTML, a JSON trace or ODT.
+#include <unistd.h>
+
+#include <iostream>
+
+#include "batch.h"
+#include "host/charset.h"
+#include "host/convert.h"
+#include "host/writers.h"
+#include "options.h"
+
+#ifndef PFSCONV_VERSION
+#define PFSCONV_VERSION "unknown"
+#endif
+
+namespace {
+
+using namespace pfsconv;
+
+int Usage(const std::string& message) {
+    std::cerr << "pfsconv: " << message << "\nTry 'pfsconv --help' for more information.\n";
+    return kExitUsage;
+}
+
+int Version(const CliOptions& o) {
+    std::cout << "pfsconv " << PFSCONV_VERSION << "\n";
+    const pfshost::ModuleInfo m = pfshost::DescribeModule(o.modulePath);
+    if (m.found) {
+        char v[16];
+        std::snprintf(v, sizeof v, "0x%08X", static_cast<unsigned>(m.interfaceVersion));
+        std::cout << "module " << m.path << " (interface " << v << ", built " << m.buildDate << " "
+                  << m.buildTime << ")\n";
+    } else {
+        std::cout << "module not found\n";
+        std::cerr << "pfsconv: " << m.message << "\n";
+    }
+    return kExitConverted;
+}
+
+int ListEncodings() {
+    for (const std::string& name : pfshost::AvailableEncodings()) {
+        std::cout << name << (name == "CP437" ? "  (default)" : "") << "\n";
+    }
+    return kExitConverted;
+}
+
+int Identify(const CliOptions& o) {
+    int status = kExitConverted;
+    for (const std::string& input : o.inputs) {
+        const pfshost::IdentifyResult r = pfshost::IdentifyFile(input);
+        const std::string shown = input == "-" ? "-" : input;
+        if (r.kind) {
+            if (o.json) {
+                std::cout << "{\"file\":" << pfshost::JsonString(shown) << ",\"kind\":"
+                          << pfshost::JsonString(r.kind->kindName) << ",\"typeId\":" << r.kind->typeId
+                          << ",\"docType\":" << r.kind->docType;
+                if (r.kind->docType == 6) std::cout << ",\"firstChoiceVersion\":" << r.kind->firstChoiceVersion;
+                std::cout << "}\n";
+            } else {
+                std::cout << shown << ": " << r.kind->kindName << " (type id " << r.kind->typeId << ")\n";
+            }
+            continue;
+        }
+        if (o.json) {
+            std::cout << "{\"file\":" << pfshost::JsonString(shown) << ",\"kind\":null,\"error\":"
+                      << pfshost::JsonString(r.message) << "}\n";
+        } else if (r.status == pfshost::Status::NotADocument) {
+            std::cout << shown << ": not one of these documents\n";
+        }
+        std::cerr << "pfsconv: " << r.message << "\n";
+        const int s = pfshost::ExitStatus(r.status);
+        if (s > status) status = s;
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CliOptions o;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, o, error)) return Usage(error);
+    if (o.help) {
+        std::cout << HelpText();
+        return kExitConverted;
+    }
+    if (o.version) return Version(o);
+    if (o.listEncodings) return ListEncodings();
+    {
+        pfshost::CodePage cp;
+        if (!cp.Open(o.encoding, error)) return Usage(error);
+    }
+    if (o.info) return RunInfo(o);
+    if (!o.recurseDir.empty() || !o.filesFrom.empty() || !o.outputDir.empty()) return RunBatch(o);
+    if (o.inputs.empty()) return Usage("no INPUT given; name a document, or - for standard input");
+    if (o.identify) return Identify(o);
+    if (o.inputs.size() > 1) {
+        return Usage("more than one INPUT given; convert one at a time, or several with --output-dir DIR");
+    }
+
+    const auto format = ResolveFormat(o, o.output, error);
+    if (!format) return Usage(error);
+    const bool toStdout = o.output.empty() || o.output == "-";
+    if (toStdout && (*format == pfshost::Format::Odt) && isatty(STDOUT_FILENO)) {
+        return Usage("ODT output is a binary package; write it to a file with -o FILE.odt");
+    }
+
+    const pfshost::ConvertResult r = pfshost::ConvertFile(o.inputs.front(), o.output, o.Convert(*format));
+    if (!o.quiet) {
+        for (const std::string& w : r.warnings) std::cerr << "pfsconv: warning: " << w << "\n";
+    }
+    if (!r.Ok()) {
+        std::cerr << "pfsconv: " << r.message << "\n";
+        return pfshost::ExitStatus(r.status);
+    }
+    if (!r.warnings.empty() && o.failIfWarnings) return kExitWarnings;
+    return kExitConverted;
+}

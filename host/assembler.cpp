@@ -1,0 +1,168 @@
+#include "assembler.h"
+
+namespace pfshost {
+
+namespace {
+
+constexpr std::uint16_t kTab = 0x09;
+constexpr std::uint16_t kStar = 0x2A;
+constexpr std::uint16_t kSpace = 0x20;
+constexpr std::uint16_t kPageBreak = 4;
+
+}  // namespace
+
+void ParagraphAssembler::Append(RunKind kind, std::string_view text) {
+    auto& runs = current_.runs;
+    const bool merges = kind != RunKind::Tab && kind != RunKind::PageBreak;
+    if (merges && !runs.empty() && runs.back().kind == kind && runs.back().attrs == attrs_) {
+        runs.back().text += text;
+        return;
+    }
+    runs.push_back(Run{kind, std::string(text), attrs_});
+}
+
+void ParagraphAssembler::PutChar(std::uint16_t ch) {
+    ++facts_.characters;
+    if (ch > 0xFF) {
+        ++badCharacters_;
+        return;
+    }
+    if (ch == kTab) {
+        Append(RunKind::Tab, {});
+        return;
+    }
+    Append(RunKind::Text, codePage_.Utf8(ch));
+}
+
+void ParagraphAssembler::PutTypedChar(std::uint16_t ch, std::uint16_t) {
+    ++facts_.characters;
+    if (ch > 0xFF) {
+        // The echo of a command cut short by the end of the file.
+        ++badCharacters_;
+        return;
+    }
+    if (ch == kStar) {
+        Append(RunKind::Command, "*");
+        inCommand_ = !inCommand_;
+        return;
+    }
+    if (!inCommand_ && ch == kSpace) {
+        Append(RunKind::TypedSpace, " ");
+        return;
+    }
+    // Command text; a line end or other control byte within a command that
+    // runs across lines reads as a space.
+    Append(RunKind::Command, ch < 0x20 ? std::string_view(" ") : codePage_.Utf8(ch));
+}
+
+void ParagraphAssembler::PutSpecial(std::uint16_t code, std::uint16_t) {
+    if (code == kPageBreak) {
+        ++facts_.pageBreaks;
+        Append(RunKind::PageBreak, {});
+    }
+}
+
+void ParagraphAssembler::PutCharAttr(std::uint16_t attr, std::uint16_t state) {
+    const bool on = state != 0;
+    switch (attr) {
+    case 2: attrs_.bold = on; break;
+    case 3: attrs_.italic = on; break;
+    case 4: attrs_.underline = on; break;
+    case 10: attrs_.subscript = on; break;
+    case 11: attrs_.superscript = on; break;
+    default: break;
+    }
+}
+
+void ParagraphAssembler::PutCharSize(std::uint16_t size) {
+    if (size > 0) attrs_.size = size;
+}
+
+void ParagraphAssembler::PutParaAlign(std::uint16_t align) {
+    current_.align = align == 2 ? Align::Right : align == 3 ? Align::Centre : Align::Left;
+}
+
+void ParagraphAssembler::PutParaIndents(std::int32_t left, std::int32_t right, std::int32_t firstLine) {
+    current_.leftIndent = left;
+    current_.rightIndent = right;
+    current_.firstLineIndent = firstLine;
+}
+
+void ParagraphAssembler::StartTabs() { pendingTabs_.clear(); }
+
+void ParagraphAssembler::EndTabs() { current_.tabs = pendingTabs_; }
+
+void ParagraphAssembler::PutTabStop(const TabStopRec& stop) {
+    TabStop t;
+    t.position = stop.position;
+    t.kind = stop.kind == 4 ? TabKind::Decimal : TabKind::Ordinary;
+    t.alignChar = t.kind == TabKind::Decimal ? static_cast<char32_t>(stop.alignChar ? stop.alignChar : '.') : 0;
+    pendingTabs_.push_back(t);
+}
+
+void ParagraphAssembler::PutMargins(std::int32_t left, std::int32_t right) {
+    current_.leftMargin = left;
+    current_.rightMargin = right;
+    if (!marginsSeen_) {
+        marginsSeen_ = true;
+        facts_.leftMargin = left;
+        facts_.rightMargin = right;
+    }
+}
+
+void ParagraphAssembler::PutHdrFtrKind(std::uint16_t kind, std::uint16_t) {
+    block_ = kind == 2 ? Block::Footer : Block::Header;
+}
+
+void ParagraphAssembler::Emit() {
+    Paragraph p = current_;
+    current_.runs.clear();
+    inCommand_ = false;
+    switch (block_) {
+    case Block::Body: ++facts_.paragraphs; break;
+    case Block::Header: ++facts_.headerLines; break;
+    case Block::Footer: ++facts_.footerLines; break;
+    }
+    sink_.Put(block_, std::move(p));
+}
+
+bool ParagraphAssembler::PutBreak(std::uint16_t code, std::uint16_t) {
+    switch (code) {
+    case SO_BREAK_PARAGRAPH:
+        Emit();
+        break;
+    case SO_BREAK_DOCUMENT:
+        Finish();
+        break;
+    case SO_BREAK_HDRFTR_BEGIN:
+        if (!current_.runs.empty()) Emit();
+        block_ = Block::Header;   // until the kind arrives
+        break;
+    case SO_BREAK_HDRFTR_END:
+        if (!current_.runs.empty()) Emit();
+        block_ = Block::Body;
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void ParagraphAssembler::Finish() {
+    if (!current_.runs.empty()) Emit();
+    block_ = Block::Body;
+}
+
+void ParagraphAssembler::PutParaSpacing(std::uint16_t, std::int32_t lineSpacing, std::int32_t, std::int32_t) {
+    if (lineSpacing > 0) current_.lineSpacing = lineSpacing;
+}
+
+void DocumentBuilder::Put(Block block, Paragraph&& p) {
+    switch (block) {
+    case Block::Body: doc_.body.push_back(std::move(p)); break;
+    case Block::Header: doc_.header.push_back(std::move(p)); break;
+    case Block::Footer: doc_.footer.push_back(std::move(p)); break;
+    }
+}
+
+}  // namespace pfshost

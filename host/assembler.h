@@ -1,0 +1,79 @@
+// Turning the event stream into paragraphs of the document model, one at a
+// time, for writers that stream (text, Markdown, HTML) and for the model.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "charset.h"
+#include "document.h"
+#include "events.h"
+
+namespace pfshost {
+
+class ParagraphSink {
+public:
+    virtual ~ParagraphSink() = default;
+    // Before the first paragraph: what is known before reading (name, kind).
+    virtual void Begin(const DocumentFacts& /*facts*/) {}
+    virtual void Put(Block block, Paragraph&& paragraph) = 0;
+    // After the last paragraph: the complete facts (counts, truncation).
+    virtual void End(const DocumentFacts& /*facts*/) {}
+};
+
+class ParagraphAssembler final : public EventSink {
+public:
+    ParagraphAssembler(const CodePage& codePage, ParagraphSink& sink, DocumentFacts& facts)
+        : codePage_(codePage), sink_(sink), facts_(facts) {}
+
+    // Sends the paragraph still open (text after the last paragraph break,
+    // before the end of the document); called once the stream has ended.
+    void Finish();
+    // Characters the module sent that are no byte (0xFFFF past the end of
+    // a damaged file).
+    std::uint64_t badCharacters() const { return badCharacters_; }
+
+    void PutChar(std::uint16_t ch) override;
+    void PutTypedChar(std::uint16_t ch, std::uint16_t charClass) override;
+    void PutSpecial(std::uint16_t code, std::uint16_t zero) override;
+    void PutCharAttr(std::uint16_t attr, std::uint16_t state) override;
+    void PutCharSize(std::uint16_t size) override;
+    void PutParaAlign(std::uint16_t align) override;
+    void PutParaIndents(std::int32_t left, std::int32_t right, std::int32_t firstLine) override;
+    void StartTabs() override;
+    void EndTabs() override;
+    void PutTabStop(const TabStopRec& stop) override;
+    void PutMargins(std::int32_t left, std::int32_t right) override;
+    void PutHdrFtrKind(std::uint16_t kind, std::uint16_t three) override;
+    bool PutBreak(std::uint16_t code, std::uint16_t zero) override;
+    void PutParaSpacing(std::uint16_t kind, std::int32_t lineSpacing, std::int32_t before,
+                        std::int32_t after) override;
+
+private:
+    void Append(RunKind kind, std::string_view text);
+    void Emit();
+
+    const CodePage& codePage_;
+    ParagraphSink& sink_;
+    DocumentFacts& facts_;
+    Attributes attrs_;
+    Paragraph current_;          // properties in force and the runs so far
+    std::vector<TabStop> pendingTabs_;
+    Block block_ = Block::Body;
+    bool inCommand_ = false;
+    bool marginsSeen_ = false;
+    std::uint64_t badCharacters_ = 0;
+};
+
+// A ParagraphSink that keeps everything: the whole document model.
+class DocumentBuilder final : public ParagraphSink {
+public:
+    explicit DocumentBuilder(Document& doc) : doc_(doc) {}
+    void Put(Block block, Paragraph&& p) override;
+    void End(const DocumentFacts& facts) override { doc_.facts = facts; }
+
+private:
+    Document& doc_;
+};
+
+}  // namespace pfshost

@@ -1,0 +1,95 @@
+#include "charset.h"
+
+#include <iconv.h>
+
+#include <cctype>
+#include <cerrno>
+
+namespace pfshost {
+
+namespace {
+
+constexpr const char* kCandidates[] = {
+    "CP437", "CP737", "CP775", "CP850", "CP852", "CP855", "CP857", "CP858",
+    "CP860", "CP861", "CP862", "CP863", "CP864", "CP865", "CP866", "CP869",
+};
+
+// What DOS showed for the control bytes 0x00 to 0x1F, and for 0x7F.
+constexpr const char* kControlGlyphs[32] = {
+    " ",  "\u263A", "\u263B", "\u2665", "\u2666", "\u2663", "\u2660", "\u2022",
+    "\u25D8", "\u25CB", "\u25D9", "\u2642", "\u2640", "\u266A", "\u266B", "\u263C",
+    "\u25BA", "\u25C4", "\u2195", "\u203C", "\u00B6", "\u00A7", "\u25AC", "\u21A8",
+    "\u2191", "\u2193", "\u2192", "\u2190", "\u221F", "\u2194", "\u25B2", "\u25BC",
+};
+constexpr const char* kDeleteGlyph = "\u2302";
+
+bool Decode(iconv_t cd, std::uint8_t byte, std::string& out) {
+    char in[1] = {static_cast<char>(byte)};
+    char buf[8];
+    char* inp = in;
+    size_t inLeft = 1;
+    char* outp = buf;
+    size_t outLeft = sizeof buf;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1)) return false;
+    out.assign(buf, static_cast<std::size_t>(outp - buf));
+    return !out.empty();
+}
+
+}  // namespace
+
+std::string CanonicalCodePage(std::string_view name) {
+    std::string up;
+    for (char c : name) {
+        if (c == '-' || c == '_' || c == ' ') continue;
+        up += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    std::string digits;
+    if (up.starts_with("CP")) digits = up.substr(2);
+    else if (up.starts_with("IBM")) digits = up.substr(3);
+    else if (up.starts_with("DOS")) digits = up.substr(3);
+    else digits = up;
+    for (const char* c : kCandidates) {
+        if (digits == std::string_view(c).substr(2)) return c;
+    }
+    return {};
+}
+
+std::vector<std::string> DosCodePages() {
+    std::vector<std::string> names;
+    for (const char* c : kCandidates) {
+        iconv_t cd = iconv_open("UTF-8", c);
+        if (cd == reinterpret_cast<iconv_t>(-1)) continue;
+        iconv_close(cd);
+        names.emplace_back(c);
+    }
+    return names;
+}
+
+bool CodePage::Open(std::string_view name, std::string& error) {
+    const std::string canonical = CanonicalCodePage(name);
+    if (canonical.empty()) {
+        error = "'" + std::string(name) + "' is not a DOS code page pfsconv knows; see --list-encodings";
+        return false;
+    }
+    iconv_t cd = iconv_open("UTF-8", canonical.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        error = "this system cannot decode " + canonical + " (iconv has no converter for it); see --list-encodings";
+        return false;
+    }
+    for (int b = 0; b < 256; ++b) {
+        std::string& slot = table_[static_cast<std::size_t>(b)];
+        if (b < 0x20) {
+            slot = kControlGlyphs[b];
+        } else if (b == 0x7F) {
+            slot = kDeleteGlyph;
+        } else if (!Decode(cd, static_cast<std::uint8_t>(b), slot)) {
+            slot = "\xEF\xBF\xBD";
+        }
+    }
+    iconv_close(cd);
+    name_ = canonical;
+    return true;
+}
+
+}  // namespace pfshost

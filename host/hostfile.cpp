@@ -1,0 +1,203 @@
+#include "hostfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace pfshost {
+
+// The three HostFile entries the module calls.  They have C language
+// linkage, the type the module calls them through.
+struct HostFileCalls {
+    static InputSource* Owner(HostFile* self) {
+        return reinterpret_cast<InputSource::Bridge*>(self)->owner;
+    }
+    static std::int32_t Read(HostFile* self, void* buffer, std::uint32_t count, std::uint32_t* got) {
+        InputSource* in = Owner(self);
+        ++in->reads;
+        *got = 0;
+        const std::int64_t n = in->ReadAt(in->position_, buffer, count);
+        if (n < 0) return 1;
+        in->position_ += static_cast<std::uint64_t>(n);
+        *got = static_cast<std::uint32_t>(n);
+        return 0;
+    }
+    static std::int32_t Seek(HostFile* self, std::int32_t origin, std::uint32_t offset) {
+        InputSource* in = Owner(self);
+        ++in->seeks;
+        switch (origin) {
+        case 0: in->position_ = offset; return 0;
+        case 1: in->position_ += offset; return 0;
+        case 2: in->position_ = in->Size() + offset; return 0;
+        default: return 1;
+        }
+    }
+    static std::int32_t Tell(HostFile* self, std::uint32_t* position) {
+        InputSource* in = Owner(self);
+        ++in->tells;
+        *position = static_cast<std::uint32_t>(in->position_ > kMaxInputSize ? kMaxInputSize : in->position_);
+        return 0;
+    }
+};
+
+extern "C" {
+static std::int32_t HostRead(HostFile* self, void* buffer, std::uint32_t count, std::uint32_t* got) {
+    return HostFileCalls::Read(self, buffer, count, got);
+}
+static std::int32_t HostSeek(HostFile* self, std::int32_t origin, std::uint32_t offset) {
+    return HostFileCalls::Seek(self, origin, offset);
+}
+static std::int32_t HostTell(HostFile* self, std::uint32_t* position) {
+    return HostFileCalls::Tell(self, position);
+}
+}
+
+InputSource::InputSource() {
+    bridge_.file.reserved0 = nullptr;
+    bridge_.file.Read = &HostRead;
+    bridge_.file.reserved2 = nullptr;
+    bridge_.file.Seek = &HostSeek;
+    bridge_.file.Tell = &HostTell;
+    bridge_.owner = this;
+}
+
+InputSource::~InputSource() = default;
+
+std::int64_t MemoryInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t n = std::min<std::uint64_t>(count, bytes_.size() - offset);
+    std::memcpy(buffer, bytes_.data() + offset, n);
+    return static_cast<std::int64_t>(n);
+}
+
+FileInput::~FileInput() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::int64_t FileInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+    if (offset >= size_) return 0;
+    if (count > size_ - offset) count = static_cast<std::size_t>(size_ - offset);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, count - done,
+                                  static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            SetError("reading " + name_ + " failed: " + std::strerror(errno) +
+                     "; check the disk or copy the file elsewhere and try again");
+            return -1;
+        }
+        if (n == 0) break;   // the file shrank while being read
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+namespace {
+
+std::string TooLarge(const std::string& name) {
+    return name + " is larger than 4 GiB; documents of these kinds are far smaller, so this is not "
+                  "one of them (positions in the module are 32-bit)";
+}
+
+}  // namespace
+
+OpenedInput OpenInput(const std::string& path) {
+    OpenedInput r;
+    if (path == "-") {
+        std::vector<std::uint8_t>& bytes = r.stdinBytes;
+        std::uint8_t buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                r.error = std::string("reading standard input failed: ") + std::strerror(errno) +
+                          "; give the document as a file name instead";
+                return r;
+            }
+            if (n == 0) break;
+            if (bytes.size() + static_cast<std::size_t>(n) > kMaxInputSize) {
+                r.error = TooLarge("standard input");
+                return r;
+            }
+            bytes.insert(bytes.end(), buf, buf + n);
+        }
+        if (bytes.empty()) {
+            r.error = "standard input is empty; pipe a document into pfsconv or give its file name";
+            r.notADocument = true;
+            return r;
+        }
+        r.source = std::make_unique<MemoryInput>(std::span<const std::uint8_t>(bytes));
+        return r;
+    }
+
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        std::string what;
+        if (e == ENOENT) what = "no such file; check the name and the folder";
+        else if (e == EACCES) what = "permission denied; check the file's permissions";
+        else what = std::string(std::strerror(e)) + "; check the file";
+        r.error = "cannot open " + path + ": " + what;
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        r.error = "cannot examine " + path + ": " + std::strerror(errno) + "; check the file";
+        ::close(fd);
+        return r;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        r.error = path + " is a folder, not a document; give a document file (or convert a folder with -r DIR)";
+        ::close(fd);
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // A pipe, terminal or device: read it whole, like standard input.
+        std::vector<std::uint8_t>& bytes = r.stdinBytes;
+        std::uint8_t buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                r.error = "reading " + path + " failed: " + std::strerror(errno) + "; check the file";
+                ::close(fd);
+                return r;
+            }
+            if (n == 0) break;
+            if (bytes.size() + static_cast<std::size_t>(n) > kMaxInputSize) {
+                r.error = TooLarge(path);
+                ::close(fd);
+                return r;
+            }
+            bytes.insert(bytes.end(), buf, buf + n);
+        }
+        ::close(fd);
+        if (bytes.empty()) {
+            r.error = path + " is empty; it is not a document";
+            r.notADocument = true;
+            return r;
+        }
+        r.source = std::make_unique<MemoryInput>(std::span<const std::uint8_t>(bytes));
+        return r;
+    }
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > kMaxInputSize) {
+        r.error = TooLarge(path);
+        ::close(fd);
+        return r;
+    }
+    if (size == 0) {
+        r.error = path + " is empty (0 bytes); it is not a document";
+        r.notADocument = true;
+        ::close(fd);
+        return r;
+    }
+    r.source = std::make_unique<FileInput>(fd, size, path);
+    return r;
+}
+
+}  // namespace pfshost

@@ -1,0 +1,245 @@
+// HTML: one standalone HTML5 page in UTF-8.  The header and footer lines
+// become <header> and <footer>; margins, indents, alignment and line
+// spacing become CSS; the page is set in a 10-pitch monospace font so that
+// columns and tab stops fall where the document put them; a page break
+// starts a paragraph that a printer puts on a new page.
+#include <ostream>
+#include <vector>
+
+#include "layout.h"
+#include "writers.h"
+
+namespace pfshost {
+
+std::string HtmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+constexpr const char* kStyle = R"(
+body { margin: 0; padding: 1em 0; background: #fff; color: #000; }
+header, main, footer {
+  font-family: "Courier New", Courier, "Liberation Mono", "DejaVu Sans Mono", monospace;
+  font-size: 12pt; line-height: 1.2;
+  margin-left: var(--left); width: var(--width); box-sizing: border-box;
+}
+header { border-bottom: 1px dashed #999; padding-bottom: 0.5em; margin-bottom: 1em; }
+footer { border-top: 1px dashed #999; padding-top: 0.5em; margin-top: 1em; }
+p { margin: 0; white-space: pre-wrap; overflow-wrap: break-word; }
+.cmd { color: #666; }
+.pb { break-before: page; }
+@media print {
+  @page { margin-left: var(--left); margin-right: var(--right); }
+  body { padding: 0; }
+  header, main, footer { margin-left: 0; width: auto; }
+  header, footer { border: none; }
+}
+)";
+
+void Replace(std::string& s, std::string_view what, const std::string& with) {
+    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+        s.replace(at, what.size(), with);
+}
+
+// Page width assumed when turning the right margin into a print margin.
+constexpr std::int32_t kPageWidth = 8 * 1440 + 720;
+
+class HtmlWriter final : public ParagraphSink {
+public:
+    HtmlWriter(std::ostream& out, const ConvertOptions& o) : out_(out), options_(o) {}
+
+    void Begin(const DocumentFacts& facts) override { title_ = facts.fileName; kind_ = facts.kindName; }
+
+    void Put(Block block, Paragraph&& p) override {
+        Head(p);
+        switch (block) {
+        case Block::Header:
+            if (!options_.headers) return;
+            if (section_ != Section::Header) {
+                Close();
+                out_ << "<header>\n";
+                section_ = Section::Header;
+            }
+            Write(p);
+            break;
+        case Block::Footer:
+            if (options_.headers) footer_.push_back(std::move(p));
+            break;
+        case Block::Body:
+            if (section_ != Section::Main) {
+                Close();
+                out_ << "<main>\n";
+                section_ = Section::Main;
+            }
+            Write(p);
+            break;
+        }
+    }
+
+    void End(const DocumentFacts&) override {
+        Paragraph none;
+        none.leftMargin = 1440;
+        none.rightMargin = 7 * 1440;
+        Head(footer_.empty() ? none : footer_.front());
+        if (section_ != Section::Main) {
+            Close();
+            out_ << "<main>\n";
+            section_ = Section::Main;
+        }
+        Close();
+        if (!footer_.empty()) {
+            out_ << "<footer>\n";
+            pageBreak_ = false;
+            for (const Paragraph& p : footer_) Write(p);
+            out_ << "</footer>\n";
+        }
+        out_ << "</body>\n</html>\n";
+    }
+
+private:
+    enum class Section { None, Header, Main };
+
+    void Head(const Paragraph& first) {
+        if (headWritten_) return;
+        headWritten_ = true;
+        left_ = first.leftMargin;
+        right_ = first.rightMargin > first.leftMargin ? first.rightMargin : first.leftMargin + 6 * 1440;
+        const std::int32_t printRight = kPageWidth - right_ > 360 ? kPageWidth - right_ : 360;
+        out_ << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+             << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+             << "<meta name=\"generator\" content=\"pfsconv\">\n";
+        if (!kind_.empty()) out_ << "<meta name=\"description\" content=\"" << HtmlEscape(kind_) << " document\">\n";
+        std::string css = kStyle;
+        Replace(css, "var(--left)", Inches(left_));
+        Replace(css, "var(--width)", Inches(right_ - left_));
+        Replace(css, "var(--right)", Inches(printRight));
+        out_ << "<title>" << HtmlEscape(title_) << "</title>\n<style>" << css << "</style>\n</head>\n<body>\n";
+    }
+
+    void Close() {
+        if (section_ == Section::Header) out_ << "</header>\n";
+        if (section_ == Section::Main) out_ << "</main>\n";
+        section_ = Section::None;
+    }
+
+    std::string Style(const Paragraph& p, bool first) const {
+        std::string s;
+        const std::int32_t shift = (p.leftMargin - left_) + p.leftIndent;
+        const bool ownWidth = p.leftMargin != left_ || p.rightMargin != right_ || p.rightIndent != 0 || p.leftIndent != 0;
+        if (shift != 0) s += "margin-left:" + Inches(shift) + ";";
+        if (ownWidth) {
+            std::int32_t w = p.rightMargin - p.leftMargin - p.leftIndent - p.rightIndent;
+            if (w < 1440) w = 1440;
+            s += "width:" + Inches(w) + ";";
+        }
+        const std::int32_t indent = first ? p.firstLineIndent - p.leftIndent : 0;
+        if (indent != 0) s += "text-indent:" + Inches(indent) + ";";
+        if (p.align == Align::Centre) s += "text-align:center;";
+        if (p.align == Align::Right) s += "text-align:right;";
+        if (p.lineSpacing != kSingleSpacing && p.lineSpacing > 0) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "line-height:%.3g;", 1.2 * p.lineSpacing / kSingleSpacing);
+            s += buf;
+        }
+        return s;
+    }
+
+    void Open(const Paragraph& p, bool first) {
+        out_ << "<p";
+        if (pageBreak_) out_ << " class=\"pb\"";
+        pageBreak_ = false;
+        const std::string s = Style(p, first);
+        if (!s.empty()) out_ << " style=\"" << s << "\"";
+        out_ << ">";
+    }
+
+    void Write(const Paragraph& p) {
+        bool hasBreak = false;
+        for (const Run& r : p.runs)
+            if (r.kind == RunKind::PageBreak) hasBreak = true;
+        if (!ShowsAnything(p, options_.commands)) {
+            if (hasBreak) pageBreak_ = true;
+            return;
+        }
+        if (p.runs.empty()) {
+            Open(p, true);
+            out_ << "<br></p>\n";
+            return;
+        }
+        bool first = true;
+        for (const Segment& s : SplitAtPageBreaks(p, options_.commands)) {
+            if (s.pageBreakBefore) pageBreak_ = true;
+            if (s.runs.empty()) continue;
+            Open(p, first);
+            int column = first ? std::max(0, p.firstLineIndent / kTwipsPerColumn)
+                               : std::max(0, p.leftIndent / kTwipsPerColumn);
+            for (const Run* r : s.runs) WriteRun(p, *r, column);
+            out_ << "</p>\n";
+            first = false;
+        }
+    }
+
+    void WriteRun(const Paragraph& p, const Run& r, int& column) {
+        std::string text;
+        const char* cls = nullptr;
+        switch (r.kind) {
+        case RunKind::Tab: {
+            const int n = TabAdvance(p, column);
+            text.assign(static_cast<std::size_t>(n), ' ');
+            cls = "tab";
+            break;
+        }
+        case RunKind::Command: text = r.text; cls = "cmd"; break;
+        default: text = r.text; break;
+        }
+        column += static_cast<int>(Columns(text));
+        std::string open, close;
+        const Attributes& a = r.attrs;
+        if (a.bold) { open += "<strong>"; close = "</strong>" + close; }
+        if (a.italic) { open += "<em>"; close = "</em>" + close; }
+        if (a.underline) { open += "<u>"; close = "</u>" + close; }
+        if (a.superscript) { open += "<sup>"; close = "</sup>" + close; }
+        if (a.subscript) { open += "<sub>"; close = "</sub>" + close; }
+        if (cls || a.size != kDefaultCharSize) {
+            std::string span = "<span";
+            if (cls) span += std::string(" class=\"") + cls + "\"";
+            if (a.size != kDefaultCharSize && a.size > 0) {
+                char buf[48];
+                std::snprintf(buf, sizeof buf, " style=\"font-size:%gpt\"", a.size / 2.0);
+                span += buf;
+            }
+            open += span + ">";
+            close = "</span>" + close;
+        }
+        out_ << open << HtmlEscape(text) << close;
+    }
+
+    std::ostream& out_;
+    const ConvertOptions& options_;
+    std::string title_, kind_;
+    std::vector<Paragraph> footer_;
+    Section section_ = Section::None;
+    bool headWritten_ = false;
+    bool pageBreak_ = false;
+    std::int32_t left_ = 1440, right_ = 7 * 1440;
+};
+
+}  // namespace
+
+std::unique_ptr<ParagraphSink> MakeHtmlWriter(std::ostream& out, const ConvertOptions& options) {
+    return std::make_unique<HtmlWriter>(out, options);
+}
+
+}  // namespace pfshost

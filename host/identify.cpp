@@ -1,0 +1,50 @@
+// Telling the seven document kinds apart from their bytes, so that the
+// module is opened with the type id (and so the name) of the right kind.
+#include <cstring>
+
+#include "convert.h"
+#include "pfsfilter/pfsfilter.h"
+
+namespace pfshost {
+
+namespace {
+
+constexpr std::size_t kFirstChoiceSignature = 9;    // "GERBILDOC"
+constexpr std::size_t kFirstChoiceVersion = 18;
+constexpr std::size_t kWriteSignature = 641;        // six bytes
+constexpr std::size_t kWriteVersion = 649;
+
+bool Has(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view text) {
+    return bytes.size() >= at + text.size() && std::memcmp(bytes.data() + at, text.data(), text.size()) == 0;
+}
+
+Identification Make(int docType, int fcVersion, std::uint16_t typeId, const char* name) {
+    Identification id;
+    id.docType = docType;
+    id.firstChoiceVersion = fcVersion;
+    id.typeId = typeId;
+    id.kindName = name;
+    return id;
+}
+
+}  // namespace
+
+std::optional<Identification> IdentifyBytes(std::span<const std::uint8_t> bytes) {
+    if (Has(bytes, kFirstChoiceSignature, "GERBILDOC")) {
+        const bool v3 = bytes.size() > kFirstChoiceVersion && bytes[kFirstChoiceVersion] == '3';
+        return v3 ? Make(6, 3, VW_TYPE_FIRST_CHOICE_3, "PFS: First Choice 3.0")
+                  : Make(6, 2, VW_TYPE_FIRST_CHOICE_2, "PFS: First Choice 2.0");
+    }
+    if (Has(bytes, kWriteSignature, "WRD PC") || Has(bytes, kWriteSignature, "TYPE 2")) {
+        if (bytes.size() <= kWriteVersion) return std::nullopt;
+        if (bytes[kWriteVersion] == '1') return Make(1, 0, VW_TYPE_PFS_WRITE_A, "PFS: WRITE A");
+        if (bytes[kWriteVersion] == '2') return Make(2, 0, VW_TYPE_PFS_WRITE_B, "PFS: WRITE B");
+        return std::nullopt;
+    }
+    if (Has(bytes, kWriteSignature, "IBM   ")) return Make(3, 0, VW_TYPE_IBM_WRITING_ASSISTANT, "IBM Writing Assistant");
+    if (Has(bytes, kWriteSignature, "TYPE 3")) return Make(4, 0, VW_TYPE_PROFESSIONAL_WRITE_1, "Professional Write 1");
+    if (Has(bytes, kWriteSignature, "TYPE 4")) return Make(5, 0, VW_TYPE_PROFESSIONAL_WRITE_2, "Professional Write 2");
+    return std::nullopt;
+}
+
+}  // namespace pfshost

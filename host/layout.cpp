@@ -1,0 +1,64 @@
+#include "layout.h"
+
+#include <cstdio>
+
+namespace pfshost {
+
+std::vector<Segment> SplitAtPageBreaks(const Paragraph& p, bool keepCommands) {
+    std::vector<Segment> out(1);
+    for (const Run& r : p.runs) {
+        if (r.kind == RunKind::PageBreak) {
+            out.emplace_back();
+            out.back().pageBreakBefore = true;
+            continue;
+        }
+        if (r.kind == RunKind::Command && !keepCommands) continue;
+        out.back().runs.push_back(&r);
+    }
+    return out;
+}
+
+bool ShowsAnything(const Paragraph& p, bool keepCommands) {
+    if (p.runs.empty()) return true;
+    for (const Run& r : p.runs) {
+        if (r.kind == RunKind::PageBreak) continue;
+        if (r.kind == RunKind::Command && !keepCommands) continue;
+        return true;
+    }
+    return false;
+}
+
+std::size_t Columns(std::string_view utf8) {
+    std::size_t n = 0;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) != 0x80) ++n;
+    }
+    return n;
+}
+
+int TabAdvance(const Paragraph& p, int column) {
+    const std::int64_t here = static_cast<std::int64_t>(p.leftMargin) +
+                              static_cast<std::int64_t>(column) * kTwipsPerColumn;
+    std::int64_t next = -1;
+    for (const TabStop& t : p.tabs) {
+        if (t.position > here && (next < 0 || t.position < next)) next = t.position;
+    }
+    if (next < 0) {
+        // No stop to the right: every half inch from the left margin.
+        const std::int64_t fromMargin = here - p.leftMargin;
+        next = p.leftMargin + (fromMargin / 720 + 1) * 720;
+    }
+    const std::int64_t cols = (next - here + kTwipsPerColumn - 1) / kTwipsPerColumn;
+    return cols < 1 ? 1 : cols > 1000 ? 1000 : static_cast<int>(cols);
+}
+
+std::string Inches(std::int32_t twips) {
+    char buf[32];
+    const double in = static_cast<double>(twips) / 1440.0;
+    std::snprintf(buf, sizeof buf, "%.4g", in);
+    std::string s(buf);
+    if (s == "-0") s = "0";
+    return s + "in";
+}
+
+}  // namespace pfshost
