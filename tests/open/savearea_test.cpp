@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "filter/procdata.h"
 #include "support/docbuilder.h"
 #include "support/stream.h"
 
@@ -133,7 +134,7 @@ std::vector<Case> Cases() {
         FirstChoiceDoc d;
         d.version = '3';
         d.tabColumns = {0, 7};
-        d.body = Bytes{0x0E};
+        d.body = B("x") + Bytes{0x0E};
         cases.push_back({"First Choice 3.0", d.Build(), {512, 10, 70, 0, 0, {{0, 0}, {7, 0}}}});
     }
     return cases;
@@ -141,16 +142,21 @@ std::vector<Case> Cases() {
 
 TEST(SaveArea, AfterOpeningEachVariant) {
     for (const Case& c : Cases()) {
-        SCOPED_TRACE(c.what);
-        Stream s(c.bytes);
-        // Whatever the record held before is cleared by the open.
-        const Bytes junk(VW_SAVEAREA_SIZE, 0xA5);
-        VwSetData(junk.data(), s.proc);
-        ASSERT_EQ(s.Open(), 0);
-        Bytes area(VW_SAVEAREA_SIZE, 0x5A);
-        VwGetData(area.data(), s.proc);
-        const Bytes want = Layout(c.expected);
-        EXPECT_EQ(area, want) << Differences(area, want);
+        // The host may hand out fewer bytes than asked for; nothing changes.
+        for (std::uint32_t piece : {0xFFFFFFFFu, 1u, 2u, 3u, 7u, 1000u}) {
+            SCOPED_TRACE(std::string(c.what) + ", host reads of at most " + std::to_string(piece));
+            Stream s(c.bytes);
+            s.mem.maxRead = piece;
+            // Whatever the record held before is cleared by the open.
+            const Bytes junk(VW_SAVEAREA_SIZE, 0xA5);
+            VwSetData(junk.data(), s.proc);
+            ASSERT_EQ(s.Open(), 0);
+            Bytes area(VW_SAVEAREA_SIZE, 0x5A);
+            VwGetData(area.data(), s.proc);
+            const Bytes want = Layout(c.expected);
+            EXPECT_EQ(area, want) << Differences(area, want);
+            EXPECT_EQ(pfs::GetByte(s.file), 'x');
+        }
     }
 }
 
