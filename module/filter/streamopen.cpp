@@ -36,6 +36,8 @@ void FillFilterInfo(FilterInfo* info, std::int16_t typeId) {
 void FindWriteText(ProcData* proc) {
     BufferedFile* file = proc->doc.file;
     pfs::SeekBufferedFile(file, kWriteTextRegion);
+    // Kept in 16 bits: a byte 0xFF in the text region does not end the
+    // search, only the end of the file does.
     std::uint16_t byte;
     do {
         byte = pfs::GetByte(file);
