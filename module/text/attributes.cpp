@@ -1,16 +1,10 @@
-// Character attributes: decoding document attribute bytes into the filter's
-// five attribute bits, and keeping the host's attributes in step with them.
+// Character attributes: keeping the host's attributes in step with the
+// filter's five attribute bits (the decoding of document attribute bytes is
+// inline in the header).
 #include "text/attributes.h"
 
 namespace pfs {
 namespace {
-
-// Bits of a document attribute byte.
-constexpr std::uint8_t kByteBit1 = 0x01;
-constexpr std::uint8_t kByteBit2 = 0x02;
-constexpr std::uint8_t kByteBit4 = 0x04;
-constexpr std::uint8_t kByteBit8 = 0x08;
-constexpr std::uint8_t kByteBit16 = 0x10;
 
 struct AttrCode {
     std::uint8_t bit;
@@ -25,24 +19,6 @@ constexpr AttrCode kChangeOrder[5] = {
     {kAttrBit1, 4}, {kAttrBit4, 3}, {kAttrBit2, 2}, {kAttrBit16, 10}, {kAttrBit8, 11}};
 
 }  // namespace
-
-std::int16_t DecodeAttrByte(std::uint8_t attrByte, std::uint8_t secondByte, int firstChoiceForm,
-                            std::uint8_t* attrChange) {
-    std::uint8_t bits = 0;
-    if (attrByte & kByteBit1) bits |= kAttrBit1;
-    if (attrByte & kByteBit4) bits |= kAttrBit4;
-    if (attrByte & kByteBit2) bits |= kAttrBit2;
-    if (firstChoiceForm == 0) {
-        if (attrByte & kByteBit8) bits |= kAttrBit8;
-        if (attrByte & kByteBit16) bits |= kAttrBit16;
-    } else {
-        // First Choice keeps the raised and lowered bits in the second byte.
-        if (secondByte & 0x02) bits |= kAttrBit16;
-        if (secondByte & 0x04) bits |= kAttrBit8;
-    }
-    *attrChange = static_cast<std::uint8_t>(*attrChange | bits);
-    return 0;
-}
 
 std::int16_t SendAttrState(ProcData* proc) {
     const std::uint8_t state = proc->save.attrState;

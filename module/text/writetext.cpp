@@ -59,6 +59,61 @@ std::uint16_t IbmAttributedChar(std::uint16_t byte, std::uint16_t attr) {
     }
 }
 
+// The common case, taken with one test per byte: printable characters
+// without attribute byte (the same in all three DocTypes), and spaces once
+// the line has a character.  The end-of-file value, masked to a byte, falls
+// on 0xFF, which is not in it.
+constexpr std::uint8_t kFastChar = 1;
+constexpr std::uint8_t kFastSpace = 2;
+constexpr std::array<std::uint8_t, 256> MakeFastClass() {
+    std::array<std::uint8_t, 256> cls{};
+    for (int c = 0x21; c < 0x80; ++c) cls[static_cast<std::size_t>(c)] = kFastChar;
+    cls[kStar] = 0;
+    cls[kSpace] = kFastSpace;
+    return cls;
+}
+constexpr std::array<std::uint8_t, 256> kFastClass = MakeFastClass();
+
+// The byte read of the body loop, done in place as GetByte does it, with
+// the window's cursor and count held in locals.  They go back to the file
+// before any other operation reads it and before every break (a host may
+// ask for the position there), and are taken up again afterwards.
+class BodyBytes {
+public:
+    explicit BodyBytes(BufferedFile* file) : file_(file) { Load(); }
+    std::uint16_t Next() {
+        if (unread_ > 0) {
+            --unread_;
+            return *cursor_++;
+        }
+        Store();
+        const std::uint16_t v = RefillBuffer(file_);
+        Load();
+        return v;
+    }
+    // The next byte when it is one of the common case (in kFastClass) and
+    // still in the window; otherwise false, and nothing is read.
+    bool NextIfFast(std::uint16_t& byte) {
+        if (unread_ <= 0 || kFastClass[*cursor_] == 0) return false;
+        --unread_;
+        byte = *cursor_++;
+        return true;
+    }
+    void Store() const {
+        file_->unread = unread_;
+        file_->cursor = cursor_;
+    }
+    void Load() {
+        unread_ = file_->unread;
+        cursor_ = file_->cursor;
+    }
+
+private:
+    BufferedFile* file_;
+    std::uint8_t* cursor_;
+    std::int16_t unread_;
+};
+
 inline void Advance(std::int16_t& counter) { counter = static_cast<std::int16_t>(counter + 1); }
 
 }  // namespace
@@ -103,25 +158,36 @@ std::int16_t ReadWriteText(BufferedFile* file, ProcData* proc) {
     std::uint8_t hardEnd = 1;
     bool paraStart = true;
 
-    for (;;) {
-        const std::uint16_t byte = GetByte(file);
+    BodyBytes in(file);
+    // Ends the text: nothing is sent for the open paragraph.
+    auto endOfText = [&]() -> std::int16_t {
+        in.Store();
+        PutBreak(proc, kBreakDocument);
+        return 0;
+    };
 
-        // Plain printable characters without attribute byte, the same in all
-        // three DocTypes: the common case.
-        if (byte > kSpace && byte < kHighBit && byte != kStar) {
+    for (;;) {
+        const std::uint16_t byte = in.Next();
+
+        const std::uint8_t fastMask = lineBlank ? kFastChar : (kFastChar | kFastSpace);
+        if ((kFastClass[byte & 0xFF] & fastMask) != 0) {
+            // A run of them: nothing but the host changes the attributes
+            // within it, so they are turned off once, at its start.
             if (save.attrState != 0) SendAttrChanges(0, proc);
-            lastWasSpace = false;
             lineBlank = false;
-            PutChar(proc, byte);
-            Advance(column);
+            std::uint16_t ch = byte;
+            do {
+                PutChar(proc, ch);
+                Advance(column);
+            } while (in.NextIfFast(ch));
+            lastWasSpace = ch == kSpace;
             continue;
         }
 
         if (byte == kEndOfText || byte == kEndOfFile) {
             // A body cut short by the end of the file ends as one closed by
-            // its end-of-text byte; nothing is sent for the open paragraph.
-            PutBreak(proc, kBreakDocument);
-            return 0;
+            // its end-of-text byte.
+            return endOfText();
         }
         if (byte == kIgnored) continue;
 
@@ -140,7 +206,11 @@ std::int16_t ReadWriteText(BufferedFile* file, ProcData* proc) {
                 leadSpaces = 0;
             }
             // An empty line is never measured and always ends its paragraph.
-            if (column != leadSpaces) TestWriteSoftLineEnd(file, column, &hardEnd, proc);
+            if (column != leadSpaces) {
+                in.Store();
+                TestWriteSoftLineEnd(file, column, &hardEnd, proc);
+                in.Load();
+            }
             if (hardEnd != 0) {
                 if (lineBlank) {
                     firstSpaces = 0;
@@ -151,7 +221,9 @@ std::int16_t ReadWriteText(BufferedFile* file, ProcData* proc) {
                     PutParaIndents(proc, leadSpaces * kColumn, 0, firstSpaces * kColumn);
                 }
                 // A stop leaves the indents: the next read resets them.
+                in.Store();
                 if (PutBreak(proc, kBreakParagraph)) return 0;
+                in.Load();
                 if (indented) PutParaIndents(proc, 0, 0, 0);
                 firstSpaces = 0;
                 paraStart = true;
@@ -172,23 +244,17 @@ std::int16_t ReadWriteText(BufferedFile* file, ProcData* proc) {
         std::uint8_t attrChange = 0;
         if (!ibm) {
             if (byte & kHighBit) {
-                const std::uint16_t attr = GetByte(file);
+                const std::uint16_t attr = in.Next();
                 // A character whose attribute byte is cut off by the end of
                 // the file is not sent; the text ends there.
-                if (attr == kEndOfFile) {
-                    PutBreak(proc, kBreakDocument);
-                    return 0;
-                }
+                if (attr == kEndOfFile) return endOfText();
                 ch = byte & 0x7F;
                 DecodeAttrByte(static_cast<std::uint8_t>(attr), 0, 0, &attrChange);
             }
         } else {
             if ((byte & kIbmAttrPrefix) == kIbmAttrPrefix) {
-                const std::uint16_t attr = GetByte(file);
-                if (attr == kEndOfFile) {
-                    PutBreak(proc, kBreakDocument);
-                    return 0;
-                }
+                const std::uint16_t attr = in.Next();
+                if (attr == kEndOfFile) return endOfText();
                 DecodeAttrByte(static_cast<std::uint8_t>(attr & 0x0F), 0, 0, &attrChange);
                 ch = IbmAttributedChar(byte, attr);
             }
@@ -209,7 +275,16 @@ std::int16_t ReadWriteText(BufferedFile* file, ProcData* proc) {
         }
         lastWasSpace = false;
         lineBlank = false;
-        if (ch == kStar && HandleEmbeddedCommand(file, &column, proc) != 0) continue;
+        if (ch == kStar) {
+            // The command counts its echo in a copy, so that column itself
+            // can stay in a register.
+            std::int16_t echoColumn = column;
+            in.Store();
+            const bool handled = HandleEmbeddedCommand(file, &echoColumn, proc) != 0;
+            in.Load();
+            column = echoColumn;
+            if (handled) continue;
+        }
         PutChar(proc, ch);
         Advance(column);
     }
