@@ -102,11 +102,12 @@ int main(int argc, char** argv) {
     const auto format = ResolveFormat(o, o.output, error);
     if (!format) return Usage(error);
     const bool toStdout = o.output.empty() || o.output == "-";
-    if (toStdout && (*format == pfshost::Format::Odt) && isatty(STDOUT_FILENO)) {
-        return Usage("ODT output is a binary package; write it to a file with -o FILE.odt");
-    }
+    // A package needs a file of its own; on standard output the same
+    // document is written as one flat XML file.
+    const pfshost::Format chosen =
+        toStdout && *format == pfshost::Format::Odt ? pfshost::Format::Fodt : *format;
 
-    const pfshost::ConvertResult r = pfshost::ConvertFile(o.inputs.front(), o.output, o.Convert(*format));
+    const pfshost::ConvertResult r = pfshost::ConvertFile(o.inputs.front(), o.output, o.Convert(chosen));
     if (!o.quiet) {
         for (const std::string& w : r.warnings) std::cerr << "pfsconv: warning: " << w << "\n";
     }
