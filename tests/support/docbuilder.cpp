@@ -147,6 +147,12 @@ constexpr std::string_view kWords[] = {
     "correspondence", "shipment", "warehouse", "inventory", "signature", "memorandum",
 };
 
+// Words with a character of the upper half (code page 437), for the
+// variants that can store one: types 4 and 5 and First Choice.
+constexpr std::string_view kUpperHalfWords[] = {
+    "caf\x82", "na\x8Bve", "r\x82sum\x82", "se\xA4or", "M\x81ller", "\x9C" "20",
+};
+
 class Random {
 public:
     explicit Random(std::uint32_t seed) : state_(seed ? seed : 1u) {}
@@ -168,6 +174,7 @@ private:
 struct Word {
     std::string_view text;
     bool capital = false;
+    bool upperHalf = false;   // holds a character 0x80..0xFF
     char punct = 0;
     std::uint8_t attr = 0;
     int Size() const { return static_cast<int>(text.size()) + (punct ? 1 : 0); }
@@ -182,7 +189,7 @@ struct Paragraph {
 };
 
 // Refills p (its storage is reused from one paragraph to the next).
-void MakeParagraph(Random& rng, std::uint8_t attrChoices, Paragraph& p) {
+void MakeParagraph(Random& rng, std::uint8_t attrChoices, bool upperHalf, Paragraph& p) {
     p.words.clear();
     const int kind = rng.Below(8);
     p.indent = kind == 0 ? Indent::kBlock : (kind < 3 ? Indent::kFirstLine : Indent::kNone);
@@ -194,6 +201,10 @@ void MakeParagraph(Random& rng, std::uint8_t attrChoices, Paragraph& p) {
     for (int i = 0; i < count; ++i) {
         Word w;
         w.text = kWords[rng.Below(static_cast<int>(std::size(kWords)))];
+        if (upperHalf && rng.Below(40) == 0) {
+            w.text = kUpperHalfWords[rng.Below(static_cast<int>(std::size(kUpperHalfWords)))];
+            w.upperHalf = true;
+        }
         w.capital = sentenceStart;
         sentenceStart = false;
         if (i + 1 == count) {
@@ -252,16 +263,21 @@ void WrapParagraph(const Paragraph& p, std::vector<Line>& lines) {
 enum class Encoding { kWrite, kIbm, kTypes45, kFirstChoice };
 
 void PutChar(Bytes& out, Encoding enc, std::uint8_t ch, std::uint8_t attr) {
-    if (attr == 0) {
+    if (attr == 0 && ch < 0x80) {
         out.push_back(ch);
         return;
     }
     switch (enc) {
         case Encoding::kWrite:
-        case Encoding::kTypes45:
-            // Character with bit 7, then the attribute byte (bit 6 clear).
+            // Character with bit 7, then the attribute byte.
             out.push_back(static_cast<std::uint8_t>(ch | 0x80));
             out.push_back(static_cast<std::uint8_t>(attr & 0x1F));
+            break;
+        case Encoding::kTypes45:
+            // Character with bit 7, then the attribute byte; its bit 6 keeps
+            // a character of the upper half whole.
+            out.push_back(static_cast<std::uint8_t>(ch | 0x80));
+            out.push_back(static_cast<std::uint8_t>((attr & 0x1F) | (ch >= 0x80 ? 0x40 : 0)));
             break;
         case Encoding::kIbm: {
             // Low six bits in a byte 0xC0..0xFF, the upper bits of the
@@ -272,7 +288,9 @@ void PutChar(Bytes& out, Encoding enc, std::uint8_t ch, std::uint8_t attr) {
             break;
         }
         case Encoding::kFirstChoice: {
-            std::uint8_t a = attr & 0x07;
+            // Bit 0x08 of the attribute byte keeps a character of the upper
+            // half whole.
+            std::uint8_t a = static_cast<std::uint8_t>((attr & 0x07) | (ch >= 0x80 ? 0x08 : 0));
             std::uint8_t s = 0;
             if (attr & 0x10) s |= 0x02;
             if (attr & 0x08) s |= 0x04;
@@ -290,7 +308,7 @@ void PutWords(Bytes& out, Encoding enc, const Paragraph& p, const Line& line) {
     for (std::size_t i = line.first; i < line.end; ++i) {
         if (i > line.first) out.push_back(0x20);
         const Word& w = p.words[i];
-        if (w.attr == 0 && !w.capital) {
+        if (w.attr == 0 && !w.capital && !w.upperHalf) {
             out.insert(out.end(), w.text.begin(), w.text.end());
         } else {
             for (std::size_t k = 0; k < w.text.size(); ++k) {
@@ -370,7 +388,7 @@ Bytes SampleWriteBody(int docType, std::size_t approxBytes) {
 
     if (!types45) out.push_back(0x0D);   // the carriage return the reader swallows
     for (int paragraphs = 0; out.size() < approxBytes; ++paragraphs) {
-        MakeParagraph(rng, attrChoices, p);
+        MakeParagraph(rng, attrChoices, types45, p);
         if (types45) {
             PutTypes45Paragraph(out, p, lines, paragraphs % 23 == 7);
             if (rng.Below(3) == 0) out.push_back(0x01);   // a blank line
@@ -400,7 +418,7 @@ Bytes SampleFirstChoiceBody(char version, std::size_t approxBytes) {
     std::vector<Line> lines;
     if (v3) PutFirstChoice3Ruler(out);
     for (int paragraphs = 0; out.size() < approxBytes; ++paragraphs) {
-        MakeParagraph(rng, 0x1F, p);
+        MakeParagraph(rng, 0x1F, true, p);
         if (v3) {
             PutFirstChoice3Paragraph(out, p, lines);
             out.insert(out.end(), {0x50, 0x01, 0x0D});   // a blank line
