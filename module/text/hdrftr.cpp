@@ -35,12 +35,15 @@ void SendAlignment(ProcData* proc, std::uint8_t align) {
 }
 
 // The block ends after its last line.  A stop at that line's break leaves
-// the close for the next call.
+// the close for the next call.  The close-pending bit is raised before the
+// break is sent, so that a host that takes its snapshot inside the break
+// gets a save area that still closes the block; it is dropped again when
+// the host lets the conversion go on.
 std::int16_t EndBlock(ProcData* proc) {
-    if (PutBreak(proc, kBreakLine)) {
-        proc->save.hfPending = static_cast<std::uint16_t>(proc->save.hfPending | kHfClosePending);
-        return 0;
-    }
+    SaveArea& save = proc->save;
+    save.hfPending = static_cast<std::uint16_t>(save.hfPending | kHfClosePending);
+    if (PutBreak(proc, kBreakLine)) return 0;
+    save.hfPending = static_cast<std::uint16_t>(save.hfPending & ~kHfClosePending);
     HdrFtrAttrsOff(proc);
     PutBreak(proc, kBreakBlockEnd);
     return 1;

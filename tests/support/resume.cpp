@@ -131,10 +131,27 @@ void ExpectResumable(const std::vector<std::uint8_t>& doc, std::int16_t typeId, 
     // 2. One read per break.
     Stream s(doc);
     ASSERT_EQ(s.Open(typeId), 0);
-    s.rec.breakAnswer = [](std::uint16_t) { return 1; };
+    // The host also takes a snapshot inside every paragraph break: it must
+    // be the one it gets after the read has returned.
+    std::vector<std::vector<std::uint8_t>> inside;
+    s.rec.breakAnswer = [&](std::uint16_t code) {
+        if (code == 1) {
+            inside.emplace_back(VW_SAVEAREA_SIZE);
+            VwStreamTell(s.file, s.proc);
+            VwGetData(inside.back().data(), s.proc);
+        }
+        return 1;
+    };
     std::vector<std::vector<std::uint8_t>> snapshots;
     const std::vector<ReadEvents> reads = ReadStopping(s, maxReads, &snapshots);
     ASSERT_TRUE(!reads.empty() && EndsDocument(reads.back()));
+    ASSERT_GE(inside.size() + 1, reads.size());
+    for (std::size_t i = 0; i + 1 < reads.size(); ++i) {
+        // Read i stopped at its last paragraph break, the (i+1)-th of all.
+        EXPECT_EQ(inside[i], snapshots[i])
+            << "a snapshot taken inside the break that stopped read " << i
+            << " differs from the one taken after the read";
+    }
     for (std::size_t i = 0; i + 1 < reads.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "read " << i);
         ASSERT_FALSE(reads[i].empty());

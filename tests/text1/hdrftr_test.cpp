@@ -119,6 +119,45 @@ TEST(HdrFtr, FourLinesAndEveryStopPoint) {
     }
 }
 
+// What a host sees of the state when it asks inside each line's break: a
+// save area that, restored, goes on with exactly what follows the break
+// (the close of a block still pending at the block's last line).
+TEST(HdrFtr, StateInsideEachLineBreak) {
+    for (int answer : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "the host answers " << answer);
+        HfSetup setup;
+        Direct d(setup.Build());
+        setup.Apply(d.proc, 0x1E);
+        struct Seen {
+            std::uint16_t pending;
+            std::uint8_t open;
+            std::uint32_t savedPos, position;
+        };
+        std::vector<Seen> seen;
+        d.s.rec.breakAnswer = [&](std::uint16_t code) {
+            if (code == 1) {
+                seen.push_back({d.proc->save.hfPending, d.proc->save.hfOpen, d.proc->save.savedPos,
+                                pfs::TellBufferedFile(d.file)});
+            }
+            return code == 1 ? answer : 0;
+        };
+        for (int calls = 0; calls < 10 && (d.proc->save.hfPending & 0x1F) != 0; ++calls) {
+            SendHdrFtrLine(d.proc);
+        }
+        ASSERT_EQ(seen.size(), 4u);
+        const std::uint16_t pending[4] = {0x1C, 0x19, 0x10, 0x01};
+        const std::uint8_t open[4] = {1, 0, 1, 0};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(testing::Message() << "line " << i + 1);
+            EXPECT_EQ(seen[i].pending, pending[i]);
+            EXPECT_EQ(seen[i].open, open[i]);
+            EXPECT_EQ(seen[i].savedPos, setup.bodyPos);
+            EXPECT_EQ(seen[i].position, setup.bodyPos);
+        }
+        EXPECT_EQ(d.proc->save.hfPending, 0);
+    }
+}
+
 // Every state a save area can hold, one call each.
 TEST(HdrFtr, OneCallFromEachState) {
     struct Case {

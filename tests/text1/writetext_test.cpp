@@ -62,6 +62,15 @@ void RunBodyCases(const std::vector<BodyCase>& cases) {
             const Events got = BodyEvents(s.Read());
             ASSERT_EQ(got, c.expected) << pfstest::Join(got);
         }
+        // A host that hands out the file a few bytes at a time.
+        for (std::uint32_t piece : {1u, 3u, 7u}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", reads of " << piece << " bytes");
+            pfstest::Stream s(WriteFile(c, 0));
+            s.mem.maxRead = piece;
+            ASSERT_EQ(s.Open(VW_TYPE_PFS_WRITE_A), 0);
+            const Events got = BodyEvents(s.Read());
+            ASSERT_EQ(got, c.expected) << pfstest::Join(got);
+        }
     }
 }
 
