@@ -25,6 +25,16 @@ constexpr std::uint16_t kBlankChar = 0xFF;  // sent as a space
 constexpr std::uint16_t kKeepHighBit = 0x08;    // the character keeps bit 7
 constexpr std::uint16_t kSecondFollows = 0x40;  // a second byte follows
 
+// Offers a star to the embedded-command handler: true when it was a
+// command, handled, echoed and counted in column.  (The column is handed
+// over through a copy so that the reader's own stays in a register.)
+bool OfferCommand(BufferedFile* file, std::int16_t& column, ProcData* proc) {
+    std::int16_t counted = column;
+    const bool handled = HandleEmbeddedCommand(file, &counted, proc) != 0;
+    column = counted;
+    return handled;
+}
+
 std::int16_t EndOfText(ProcData* proc) {
     PutBreak(proc, 2);
     return 0;
@@ -82,24 +92,18 @@ std::int16_t ReadFirstChoice2Text(BufferedFile* file, ProcData* proc) {
     std::int16_t firstSpaces = 0;
     bool lastWasSpace = false;
     bool lineBlank = true;
-    std::uint8_t hardEnd = 1;
     bool paraStart = true;
 
     for (;;) {
         const std::uint16_t byte = GetByte(file);
+        std::uint16_t ch = byte;
 
-        // Plain characters without attribute prefix: the common case.
-        if (byte > kSpace && byte < kHighBit && byte != kStar) {
+        if (byte >= kSpace && byte < kHighBit) {
+            // A character without attribute prefix: the common case.
             if (save.attrState != 0) SendAttrChanges(0, proc);
-            lastWasSpace = false;
-            lineBlank = false;
-            PutChar(proc, byte);
-            ++column;
-            continue;
-        }
-
-        if (byte == kLineEndSingle || byte == kLineEndDouble) {
+        } else if (byte == kLineEndSingle || byte == kLineEndDouble) {
             PutParaSpacing(proc, byte == kLineEndDouble ? kDoubleLine : kSingleLine);
+            std::uint8_t hardEnd = 1;
             if (column != leadSpaces) TestFirstChoiceSoftLineEnd(file, column, &hardEnd, proc);
             if (hardEnd != 0) {
                 const bool indents = firstSpaces > 0 || leadSpaces > 0;
@@ -112,54 +116,46 @@ std::int16_t ReadFirstChoice2Text(BufferedFile* file, ProcData* proc) {
                 if (!lastWasSpace) PutChar(proc, kSpace);
                 paraStart = false;
             }
-            hardEnd = 1;
             lineBlank = true;
             lastWasSpace = false;
             leadSpaces = 0;
             column = save.leftMargin;
             continue;
-        }
-        // A body cut short ends like one closed by its end-of-text byte.
-        if (byte == kEndOfText || byte == kEndOfFile) return EndOfText(proc);
-
-        // A character, possibly with its attribute prefix.
-        std::uint16_t ch = byte;
-        std::uint8_t attrChange = 0;
-        if ((byte & kHighBit) != 0) {
-            const std::uint16_t attr = GetByte(file);
-            std::uint16_t second = 0;
-            if (attr != kEndOfFile && (attr & kSecondFollows) != 0) second = GetByte(file);
-            // A character whose prefix is cut off by the end of the file is
-            // not sent.
-            if (attr == kEndOfFile || second == kEndOfFile) return EndOfText(proc);
-            if ((attr & kKeepHighBit) == 0) ch = byte & 0x7F;
-            DecodeAttrByte(static_cast<std::uint8_t>(attr), static_cast<std::uint8_t>(second), 1,
-                           &attrChange);
-        }
-        if (attrChange != save.attrState) SendAttrChanges(attrChange, proc);
-
-        if (ch == kSpace) {
-            lastWasSpace = true;
-            if (lineBlank) {
-                if (paraStart) ++firstSpaces;
-                ++leadSpaces;
-            } else {
-                PutChar(proc, kSpace);
+        } else if (byte == kEndOfText || byte == kEndOfFile) {
+            // A body cut short ends like one closed by its end-of-text byte.
+            return EndOfText(proc);
+        } else {
+            // A control byte sent as it is, or a character with its
+            // attribute prefix.
+            std::uint8_t attrChange = 0;
+            if ((byte & kHighBit) != 0) {
+                const std::uint16_t attr = GetByte(file);
+                std::uint16_t second = 0;
+                if (attr != kEndOfFile && (attr & kSecondFollows) != 0) second = GetByte(file);
+                // A character whose prefix is cut off by the end of the file
+                // is not sent.
+                if (attr == kEndOfFile || second == kEndOfFile) return EndOfText(proc);
+                if ((attr & kKeepHighBit) == 0) ch = byte & 0x7F;
+                DecodeAttrByte(static_cast<std::uint8_t>(attr), static_cast<std::uint8_t>(second),
+                               1, &attrChange);
             }
+            if (attrChange != save.attrState) SendAttrChanges(attrChange, proc);
+        }
+
+        // Spaces and other characters share one path (without branches on
+        // which it is) but for the leading spaces, which are counted.
+        const bool space = ch == kSpace;
+        lastWasSpace = space;
+        if (space && lineBlank) {
+            if (paraStart) ++firstSpaces;
+            ++leadSpaces;
             ++column;
             continue;
         }
-        lastWasSpace = false;
-        lineBlank = false;
-        if (ch == kBlankChar) {
-            PutChar(proc, kSpace);
-            ++column;
-        } else if (ch == kStar && HandleEmbeddedCommand(file, &column, proc) != 0) {
-            // Handled, echoed and counted.
-        } else {
-            PutChar(proc, ch);
-            ++column;
-        }
+        lineBlank = lineBlank && space;
+        if (ch == kStar && OfferCommand(file, column, proc)) continue;
+        PutChar(proc, ch == kBlankChar ? kSpace : ch);
+        ++column;
     }
 }
 

@@ -38,6 +38,16 @@ constexpr std::uint8_t kLeadDone = 0;       // a character has been sent
 constexpr std::uint8_t kLeadCounting = 1;   // spaces are leading spaces
 constexpr std::uint8_t kLeadAfterRecord = 2;  // a format record ended the counting
 
+// Offers a star to the embedded-command handler: true when it was a
+// command, handled, echoed and counted in column.  (The column is handed
+// over through a copy so that the reader's own stays in a register.)
+bool OfferCommand(BufferedFile* file, std::int16_t& column, ProcData* proc) {
+    std::int16_t counted = column;
+    const bool handled = HandleEmbeddedCommand(file, &counted, proc) != 0;
+    column = counted;
+    return handled;
+}
+
 std::int16_t EndOfText(ProcData* proc) {
     PutBreak(proc, 2);
     return 0;
@@ -87,89 +97,77 @@ std::int16_t ReadTypes4And5Text(BufferedFile* file, ProcData* proc) {
                 break;
         }
 
+        // Only the bytes read below change lineState during the line.
+        bool dropping = save.lineState >= kDropping;
         for (bool lineDone = false; !lineDone;) {
             const std::uint16_t byte = GetByte(file);
 
-            // Plain characters without attribute byte: the common case.
-            if (byte > kSpace && byte < kHighBit && byte != kStar) {
+            std::uint16_t ch = byte;
+            if (byte >= kSpace && byte < kHighBit) {
+                // A character without attribute byte: the common case.
                 if (save.attrState != 0) SendAttrChanges(0, proc);
-                if (save.lineState >= kDropping) continue;
-                lineBlank = false;
-                leadMode = kLeadDone;
-                PutChar(proc, byte);
-                ++column;
-                continue;
-            }
-
-            switch (byte) {
-                case kLineSoft:
-                    lineDone = true;
-                    UngetByte(file);  // opens the next line
-                    continue;
-                case kLineSingle:
-                    PutParaSpacing(proc, kSingleLine);
-                    lineDone = true;
-                    UngetByte(file);
-                    continue;
-                case kLineDouble:
-                    PutParaSpacing(proc, kDoubleLine);
-                    [[fallthrough]];
-                case kLineDrop:
-                    if (save.lineState == kSendArmed) {
-                        save.lineState = kDropping;
-                    } else {
+            } else {
+                switch (byte) {
+                    case kLineSoft:
+                        lineDone = true;
+                        UngetByte(file);  // opens the next line
+                        continue;
+                    case kLineSingle:
+                        PutParaSpacing(proc, kSingleLine);
                         lineDone = true;
                         UngetByte(file);
-                    }
-                    continue;
-                case kFormatRecord:
-                    ReadFormatRecord(proc);
-                    if (leadMode == kLeadCounting) leadMode = kLeadAfterRecord;
-                    continue;
-                case kIgnored:
-                    continue;
-                case kEndOfText:
-                case kEndOfFile:
-                    return EndOfText(proc);
-                default:
-                    break;
-            }
-
-            // A character, possibly with its attribute byte.
-            std::uint16_t ch = byte;
-            std::uint8_t attrChange = 0;
-            if ((byte & kHighBit) != 0) {
-                const std::uint16_t attr = GetByte(file);
-                // A character whose attribute byte is cut off by the end of
-                // the file is not sent.
-                if (attr == kEndOfFile) return EndOfText(proc);
-                if ((attr & kUpperHalf) == 0) ch = byte & 0x7F;
-                DecodeAttrByte(static_cast<std::uint8_t>(attr), 0, 0, &attrChange);
-            }
-            if (attrChange != save.attrState) SendAttrChanges(attrChange, proc);
-            if (save.lineState >= kDropping) continue;  // dropped, attributes still sent
-
-            if (ch == kSpace) {
-                if (leadMode == kLeadCounting) {
-                    if (paraStart) ++firstSpaces;
-                    ++leadSpaces;
-                } else {
-                    PutChar(proc, kSpace);
+                        continue;
+                    case kLineDouble:
+                        PutParaSpacing(proc, kDoubleLine);
+                        [[fallthrough]];
+                    case kLineDrop:
+                        if (save.lineState == kSendArmed) {
+                            save.lineState = kDropping;
+                            dropping = true;
+                        } else {
+                            lineDone = true;
+                            UngetByte(file);
+                        }
+                        continue;
+                    case kFormatRecord:
+                        ReadFormatRecord(proc);
+                        if (leadMode == kLeadCounting) leadMode = kLeadAfterRecord;
+                        continue;
+                    case kIgnored:
+                        continue;
+                    case kEndOfText:
+                    case kEndOfFile:
+                        return EndOfText(proc);
+                    default:
+                        break;
                 }
+                std::uint8_t attrChange = 0;
+                if ((byte & kHighBit) != 0) {
+                    const std::uint16_t attr = GetByte(file);
+                    // A character whose attribute byte is cut off by the end
+                    // of the file is not sent.
+                    if (attr == kEndOfFile) return EndOfText(proc);
+                    if ((attr & kUpperHalf) == 0) ch = byte & 0x7F;
+                    DecodeAttrByte(static_cast<std::uint8_t>(attr), 0, 0, &attrChange);
+                }
+                if (attrChange != save.attrState) SendAttrChanges(attrChange, proc);
+            }
+            if (dropping) continue;  // dropped, attributes still sent
+
+            // Spaces and other characters share one path (without branches
+            // on which it is) but for the leading spaces, which are counted.
+            const bool space = ch == kSpace;
+            if (space && leadMode == kLeadCounting) {
+                if (paraStart) ++firstSpaces;
+                ++leadSpaces;
                 ++column;
                 continue;
             }
-            lineBlank = false;
-            leadMode = kLeadDone;
-            if (ch == kBlankChar) {
-                PutChar(proc, kSpace);
-                ++column;
-            } else if (ch == kStar && HandleEmbeddedCommand(file, &column, proc) != 0) {
-                // Handled, echoed and counted.
-            } else {
-                PutChar(proc, ch);
-                ++column;
-            }
+            lineBlank = lineBlank && space;
+            leadMode = space ? leadMode : kLeadDone;
+            if (ch == kStar && OfferCommand(file, column, proc)) continue;
+            PutChar(proc, ch == kBlankChar ? kSpace : ch);
+            ++column;
         }
 
         // End of the line.  A line that sent nothing but spaces ends its
