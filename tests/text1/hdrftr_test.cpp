@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
+#include "support/docbuilder.h"
+#include "support/resume.h"
 #include "text/hdrftr.h"
 #include "text/readstart.h"
 #include "text1/direct.h"
@@ -310,6 +313,36 @@ TEST(HdrFtr, OpeningIgnoresUnknownPendingBits) {
     const Events expected = Events{"Margins 1440 10080", "Attr 2 off", "Attr 4 off", "Attr 3 off",
                                    "Attr 11 off", "Attr 10 off"} + kDefaults;
     EXPECT_EQ(d.Take(), expected);
+}
+
+}  // namespace
+}  // namespace text1test
+
+namespace text1test {
+namespace {
+
+// A document cut short inside a running line's text: the line sends what
+// there is, is ended and its block closed, and the document ends.
+TEST(HdrFtrDocument, CutInsideARunningLine) {
+    pfstest::FirstChoiceDoc d;
+    d.hfText = {"Running head", "", "", ""};
+    d.body = Chars("Body.\x0E");
+    const Bytes full = d.Build();
+    const std::size_t textAt = pfstest::layout::kFirstChoiceHfLength[0] + 1;
+    for (std::size_t cut = textAt; cut <= textAt + d.hfText[0].size(); ++cut) {
+        SCOPED_TRACE(testing::Message() << "cut at " << cut);
+        pfstest::Stream s(pfstest::Truncate(full, cut));
+        ASSERT_EQ(s.Open(VW_TYPE_FIRST_CHOICE_2), 0);
+        const Events all = s.ReadToEnd(10);
+        const Events line = Events{"Break 6", "HdrFtr 1 3"} +
+                            CharsOf(d.hfText[0].substr(0, cut - textAt)) +
+                            Events{"Break 1", "Break 7"};
+        const auto at = std::search(all.begin(), all.end(), line.begin(), line.end());
+        EXPECT_NE(at, all.end()) << pfstest::Join(all);
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.back(), "Break 2");
+        pfstest::ExpectResumable(pfstest::Truncate(full, cut), VW_TYPE_FIRST_CHOICE_2);
+    }
 }
 
 }  // namespace
