@@ -185,18 +185,18 @@ private:
             Open(p, first);
             int column = first ? std::max(0, p.firstLineIndent / kTwipsPerColumn)
                                : std::max(0, p.leftIndent / kTwipsPerColumn);
-            for (const Run* r : s.runs) WriteRun(p, *r, column);
+            for (std::size_t i = 0; i < s.runs.size(); ++i) WriteRun(p, *s.runs[i], column, TextUntilTab(s.runs, i + 1));
             out_ << "</p>\n";
             first = false;
         }
     }
 
-    void WriteRun(const Paragraph& p, const Run& r, int& column) {
+    void WriteRun(const Paragraph& p, const Run& r, int& column, const std::string& following) {
         std::string text;
         const char* cls = nullptr;
         switch (r.kind) {
         case RunKind::Tab: {
-            const int n = TabAdvance(p, column);
+            const int n = TabAdvance(p, column, following);
             text.assign(static_cast<std::size_t>(n), ' ');
             cls = "tab";
             break;

@@ -36,12 +36,28 @@ std::size_t Columns(std::string_view utf8) {
     return n;
 }
 
-int TabAdvance(const Paragraph& p, int column) {
+std::string TextUntilTab(const std::vector<const Run*>& runs, std::size_t from) {
+    std::string text;
+    for (std::size_t i = from; i < runs.size() && runs[i]->kind != RunKind::Tab; ++i) text += runs[i]->text;
+    return text;
+}
+
+int TabAdvance(const Paragraph& p, int column, std::string_view following) {
     const std::int64_t here = static_cast<std::int64_t>(p.leftMargin) +
                               static_cast<std::int64_t>(column) * kTwipsPerColumn;
     std::int64_t next = -1;
+    bool decimal = false;
     for (const TabStop& t : p.tabs) {
-        if (t.position > here && (next < 0 || t.position < next)) next = t.position;
+        if (t.position > here && (next < 0 || t.position < next)) {
+            next = t.position;
+            decimal = t.kind == TabKind::Decimal;
+        }
+    }
+    if (decimal) {
+        const auto dot = following.find('.');
+        const std::int64_t before = static_cast<std::int64_t>(Columns(following.substr(0, dot)));
+        const std::int64_t cols = (next - here + kTwipsPerColumn - 1) / kTwipsPerColumn - before;
+        return cols < 1 ? 1 : cols > 1000 ? 1000 : static_cast<int>(cols);
     }
     if (next < 0) {
         // No stop to the right: every half inch from the left margin.

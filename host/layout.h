@@ -31,8 +31,12 @@ std::size_t Columns(std::string_view utf8);
 
 // Columns a tab advances when it stands at text column `column` of a line
 // (column 0 is the left margin): to the first tab stop right of it, else to
-// the next half inch.  At least 1.
-int TabAdvance(const Paragraph& p, int column);
+// the next half inch.  At a decimal stop the text that follows (up to the
+// next tab) is placed so that its first "." stands on the stop.  At least 1.
+int TabAdvance(const Paragraph& p, int column, std::string_view following = {});
+
+// The text of runs[from..] up to the next tab (for decimal stops).
+std::string TextUntilTab(const std::vector<const Run*>& runs, std::size_t from);
 
 // Twips as CSS inches ("1.25in").
 std::string Inches(std::int32_t twips);

@@ -76,9 +76,10 @@ private:
     std::string Flatten(const Paragraph& p, const Segment& s, int startColumn) {
         std::string text;
         std::size_t cols = 0;
-        for (const Run* r : s.runs) {
+        for (std::size_t i = 0; i < s.runs.size(); ++i) {
+            const Run* r = s.runs[i];
             if (r->kind == RunKind::Tab) {
-                const int n = TabAdvance(p, startColumn + static_cast<int>(cols));
+                const int n = TabAdvance(p, startColumn + static_cast<int>(cols), TextUntilTab(s.runs, i + 1));
                 text.append(static_cast<std::size_t>(n), ' ');
                 cols += static_cast<std::size_t>(n);
             } else {
