@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# Builds the project and converts every sample document into out/.
+# Builds the project and converts every sample document into out/, in every
+# output format pfsconv writes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 cmake -S . -B build -G Ninja
 cmake --build build -j "$(nproc)"
-if [ -x build/bin/pfsconv ]; then
-  mkdir -p out
-  for f in samples/*; do
-    [ -f "$f" ] || continue
-    case "$f" in *.md|*.txt) continue;; esac
-    base=$(basename "$f")
-    build/bin/pfsconv "$f" -o "out/$base.txt" && echo "out/$base.txt"
+
+mkdir -p out
+failed=0
+for f in samples/*.pfs; do
+  [ -f "$f" ] || continue
+  base=$(basename "$f" .pfs)
+  for ext in txt md html jsonl odt fodt; do
+    if build/bin/pfsconv "$f" -o "out/$base.$ext"; then
+      echo "out/$base.$ext"
+    else
+      echo "tools/run.sh: converting $f to out/$base.$ext failed (exit status $?)" >&2
+      failed=1
+    fi
   done
-else
-  ctest --test-dir build -R Smoke --output-on-failure
-fi
+done
+exit "$failed"
