@@ -124,7 +124,7 @@ std::int16_t ReadFirstChoice3Text(BufferedFile* file, ProcData* proc) {
             do {
                 continuation = GetByte(file);
                 if (continuation == kEndOfFile) return EndOfText(proc);
-                ++continuations;
+                if (continuations < 2) ++continuations;  // one, or more than one
             } while ((continuation & kContinued) != 0);
         }
         if ((lead & kKindMask) == kPageKind) {
