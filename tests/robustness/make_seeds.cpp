@@ -31,6 +31,6 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     const bool ok = WriteAll(root / "module", robust::ModuleSeeds()) &&
-                    WriteAll(root / "host", robust::DocumentSeeds());
+                    WriteAll(root / "host", robust::HostSeeds());
     return ok ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 #include "pathological.h"
 
 namespace robust {
+using pfstest::operator+;
+
 namespace {
 
 constexpr std::size_t kSampleBytes = 600;
@@ -61,6 +63,12 @@ std::vector<NamedPlan> SamplePlans() {
     return plans;
 }
 
+// Options bytes that vary every field from one seed to the next.
+std::uint8_t Next(std::uint8_t& options) {
+    options = static_cast<std::uint8_t>(options + 0x25);
+    return options;
+}
+
 }  // namespace
 
 std::vector<Seed> ModuleSeeds() {
@@ -85,13 +93,15 @@ std::vector<Seed> ModuleSeeds() {
     return seeds;
 }
 
-std::vector<Seed> DocumentSeeds() {
+std::vector<Seed> HostSeeds() {
     std::vector<Seed> seeds;
+    std::uint8_t options = 0;
     for (const Variant& v : Variants()) {
-        seeds.push_back({std::string(v.name) + "-sample", SampleDocument(v, kSampleBytes)});
+        seeds.push_back({std::string(v.name) + "-sample",
+                         Bytes{Next(options)} + SampleDocument(v, kSampleBytes)});
         for (const Pathology& p : Pathologies()) {
             seeds.push_back({std::string(v.name) + "-" + p.name,
-                             MakeDocument(v, p.make(v, kPathologyBytes), true)});
+                             Bytes{Next(options)} + MakeDocument(v, p.make(v, kPathologyBytes), true)});
         }
     }
     return seeds;

@@ -16,7 +16,8 @@ using Seed = std::pair<std::string, pfstest::Bytes>;  // file name, contents
 
 // Inputs of the module target: a host plan followed by the document.
 std::vector<Seed> ModuleSeeds();
-// Inputs of the host pipeline target: documents alone.
-std::vector<Seed> DocumentSeeds();
+// Inputs of the host pipeline target: a byte of conversion options
+// followed by the document.
+std::vector<Seed> HostSeeds();
 
 }  // namespace robust
