@@ -351,6 +351,26 @@ ConvertResult ConvertFile(const std::string& input, const std::string& output, c
             r.message = "cannot write " + output + ": it is the input document itself; choose another output name";
             return r;
         }
+        // A device or a pipe (/dev/null, /dev/full, a FIFO) is written in
+        // place: renaming a finished file over it would replace the device
+        // itself.
+        if (!S_ISREG(ost.st_mode)) {
+            std::ofstream device(output, std::ios::binary);
+            if (!device) {
+                r.status = Status::OutputError;
+                r.message = "cannot write " + output + ": " + Errno(errno) + "; choose another output";
+                return r;
+            }
+            r = ConvertSource(*in.source, name, device, o, nullptr);
+            if (r.Ok()) {
+                device.close();
+                if (!device) {
+                    r.status = Status::OutputError;
+                    r.message = "writing " + output + " failed; check that the disk is not full";
+                }
+            }
+            return r;
+        }
     }
     const std::string dir = DirName(output);
     std::string tmp = dir + "/." + BaseName(output) + ".pfsconv-XXXXXX";
