@@ -90,6 +90,12 @@ for row in "iconv -f CP437 -t UTF-8:$t_iconv" "pfsconv -t text:$t_text" "pfsconv
   name=${row%%:*}; t=${row##*:}
   printf '  %-28s %9s s  %8s MB/s\n' "$name" "$t" "$(python3 -c "print('%.0f' % ($bytes/1048576/max($t,1e-9)))")"
 done
+for fmt in text json html; do
+  "$pfsconv" -q -t "$fmt" "$doc" -o "$work/size.$fmt"
+  printf '  output of -t %-5s %12d bytes, %s x the input\n' "$fmt" "$(stat -c %s "$work/size.$fmt")" \
+    "$(ratio "$(stat -c %s "$work/size.$fmt")" "$bytes")"
+  rm -f "$work/size.$fmt"
+done
 r_text=$(ratio "$t_text" "$t_iconv")
 echo "  ratio pfsconv text / iconv:  $r_text  (target: at most 2)  $(verdict "$r_text" 2)"
 echo "  ratio pfsconv json / iconv:  $(ratio "$t_json" "$t_iconv")"
@@ -115,13 +121,16 @@ for tool in "cat" "iconv"; do
   else a=$(peak_kb iconv -f CP437 -t UTF-8 "$small_doc"); b=$(peak_kb iconv -f CP437 -t UTF-8 "$big_doc"); fi
   printf '  %-20s %9d kB %9d kB %7d MB\n' "$tool" "$a" "$b" "$(( (b - a) / 1024 ))"
 done
-doc_kb=$(( bytes / 1024 ))
+# The formats that may hold the document: what they hold beyond the text
+# writer's peak, as a multiple of the document's size.
+small_bytes=$(stat -c %s "$small_doc")
+text_kb=$(peak_kb "$pfsconv" -q -t text "$small_doc")
 for fmt in html odt; do
   out=$work/out.$fmt
-  kb=$(peak_kb "$pfsconv" -q -t "$fmt" "$doc" -o "$out")
+  kb=$(peak_kb "$pfsconv" -q -t "$fmt" "$small_doc" -o "$out")
   rm -f "$out"
-  printf '  %-20s %9d kB for the %d MB document: %s x its size\n' "pfsconv -t $fmt" "$kb" \
-    "$(( bytes / 1048576 ))" "$(ratio "$kb" "$doc_kb")"
+  printf '  %-20s %9d kB for the %d MB document: holds %s x its size beyond the text writer\n' \
+    "pfsconv -t $fmt" "$kb" "$small_mb" "$(ratio "$(( (kb - text_kb) * 1024 ))" "$small_bytes")"
 done
 
 echo
