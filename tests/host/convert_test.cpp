@@ -1,0 +1,200 @@
+// Whole conversions through the loaded module: every kind converts, a
+// document without its end-of-text byte is flagged, and failures say which
+// file and why.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "host/convert.h"
+#include "support/docbuilder.h"
+
+namespace {
+
+using pfstest::Bytes;
+
+Bytes Write(int docType, Bytes body, std::array<std::string, 4> hf = {}) {
+    pfstest::WriteDoc d;
+    d.docType = docType;
+    d.hfText = std::move(hf);
+    d.body = std::move(body);
+    return d.Build();
+}
+
+Bytes FirstChoice(char version, Bytes body) {
+    pfstest::FirstChoiceDoc d;
+    d.version = version;
+    d.hfText = {"Top", "", "Bottom", ""};
+    d.body = std::move(body);
+    return d.Build();
+}
+
+pfshost::ConvertResult Convert(const Bytes& doc, std::string& out, pfshost::Format format = pfshost::Format::Text) {
+    pfshost::ConvertOptions o;
+    o.format = format;
+    std::ostringstream s;
+    auto r = pfshost::ConvertBytes(doc, "doc.pfs", s, o);
+    out = s.str();
+    return r;
+}
+
+struct KindCase {
+    const char* what;
+    Bytes doc;
+    const char* kind;
+    const char* text;   // expected text output
+};
+
+TEST(Convert, EveryKindConverts) {
+    const KindCase cases[] = {
+        {"PFS: WRITE A", Write(1, pfstest::B("\rHello there.\r\x0e"), {"Head", "", "Foot", ""}), "PFS: WRITE A",
+         "Head\n\nHello there.\n\nFoot\n"},
+        {"PFS: WRITE B", Write(2, pfstest::B("\rB text\r\x0e")), "PFS: WRITE B", "B text\n"},
+        {"IBM Writing Assistant", Write(3, pfstest::B("\r72\x1c\r\x0e")), "IBM Writing Assistant", "72\u00B0\n"},
+        {"Professional Write 1", Write(4, pfstest::B("\x01One\x01\x0e")), "Professional Write 1", "One\n"},
+        {"Professional Write 2", Write(5, pfstest::B("\x01Two\x01\x0e")), "Professional Write 2", "Two\n"},
+        {"First Choice 2.0", FirstChoice('2', pfstest::B("Fc two\x0c\x0e")), "PFS: First Choice 2.0",
+         "Top\n\nFc two\n\nBottom\n"},
+        {"First Choice 3.0", FirstChoice('3', Bytes{0x50, 0x01, 'F', 'c', '3', 0x0D, 0x0E}), "PFS: First Choice 3.0",
+         "Top\n\nFc3\n\nBottom\n"},
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string out;
+        const auto r = Convert(c.doc, out);
+        ASSERT_TRUE(r.Ok()) << r.message;
+        EXPECT_TRUE(r.warnings.empty()) << (r.warnings.empty() ? "" : r.warnings.front());
+        ASSERT_TRUE(r.kind.has_value());
+        EXPECT_EQ(r.kind->kindName, c.kind);
+        EXPECT_EQ(out, c.text);
+        EXPECT_FALSE(r.facts.truncated);
+    }
+}
+
+struct TruncCase {
+    const char* what;
+    Bytes doc;
+    bool truncated;
+};
+
+TEST(Convert, FlagsADocumentWithoutItsEndOfText) {
+    const Bytes full = Write(1, pfstest::B("\rSome text here.\rMore.\r\x0e"));
+    const Bytes fc3 = FirstChoice('3', Bytes{0x50, 0x01, 'A', 0x0D, 0x0E});
+    const TruncCase cases[] = {
+        {"complete", full, false},
+        {"last byte cut", pfstest::Truncate(full, full.size() - 1), true},
+        {"cut inside the text", pfstest::Truncate(full, 1030), true},
+        {"cut at the start of the text region", pfstest::Truncate(full, 1024), true},
+        {"no text region at all", pfstest::Truncate(full, 700), true},
+        {"end-of-text followed by more bytes", pfstest::operator+(full, pfstest::B("garbage")), false},
+        {"First Choice 3.0 complete", fc3, false},
+        {"First Choice 3.0 cut", pfstest::Truncate(fc3, fc3.size() - 1), true},
+        {"First Choice 2.0 body of attribute bytes only", FirstChoice('2', Bytes{0xC1, 0x02}), true},
+    };
+    for (const TruncCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string out;
+        const auto r = Convert(c.doc, out);
+        ASSERT_TRUE(r.Ok()) << r.message;
+        EXPECT_EQ(r.facts.truncated, c.truncated);
+        bool warned = false;
+        for (const auto& w : r.warnings) warned = warned || w.find("looks truncated") != std::string::npos;
+        EXPECT_EQ(warned, c.truncated);
+        if (c.truncated) {
+            EXPECT_NE(r.warnings.front().find("doc.pfs"), std::string::npos);
+        }
+    }
+}
+
+TEST(Convert, RefusesWhatIsNoDocument) {
+    const std::pair<const char*, Bytes> cases[] = {
+        {"empty", Bytes{}},
+        {"plain text", pfstest::B("Just some text, not a document.\n")},
+        {"Write signature with a wrong version", [] {
+             Bytes b = Write(1, pfstest::B("\r\x0e"));
+             b[649] = '9';
+             return b;
+         }()},
+    };
+    for (const auto& [what, doc] : cases) {
+        SCOPED_TRACE(what);
+        std::string out;
+        const auto r = Convert(doc, out);
+        EXPECT_EQ(r.status, pfshost::Status::NotADocument);
+        EXPECT_EQ(pfshost::ExitStatus(r.status), 1);
+        EXPECT_NE(r.message.find("doc.pfs"), std::string::npos) << r.message;
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+TEST(Convert, NamesEveryPlaceItLookedForTheModule) {
+    const Bytes doc = Write(1, pfstest::B("\rx\r\x0e"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing file", "/nonexistent/dir/libpfsfilter.so"},
+        {"not a shared library", "/proc/self/cmdline"},
+    };
+    for (const auto& [what, path] : cases) {
+        SCOPED_TRACE(what);
+        pfshost::ConvertOptions o;
+        o.modulePath = path;
+        std::ostringstream s;
+        const auto r = pfshost::ConvertBytes(doc, "doc.pfs", s, o);
+        EXPECT_EQ(r.status, pfshost::Status::ModuleError);
+        EXPECT_EQ(pfshost::ExitStatus(r.status), 3);
+        EXPECT_NE(r.message.find(path), std::string::npos) << r.message;
+        EXPECT_NE(r.message.find("--module"), std::string::npos) << r.message;
+    }
+}
+
+TEST(Convert, JsonTraceHasOneRecordPerCallback) {
+    const Bytes doc = Write(2, pfstest::B("\rAb\r\x0e"), {"H", "", "", ""});
+    std::string out;
+    const auto r = Convert(doc, out, pfshost::Format::Json);
+    ASSERT_TRUE(r.Ok()) << r.message;
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front().rfind("{\"record\":\"open\",\"file\":\"doc.pfs\"", 0), 0u) << lines.front();
+    EXPECT_NE(lines.front().find("\"typeId\":1013"), std::string::npos);
+    EXPECT_NE(lines.front().find("\"typeName\":\"PFS: WRITE B\""), std::string::npos);
+    EXPECT_EQ(lines.back().rfind("{\"record\":\"close\",\"callbacks\":" + std::to_string(lines.size() - 2) + ",", 0),
+              0u)
+        << lines.back();
+    EXPECT_EQ(lines[1], "{\"cb\":\"SoPutSectionKind\",\"zero\":0}");
+    EXPECT_NE(out.find("{\"cb\":\"SoPutChar\",\"ch\":65,\"text\":\"A\"}"), std::string::npos);
+    EXPECT_NE(out.find("{\"cb\":\"SoPutBreak\",\"code\":2,\"zero\":0,\"meaning\":\"document\",\"answer\":0}"),
+              std::string::npos);
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].rfind("{\"cb\":\"So", 0), 0u) << lines[i];
+}
+
+TEST(Convert, ReadsTheWholeModel) {
+    const Bytes doc = Write(4, Bytes{0x01, 'A', 0x80 | 'B', 0x02, 0x01, 0x0E}, {"Head", "", "Foot", ""});
+    pfshost::Document model;
+    const auto r = pfshost::ReadDocument(doc, "doc.pfs", pfshost::ConvertOptions{}, model);
+    ASSERT_TRUE(r.Ok()) << r.message;
+    ASSERT_EQ(model.header.size(), 1u);
+    ASSERT_EQ(model.footer.size(), 1u);
+    ASSERT_EQ(model.body.size(), 1u);
+    ASSERT_EQ(model.body[0].runs.size(), 2u);
+    EXPECT_EQ(model.body[0].runs[1].text, "B");
+    EXPECT_TRUE(model.body[0].runs[1].attrs.bold);
+    EXPECT_EQ(model.facts.typeId, 1014);
+    EXPECT_EQ(model.facts.kindName, "Professional Write 1");
+    EXPECT_EQ(model.facts.leftMargin, 1440);
+}
+
+TEST(Convert, OtherCodePages) {
+    const Bytes doc = Write(3, pfstest::B("\r\x9b\r\x0e"));
+    const std::pair<const char*, const char*> cases[] = {{"CP437", "\u00A2\n"}, {"CP850", "\u00F8\n"}};
+    for (const auto& [cp, text] : cases) {
+        SCOPED_TRACE(cp);
+        pfshost::ConvertOptions o;
+        o.encoding = cp;
+        std::ostringstream s;
+        const auto r = pfshost::ConvertBytes(doc, "doc.pfs", s, o);
+        ASSERT_TRUE(r.Ok()) << r.message;
+        EXPECT_EQ(s.str(), text);
+    }
+}
+
+}  // namespace

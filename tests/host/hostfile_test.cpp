@@ -1,0 +1,169 @@
+// The host's file objects answer Read, Seek and Tell as the module relies
+// on them, over memory and over a file, and opening refuses what is no
+// document file with a message naming it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "host/hostfile.h"
+
+namespace {
+
+std::string TempDir() {
+    static std::string dir = [] {
+        char templ[] = "/tmp/pfshost-test-XXXXXX";
+        const char* d = mkdtemp(templ);
+        return std::string(d ? d : "/tmp");
+    }();
+    return dir;
+}
+
+std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = TempDir() + "/" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::vector<std::uint8_t> Bytes(std::size_t n) {
+    std::vector<std::uint8_t> b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    return b;
+}
+
+// One step the module might take, and what it must see.
+struct Step {
+    enum Op { Read, Seek, Tell } op;
+    std::uint32_t arg;        // Read: count; Seek: offset
+    std::int32_t answer;      // Read, Seek: the function's answer
+    std::uint32_t value;      // Read: bytes got; Tell: position
+};
+
+void RunSteps(pfshost::InputSource& in, const std::vector<std::uint8_t>& bytes, const std::vector<Step>& steps) {
+    HostFile* h = in.Host();
+    std::uint32_t pos = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        const Step& s = steps[i];
+        switch (s.op) {
+        case Step::Read: {
+            std::vector<std::uint8_t> buf(s.arg, 0xEE);
+            std::uint32_t got = 12345;
+            EXPECT_EQ(h->Read(h, buf.data(), s.arg, &got), s.answer);
+            EXPECT_EQ(got, s.value);
+            for (std::uint32_t k = 0; k < got && pos + k < bytes.size(); ++k) ASSERT_EQ(buf[k], bytes[pos + k]);
+            pos += got;
+            break;
+        }
+        case Step::Seek:
+            EXPECT_EQ(h->Seek(h, 0, s.arg), s.answer);
+            pos = s.arg;
+            break;
+        case Step::Tell: {
+            std::uint32_t p = 99;
+            h->Tell(h, &p);
+            EXPECT_EQ(p, s.value);
+            break;
+        }
+        }
+    }
+}
+
+const std::vector<Step> kSteps = {
+    {Step::Tell, 0, 0, 0},
+    {Step::Read, 2048, 0, 2048},
+    {Step::Tell, 0, 0, 2048},
+    {Step::Read, 2048, 0, 952},      // the rest of a 3000-byte file
+    {Step::Read, 2048, 0, 0},        // end of file: success with nothing read
+    {Step::Tell, 0, 0, 3000},
+    {Step::Seek, 1024, 0, 0},
+    {Step::Tell, 0, 0, 1024},
+    {Step::Read, 2048, 0, 1976},
+    {Step::Seek, 5000, 0, 0},        // past the end: reads then get nothing
+    {Step::Read, 2048, 0, 0},
+    {Step::Seek, 0, 0, 0},
+    {Step::Read, 16, 0, 16},
+};
+
+TEST(HostFile, MemoryAnswersAsTheModuleExpects) {
+    const auto bytes = Bytes(3000);
+    pfshost::MemoryInput in(bytes);
+    RunSteps(in, bytes, kSteps);
+    EXPECT_EQ(in.reads, 6u);
+    EXPECT_EQ(in.seeks, 3u);
+    EXPECT_FALSE(in.Failed());
+}
+
+TEST(HostFile, FileAnswersAsTheModuleExpects) {
+    const auto bytes = Bytes(3000);
+    const std::string path = WriteFile("steps.bin", bytes);
+    pfshost::OpenedInput in = pfshost::OpenInput(path);
+    ASSERT_TRUE(in.source) << in.error;
+    EXPECT_EQ(in.source->Size(), 3000u);
+    RunSteps(*in.source, bytes, kSteps);
+}
+
+TEST(HostFile, SeekFromAnotherOriginIsRefused) {
+    const auto bytes = Bytes(10);
+    pfshost::MemoryInput in(bytes);
+    HostFile* h = in.Host();
+    EXPECT_NE(h->Seek(h, 7, 0), 0);
+}
+
+struct OpenCase {
+    const char* what;
+    std::string path;
+    bool opens;
+    bool notADocument;
+    const char* inMessage;
+};
+
+TEST(HostFile, OpeningNamesTheFileAndTheCause) {
+    const std::string dir = TempDir();
+    const std::string empty = WriteFile("empty.pfs", {});
+    const std::string good = WriteFile("one.pfs", Bytes(1));
+    const std::string unreadable = WriteFile("locked.pfs", Bytes(10));
+    ::chmod(unreadable.c_str(), 0);
+    const bool root = ::geteuid() == 0;
+    std::vector<OpenCase> cases = {
+        {"missing", dir + "/missing.pfs", false, false, "no such file"},
+        {"folder", dir, false, false, "is a folder"},
+        {"empty", empty, false, true, "is empty"},
+        {"one byte", good, true, false, ""},
+    };
+    if (!root) cases.push_back({"unreadable", unreadable, false, false, "permission denied"});
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        pfshost::OpenedInput in = pfshost::OpenInput(c.path);
+        EXPECT_EQ(static_cast<bool>(in.source), c.opens);
+        EXPECT_EQ(in.notADocument, c.notADocument);
+        if (!c.opens) {
+            EXPECT_NE(in.error.find(c.path), std::string::npos) << in.error;
+            EXPECT_NE(in.error.find(c.inMessage), std::string::npos) << in.error;
+        }
+    }
+}
+
+TEST(HostFile, PipeIsReadWhole) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const auto bytes = Bytes(5000);
+    ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fds[1]);
+    const std::string path = "/dev/fd/" + std::to_string(fds[0]);
+    pfshost::OpenedInput in = pfshost::OpenInput(path);
+    ::close(fds[0]);
+    ASSERT_TRUE(in.source) << in.error;
+    EXPECT_EQ(in.source->Size(), 5000u);
+    std::uint8_t b = 0;
+    EXPECT_EQ(in.source->ReadAt(4999, &b, 1), 1);
+    EXPECT_EQ(b, bytes[4999]);
+}
+
+}  // namespace
