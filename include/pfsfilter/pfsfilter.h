@@ -42,7 +42,15 @@ extern "C" {
 /* The version of the host interface, answered by VwGetInfo query 12. */
 #define VW_INTERFACE_VERSION 0x00010002u
 
-/* Bytes that VwGetData and VwSetData move (VwGetInfo query 1). */
+/* Bytes that VwGetData and VwSetData move (VwGetInfo query 1).  The host may
+ * keep them (on disk, too); their layout is little-endian without padding:
+ *   0 savedPos (uint32_t: where conversion resumes), 4 leftMargin,
+ *   6 rightMargin, 8 lastIndent (int16_t each), 10 hfPending (uint16_t),
+ *   12 tabCount (int16_t), 14 attrState, 15 hfAttr, 16 skipFirstCr,
+ *   17 lineState, 18 hfOpen, 19 charSize (uint8_t each),
+ *   20 tabPos (100 x uint16_t), 220 tabKind (100 x uint8_t), 320 unused (8).
+ * Whatever bytes come back through VwSetData, the module stays inside its
+ * own records and its reads end. */
 #define VW_SAVEAREA_SIZE 328
 
 /* Opaque to the host: it holds pointers to them and never looks inside. */
@@ -170,7 +178,10 @@ typedef struct {
 #define SO_STOP 1
 
 /* Every callback takes its own arguments, then user1 and user2.  Only the
- * answer of SoPutBreak is examined (low 16 bits: 1 stop, else continue). */
+ * answer of SoPutBreak is examined (low 16 bits: 1 stop, else continue).
+ * The host casts its typed routine to SoRoutine for VwSetSoRtn; the module
+ * calls it only through the type of its id below, so a routine must have
+ * exactly that type.  Ids not listed here are never called. */
 typedef int32_t (*SoPutCharRtn)(uint16_t ch, uint32_t user1, uint32_t user2);
 /* charClass is always 7: embedded-command text or a typed space. */
 typedef int32_t (*SoPutTypedCharRtn)(uint16_t ch, uint16_t charClass,
@@ -203,26 +214,33 @@ typedef int32_t (*SoPutParaSpacingRtn)(uint16_t kind, int32_t lineSpacing, int32
 
 /* ---- Entry points ------------------------------------------------------ */
 
-/* Writes entries 0 to 17 of the routine table; entry 18 (VwDoSpecial) only
- * when count >= 19.  Entries 15 and 16 are null. */
+/* Writes entries 0 to 17 of the routine table (VW_RTN_*); entry 18
+ * (VwDoSpecial) only when count >= 19.  Entries 15 and 16 are null.  The
+ * table must have room for at least 18 entries whatever count says.  Cast
+ * each entry back to its own type (Vw*Fn below) before calling it. */
 PFS_EXPORT void VwGetRtns(VwRoutine *table, uint16_t count);
 /* Writes the answer to query 1..12 into answer and returns 1; any other
  * query writes nothing and returns 0. */
 PFS_EXPORT int32_t VwGetInfo(void *answer, uint16_t query);
 /* A zero-filled instance record, or NULL when memory cannot be had. */
 PFS_EXPORT ProcData *VwAllocProc(void);
+/* Releases a record from VwAllocProc; NULL, or a record already released,
+ * is ignored. */
 PFS_EXPORT void VwFreeProc(ProcData *proc);
 /* Stores a new BufferedFile over host into *file (NULL when its memory
  * cannot be had; check before opening) and resets every callback slot. */
 PFS_EXPORT void VwLocalUp(HostFile *host, BufferedFile **file, ProcData *proc);
-/* Stores the HostFile back into *host and releases file. */
+/* Stores the HostFile that file was created over into *host and releases
+ * file.  file must be one that VwLocalUp stored (not NULL). */
 PFS_EXPORT void VwLocalDown(BufferedFile *file, HostFile **host);
 /* Installs routine for id 1..65 (a null routine restores the no-op);
  * other ids change nothing.  Call after VwLocalUp. */
 PFS_EXPORT void VwSetSoRtn(int16_t id, SoRoutine routine, ProcData *proc);
 /* The two words that every callback receives last. */
 PFS_EXPORT void VwSetUser(uint32_t user1, uint32_t user2, ProcData *proc);
-/* Copies the VW_SAVEAREA_SIZE bytes of the save area out / back in. */
+/* Copies the VW_SAVEAREA_SIZE bytes of the save area out / back in; nothing
+ * else of the record is touched.  Snapshot: VwStreamTell, then VwGetData.
+ * Return: VwSetData, then VwStreamSeek, then VwStreamRead. */
 PFS_EXPORT void VwGetData(void *saveArea, ProcData *proc);
 PFS_EXPORT void VwSetData(const void *saveArea, ProcData *proc);
 /* Recognises the document and reads its header; fills info (may be NULL)

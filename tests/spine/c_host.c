@@ -31,7 +31,7 @@ static int32_t MemRead(HostFile *self, void *buffer, uint32_t count, uint32_t *g
     struct MemFile *f = (struct MemFile *)self;
     uint32_t left = f->position < sizeof f->bytes ? (uint32_t)sizeof f->bytes - f->position : 0;
     uint32_t n = count < left ? count : left;
-    memcpy(buffer, f->bytes + f->position, n);
+    if (n > 0) memcpy(buffer, f->bytes + f->position, n);
     f->position += n;
     *got = n;
     return 0;
