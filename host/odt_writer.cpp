@@ -74,10 +74,11 @@ bool AllowedInXml(char32_t cp) {
     return cp <= 0x10FFFF;
 }
 
-// Escapes text for element content or a double-quoted attribute value.
-// Malformed UTF-8 and characters XML cannot carry become U+FFFD, so the
-// document stays well formed whatever the text held.
-void AppendEscaped(std::string& out, std::string_view text) {
+// Decodes UTF-8 into code points; malformed sequences and characters that
+// XML cannot carry become U+FFFD, so the document stays well formed
+// whatever the text held.
+template <typename Sink>
+void ForEachCodePoint(std::string_view text, Sink sink) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -104,6 +105,22 @@ void AppendEscaped(std::string& out, std::string_view text) {
             }
         }
         if (!AllowedInXml(cp)) cp = 0xFFFD;
+        sink(cp);
+        i += length;
+    }
+}
+
+// Text as well-formed UTF-8 of characters XML allows.
+std::string Sanitised(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    ForEachCodePoint(text, [&out](char32_t cp) { AppendUtf8(out, cp); });
+    return out;
+}
+
+// Escapes text for element content or a double-quoted attribute value.
+void AppendEscaped(std::string& out, std::string_view text) {
+    ForEachCodePoint(text, [&out](char32_t cp) {
         switch (cp) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
@@ -114,8 +131,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
             case 0x0D: out += "&#13;"; break;
             default: AppendUtf8(out, cp); break;
         }
-        i += length;
-    }
+    });
 }
 
 // Collects one XML stream. Elements without content are written in their
@@ -227,6 +243,12 @@ public:
         }
 
         for (const Paragraph& para : doc_.body) BodyParagraph(para);
+        if (doc_.body.empty()) {
+            // The page style travels with the first paragraph; a document
+            // without text still has its page.
+            OpenParagraph(Paragraph{});
+            out_.closeParagraph();
+        }
         if (breakPending_) {
             // A page break after the last paragraph still starts a page.
             OpenParagraph(doc_.body.empty() ? Paragraph{} : doc_.body.back());
@@ -366,7 +388,7 @@ private:
             if (!pending.empty()) out_.insertText(RVNGString(pending.c_str()));
             pending.clear();
         };
-        for (char c : text) {
+        for (char c : Sanitised(text)) {
             if (c == ' ') {
                 if (leadingSpace_) {
                     flush();

@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Every document converted to ODT and opened by a real client.
+
+For each document (the checked-in samples and one of each kind written by
+the document builder):
+  - pfsconv --to odt twice gives the same bytes; the package's mimetype comes
+    first, stored; every XML part and the --to fodt file are well formed
+    (xmllint);
+  - LibreOffice, headless with a private profile, converts the ODT back to
+    text, which matches `pfsconv --to text --no-headers` in its words and
+    paragraphs (LibreOffice's text export leaves out headers and footers);
+  - the header and footer lines stand in the page style.
+Exit status 77 (skipped) when soffice or xmllint is missing.
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ET
+import zipfile
+
+SKIP = 77
+STYLE_NS = "urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
+
+
+def paragraphs(text):
+    """The paragraphs of a text as lists of words. A form feed (page break)
+    ends a paragraph, as the ODT starts a new paragraph on the next page;
+    blank paragraphs at the end do not count."""
+    text = text.lstrip("\ufeff").replace("\r\n", "\n")
+    result = []
+    for line in text.split("\n"):
+        if "\f" in line:
+            result.extend(piece.split() for piece in line.split("\f") if piece.strip())
+        else:
+            result.append(line.split())
+    while result and not result[-1]:
+        result.pop()
+    return result
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--pfsconv", required=True)
+    ap.add_argument("--make-documents", required=True)
+    ap.add_argument("--samples", required=True)
+    args = ap.parse_args()
+
+    soffice = shutil.which("soffice") or shutil.which("libreoffice")
+    if soffice is None:
+        print("skipped: soffice (libreoffice-writer-nogui) is not installed")
+        return SKIP
+    if shutil.which("xmllint") is None:
+        print("skipped: xmllint (libxml2-utils) is not installed")
+        return SKIP
+
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="pfs-lo-") as work:
+        docs = os.path.join(work, "docs")
+        subprocess.run([args.make_documents, docs], check=True)
+        inputs = []
+        if os.path.isdir(args.samples):
+            inputs += [os.path.join(args.samples, n) for n in sorted(os.listdir(args.samples))
+                       if os.path.isfile(os.path.join(args.samples, n))]
+        # The builder's documents that the real module converts cleanly.
+        for name in ["write-a.doc", "write-b.doc", "ibm.doc", "prowrite-1.doc", "prowrite-2.doc",
+                     "first-choice-2.doc", "first-choice-3.doc", "styled.doc"]:
+            inputs.append(os.path.join(docs, name))
+
+        odt_dir = os.path.join(work, "odt")
+        os.makedirs(odt_dir)
+        cases = []
+        for i, path in enumerate(inputs):
+            ident = run([args.pfsconv, "--identify", "--json", path])
+            if ident.returncode != 0:
+                continue   # not a document (a README among the samples, say)
+            stem = "%02d-%s" % (i, os.path.splitext(os.path.basename(path))[0])
+            odt = os.path.join(odt_dir, stem + ".odt")
+            cases.append((path, stem, odt))
+
+            def fail(what):
+                failures.append("%s: %s" % (path, what))
+
+            r1 = run([args.pfsconv, "--to", "odt", path, "-o", odt])
+            again = os.path.join(work, stem + ".again.odt")
+            r2 = run([args.pfsconv, "--to", "odt", path, "-o", again])
+            if r1.returncode not in (0,) or r2.returncode != 0:
+                fail("pfsconv --to odt failed: " + r1.stderr.decode(errors="replace"))
+                continue
+            with open(odt, "rb") as a, open(again, "rb") as b:
+                if a.read() != b.read():
+                    fail("two runs gave different packages")
+            with zipfile.ZipFile(odt) as z:
+                infos = z.infolist()
+                if not infos or infos[0].filename != "mimetype" or infos[0].compress_type != zipfile.ZIP_STORED:
+                    fail("the package does not open with a stored mimetype")
+                elif z.read("mimetype") != b"application/vnd.oasis.opendocument.text":
+                    fail("wrong mimetype")
+                for info in infos[1:]:
+                    part = os.path.join(work, stem + "." + info.filename.replace("/", "_"))
+                    with open(part, "wb") as f:
+                        f.write(z.read(info))
+                    lint = run(["xmllint", "--noout", part])
+                    if lint.returncode != 0:
+                        fail("%s is not well formed: %s" % (info.filename, lint.stderr.decode(errors="replace")))
+                styles = ET.fromstring(z.read("styles.xml"))
+            fodt = os.path.join(work, stem + ".fodt")
+            r3 = run([args.pfsconv, "--to", "fodt", path, "-o", fodt])
+            lint = run(["xmllint", "--noout", fodt])
+            if r3.returncode != 0 or lint.returncode != 0:
+                fail("the flat XML is not well formed: " + lint.stderr.decode(errors="replace"))
+            piped = run([args.pfsconv, "--to", "odt", path, "-o", "-"])
+            with open(fodt, "rb") as f:
+                if piped.returncode != 0 or piped.stdout != f.read():
+                    fail("--to odt -o - is not the flat XML")
+
+            # Header and footer lines in the page style.
+            info = json.loads(run([args.pfsconv, "--info", path]).stdout)
+            for block, tag in (("header", "header"), ("footer", "footer")):
+                want = [" ".join(line["text"].split()) for line in info[block]]
+                got = []
+                for element in styles.iter("{%s}%s" % (STYLE_NS, tag)):
+                    got.append(" ".join("".join(element.itertext()).split()))
+                joined = " ".join(got)
+                for line in want:
+                    if line and line not in joined:
+                        fail("%s line %r is not in the page style's %s (%r)" % (block, line, tag, joined))
+
+        if not cases:
+            print("no documents to convert")
+            return 1
+
+        # One LibreOffice run converts them all.
+        profile = os.path.join(work, "profile")
+        started = time.time()
+        lo = run([soffice, "--headless", "--norestore", "-env:UserInstallation=file://" + profile,
+                  "--convert-to", "txt:Text", "--outdir", os.path.join(work, "txt")]
+                 + [odt for _, _, odt in cases], timeout=300)
+        print("LibreOffice converted %d documents in %.1f s" % (len(cases), time.time() - started))
+        for path, stem, odt in cases:
+            txt = os.path.join(work, "txt", stem + ".txt")
+            if not os.path.exists(txt):
+                failures.append("%s: LibreOffice did not convert the ODT: %s" % (path, lo.stderr.decode(errors="replace")))
+                continue
+            with open(txt, encoding="utf-8", errors="replace") as f:
+                office = paragraphs(f.read())
+            ours = paragraphs(run([args.pfsconv, "--to", "text", "--no-headers", path]).stdout.decode("utf-8"))
+            if office != ours:
+                for n, (a, b) in enumerate(zip(office, ours)):
+                    if a != b:
+                        failures.append("%s: paragraph %d differs:\n  LibreOffice: %s\n  pfsconv:     %s"
+                                        % (path, n + 1, " ".join(a), " ".join(b)))
+                        break
+                else:
+                    failures.append("%s: LibreOffice has %d paragraphs, pfsconv %d"
+                                    % (path, len(office), len(ours)))
+            else:
+                print("ok %s: %d paragraphs, %d words" % (os.path.basename(path), len(ours), sum(map(len, ours))))
+
+    for f in failures:
+        print("FAIL " + f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

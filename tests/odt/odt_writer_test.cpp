@@ -1,0 +1,361 @@
+// The OpenDocument writer over hand-made document models: what each
+// property of the model becomes in the XML (read back with libxml2's XPath),
+// well-formedness whatever the text holds, and a package that is the same
+// bytes on every run with its mimetype first and stored.
+#include <gtest/gtest.h>
+
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+#include <zip.h>
+
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/odt_writer.h"
+
+namespace {
+
+using pfshost::Align;
+using pfshost::Attributes;
+using pfshost::Document;
+using pfshost::Paragraph;
+using pfshost::Run;
+using pfshost::RunKind;
+using pfshost::TabKind;
+using pfshost::TabStop;
+
+constexpr std::int32_t kColumn = pfshost::kTwipsPerColumn;
+
+Paragraph Para(std::vector<Run> runs, Align align = Align::Left) {
+    Paragraph p;
+    p.align = align;
+    p.leftMargin = 10 * kColumn;
+    p.rightMargin = 70 * kColumn;
+    p.runs = std::move(runs);
+    return p;
+}
+
+Run Text(std::string text, Attributes attrs = {}) { return Run{RunKind::Text, std::move(text), attrs}; }
+Run Item(RunKind kind) { return Run{kind, "", {}}; }
+
+Attributes Bold() { Attributes a; a.bold = true; return a; }
+Attributes Italic() { Attributes a; a.italic = true; return a; }
+Attributes Underlined() { Attributes a; a.underline = true; return a; }
+Attributes Super() { Attributes a; a.superscript = true; return a; }
+Attributes Sub() { Attributes a; a.subscript = true; return a; }
+
+Document Letter() {
+    Document doc;
+    doc.facts.leftMargin = 10 * kColumn;
+    doc.facts.rightMargin = 70 * kColumn;
+    doc.header.push_back(Para({Text("Quarterly report", Bold())}, Align::Centre));
+    doc.footer.push_back(Para({Text("Page footer")}, Align::Right));
+    doc.body.push_back(Para({Text("Dear  Sir, "), Text("boldword", Bold()), Text(" "), Text("italicword", Italic()),
+                             Text(" "), Text("underword", Underlined()), Text(" E=mc"), Text("2", Super()),
+                             Text(" H"), Text("2", Sub()), Text("O")}));
+    Paragraph indented = Para({Text("Indented"), Item(RunKind::Tab), Text("12.50")});
+    indented.leftIndent = 2 * kColumn;
+    indented.firstLineIndent = 5 * kColumn;
+    indented.lineSpacing = pfshost::kDoubleSpacing;
+    indented.tabs = {TabStop{30 * kColumn, TabKind::Decimal, U'.'}, TabStop{20 * kColumn, TabKind::Ordinary, 0},
+                     TabStop{5 * kColumn, TabKind::Ordinary, 0}};
+    doc.body.push_back(indented);
+    doc.body.push_back(Para({Text("before the break"), Item(RunKind::PageBreak), Text("after the break")}));
+    doc.body.push_back(Para({Item(RunKind::PageBreak), Run{RunKind::Command, "*NEW PAGE*", {}}}));
+    Paragraph narrow = Para({Text("narrower margins")});
+    narrow.leftMargin = 15 * kColumn;
+    narrow.rightMargin = 60 * kColumn;
+    doc.body.push_back(narrow);
+    doc.body.push_back(Para({}));
+    doc.body.push_back(Para({Text("Closing words.")}));
+    return doc;
+}
+
+std::string Write(const Document& doc, bool flat, pfshost::ConvertOptions options = {}) {
+    std::ostringstream out;
+    pfshost::WriteOdt(doc, out, flat, options);
+    return out.str();
+}
+
+// An XML document with the ODF namespaces registered for XPath.
+class Xml {
+public:
+    explicit Xml(const std::string& text) {
+        doc_ = xmlReadMemory(text.data(), static_cast<int>(text.size()), "odt.xml", nullptr,
+                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (doc_ != nullptr) {
+            context_ = xmlXPathNewContext(doc_);
+            static const char* const kSpaces[][2] = {
+                {"office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0"},
+                {"style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0"},
+                {"text", "urn:oasis:names:tc:opendocument:xmlns:text:1.0"},
+                {"fo", "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"},
+                {"manifest", "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"},
+            };
+            for (const auto& ns : kSpaces) {
+                xmlXPathRegisterNs(context_, reinterpret_cast<const xmlChar*>(ns[0]),
+                                   reinterpret_cast<const xmlChar*>(ns[1]));
+            }
+        }
+    }
+    ~Xml() {
+        if (context_ != nullptr) xmlXPathFreeContext(context_);
+        if (doc_ != nullptr) xmlFreeDoc(doc_);
+    }
+    Xml(const Xml&) = delete;
+    Xml& operator=(const Xml&) = delete;
+
+    bool WellFormed() const { return doc_ != nullptr; }
+
+    // The string value of an XPath expression ("" when nothing matches).
+    std::string Eval(const std::string& expression) const {
+        if (context_ == nullptr) return "<not well formed>";
+        const std::string wrapped = "string(" + expression + ")";
+        xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(wrapped.c_str()), context_);
+        if (result == nullptr) return "<bad expression>";
+        std::string value = result->stringval != nullptr ? reinterpret_cast<const char*>(result->stringval) : "";
+        xmlXPathFreeObject(result);
+        return value;
+    }
+
+    double Count(const std::string& expression) const {
+        const std::string value = Eval("count(" + expression + ")");
+        return std::stod(value.empty() ? "0" : value);
+    }
+
+private:
+    xmlDocPtr doc_ = nullptr;
+    xmlXPathContextPtr context_ = nullptr;
+};
+
+// The paragraph (or span) style of the first element holding text, and a
+// property of it.
+std::string ParagraphStyle(const std::string& text) {
+    return "//text:p[contains(string(.), '" + text + "')][1]/@text:style-name";
+}
+std::string ParagraphProperty(const Xml& xml, const std::string& text, const std::string& property) {
+    const std::string style = xml.Eval(ParagraphStyle(text));
+    return xml.Eval("//style:style[@style:name='" + style + "']/style:paragraph-properties/@" + property);
+}
+std::string SpanProperty(const Xml& xml, const std::string& text, const std::string& property) {
+    const std::string style = xml.Eval("//text:span[string(.)='" + text + "'][1]/@text:style-name");
+    return xml.Eval("//style:style[@style:name='" + style + "']/style:text-properties/@" + property);
+}
+
+TEST(OdtWriter, ModelPropertiesBecomeOdfProperties) {
+    const Xml xml(Write(Letter(), true));
+    ASSERT_TRUE(xml.WellFormed());
+
+    struct Case {
+        const char* what;
+        std::string actual, expected;
+    };
+    const std::string masterWithHeader = xml.Eval("//style:master-page[style:header]/@style:page-layout-name");
+    const std::string layout = "//style:page-layout[@style:name='" + masterWithHeader + "']/style:page-layout-properties/@";
+    const std::string tabs = "//style:style[@style:name='" + xml.Eval(ParagraphStyle("Indented")) +
+                             "']//style:tab-stop";
+    const Case cases[] = {
+        {"page width", xml.Eval(layout + "fo:page-width"), "8.5000in"},
+        {"page height", xml.Eval(layout + "fo:page-height"), "11.0000in"},
+        {"left margin is column 10", xml.Eval(layout + "fo:margin-left"), "1.0000in"},
+        {"right margin: text ends at column 70", xml.Eval(layout + "fo:margin-right"), "1.5000in"},
+        {"header text", xml.Eval("//style:master-page/style:header"), "Quarterly report"},
+        {"footer text", xml.Eval("//style:master-page/style:footer"), "Page footer"},
+        {"header centred", ParagraphProperty(xml, "Quarterly report", "fo:text-align"), "center"},
+        {"footer right-aligned", ParagraphProperty(xml, "Page footer", "fo:text-align"), "end"},
+        {"body left-aligned by default", ParagraphProperty(xml, "Dear", "fo:text-align"), ""},
+        {"header keeps its bold", SpanProperty(xml, "Quarterly report", "fo:font-weight"), "bold"},
+        {"bold", SpanProperty(xml, "boldword", "fo:font-weight"), "bold"},
+        {"italic", SpanProperty(xml, "italicword", "fo:font-style"), "italic"},
+        {"underline", SpanProperty(xml, "underword", "style:text-underline-style"), "solid"},
+        {"superscript", SpanProperty(xml, "2", "style:text-position"), "super 58%"},
+        {"plain text is not bold", SpanProperty(xml, "O", "fo:font-weight"), ""},
+        {"12 pt", SpanProperty(xml, "boldword", "fo:font-size"), "12.0000pt"},
+        {"fixed-pitch font", SpanProperty(xml, "boldword", "style:font-name"), "Courier New"},
+        {"the font is declared fixed-pitch",
+         xml.Eval("//style:font-face[@style:name='Courier New']/@style:font-pitch"), "fixed"},
+        {"left indent of two columns", ParagraphProperty(xml, "Indented", "fo:margin-left"), "0.2000in"},
+        {"first line three columns further", ParagraphProperty(xml, "Indented", "fo:text-indent"), "0.3000in"},
+        {"double spacing", ParagraphProperty(xml, "Indented", "fo:line-height"), "200.0000%"},
+        {"tab stops sorted, unreachable one dropped", std::to_string(static_cast<int>(xml.Count(tabs))), "2"},
+        {"ordinary stop from the indent", xml.Eval(tabs + "[1]/@style:position"), "0.8000in"},
+        {"ordinary stop kind", xml.Eval(tabs + "[1]/@style:type"), "left"},
+        {"decimal stop position", xml.Eval(tabs + "[2]/@style:position"), "1.8000in"},
+        {"decimal stop kind", xml.Eval(tabs + "[2]/@style:type"), "char"},
+        {"decimal stop character", xml.Eval(tabs + "[2]/@style:char"), "."},
+        {"the tab itself", std::to_string(static_cast<int>(xml.Count("//text:p[contains(.,'Indented')]//text:tab"))), "1"},
+        {"text before a page break stays", ParagraphProperty(xml, "before the break", "fo:break-before"), ""},
+        {"text after a page break starts a page", ParagraphProperty(xml, "after the break", "fo:break-before"), "page"},
+        {"a break opening a paragraph", ParagraphProperty(xml, "*NEW PAGE*", "fo:break-before"), "page"},
+        {"no empty paragraph for a leading break",
+         std::to_string(static_cast<int>(xml.Count("//text:p[following-sibling::text:p[1][contains(.,'*NEW PAGE*')]]"
+                                                   "[contains(.,'after the break')]"))), "1"},
+        {"narrower margins as paragraph indents", ParagraphProperty(xml, "narrower", "fo:margin-left"), "0.5000in"},
+        {"narrower right margin", ParagraphProperty(xml, "narrower", "fo:margin-right"), "1.0000in"},
+        {"a second space is a space element", std::to_string(static_cast<int>(xml.Count("//text:p[contains(.,'Dear')]/text:span[1]/text:s"))), "1"},
+        {"empty paragraph kept", std::to_string(static_cast<int>(xml.Count("//office:text/text:p[not(node())]"))), "1"},
+        {"no date anywhere", std::to_string(static_cast<int>(xml.Count("//*[local-name()='creation-date' or local-name()='date']"))), "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.actual, c.expected);
+    }
+}
+
+TEST(OdtWriter, OptionsLeaveOutHeadersAndCommands) {
+    struct Case {
+        const char* what;
+        bool headers, commands;
+        double headerCount, commandCount;
+    };
+    const Case cases[] = {
+        {"everything", true, true, 1, 1},
+        {"--no-headers", false, true, 0, 1},
+        {"--no-commands", true, false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pfshost::ConvertOptions options;
+        options.headers = c.headers;
+        options.commands = c.commands;
+        const Xml xml(Write(Letter(), true, options));
+        ASSERT_TRUE(xml.WellFormed());
+        EXPECT_EQ(xml.Count("//style:header") + xml.Count("//style:footer"), 2 * c.headerCount);
+        EXPECT_EQ(xml.Count("//text:p[contains(., '*NEW PAGE*')]"), c.commandCount);
+    }
+}
+
+TEST(OdtWriter, AnyTextGivesWellFormedXml) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string expected;   // the paragraph's string value
+    };
+    const Case cases[] = {
+        {"markup characters", "a<b>&\"c'", "a<b>&\"c'"},
+        {"control characters", std::string("x\x01y\x1Fz\x7F", 6), "x\xEF\xBF\xBDy\xEF\xBF\xBDz\x7F"},
+        {"a NUL", std::string("n\0n", 3), "n\xEF\xBF\xBDn"},
+        {"malformed UTF-8", "bad\xFF\xC3", "bad\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"a surrogate in UTF-8", "s\xED\xA0\x80s", "s\xEF\xBF\xBDs"},
+        {"code page 437 box drawing", "\xE2\x95\x94\xE2\x95\x90", "\xE2\x95\x94\xE2\x95\x90"},
+        {"leading spaces survive", "   three", "   three"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        doc.body.push_back(Para({Text(c.text)}));
+        const std::string flat = Write(doc, true);
+        const Xml xml(flat);
+        ASSERT_TRUE(xml.WellFormed()) << flat;
+        // Spaces written as space elements count once each in the layout
+        // but not in the string value; count them back in.
+        std::string value = xml.Eval("//office:text/text:p[1]");
+        const int spaces = static_cast<int>(xml.Count("//office:text/text:p[1]//text:s"));
+        if (spaces > 0) value.insert(0, static_cast<std::size_t>(spaces), ' ');
+        EXPECT_EQ(value, c.expected);
+    }
+}
+
+struct ZipFree {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+
+std::string Entry(zip_t* archive, const char* name) {
+    zip_stat_t st;
+    if (zip_stat(archive, name, 0, &st) != 0) return "";
+    zip_file_t* file = zip_fopen(archive, name, 0);
+    if (file == nullptr) return "";
+    std::string data(static_cast<std::size_t>(st.size), '\0');
+    const zip_int64_t got = zip_fread(file, data.data(), st.size);
+    zip_fclose(file);
+    return got == static_cast<zip_int64_t>(st.size) ? data : "";
+}
+
+TEST(OdtWriter, PackageIsDeterministicWithMimetypeFirstAndStored) {
+    const std::string first = Write(Letter(), false);
+    const std::string second = Write(Letter(), false);
+    ASSERT_EQ(first, second) << "two runs gave different packages";
+    ASSERT_GT(first.size(), 38u + 39u);
+
+    // The first local header: no compression, the name "mimetype", no extra
+    // field, then the media type itself.
+    EXPECT_EQ(first.compare(0, 4, "PK\x03\x04"), 0);
+    EXPECT_EQ(first[8], 0);
+    EXPECT_EQ(first[9], 0);
+    EXPECT_EQ(first.compare(30, 8, "mimetype"), 0);
+    EXPECT_EQ(first[28], 0);
+    EXPECT_EQ(first[29], 0);
+    EXPECT_EQ(first.compare(38, 39, "application/vnd.oasis.opendocument.text"), 0);
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(first.data(), first.size(), 0, &error);
+    ASSERT_NE(source, nullptr);
+    std::unique_ptr<zip_t, ZipFree> archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    zip_error_fini(&error);
+    ASSERT_TRUE(archive);
+
+    const char* const expected[] = {"mimetype", "content.xml", "styles.xml", "meta.xml", "settings.xml",
+                                    "META-INF/manifest.xml"};
+    ASSERT_EQ(zip_get_num_entries(archive.get(), 0), static_cast<zip_int64_t>(std::size(expected)));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i]);
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat_index(archive.get(), i, 0, &st), 0);
+        EXPECT_STREQ(st.name, expected[i]);
+        if (i > 0) {
+            const Xml part(Entry(archive.get(), expected[i]));
+            EXPECT_TRUE(part.WellFormed());
+        }
+    }
+    const Xml manifest(Entry(archive.get(), "META-INF/manifest.xml"));
+    EXPECT_EQ(manifest.Eval("//manifest:file-entry[@manifest:full-path='/']/@manifest:media-type"),
+              "application/vnd.oasis.opendocument.text");
+    const Xml content(Entry(archive.get(), "content.xml"));
+    EXPECT_EQ(content.Count("//text:p[contains(., 'Closing words.')]"), 1);
+    const Xml styles(Entry(archive.get(), "styles.xml"));
+    EXPECT_EQ(styles.Eval("//style:master-page/style:header"), "Quarterly report");
+
+    // Every entry, local and central, carries the same fixed time stamp
+    // (1980-01-01 00:00), never the time of the run.
+    std::size_t stamps = 0;
+    for (std::size_t at = first.find("PK\x03\x04"); at != std::string::npos; at = first.find("PK\x03\x04", at + 4)) {
+        EXPECT_EQ(first.compare(at + 10, 4, std::string("\x00\x00\x21\x00", 4)), 0) << "entry at " << at;
+        ++stamps;
+    }
+    EXPECT_EQ(stamps, std::size(expected));
+}
+
+TEST(OdtWriter, EmptyDocumentsAndOddMargins) {
+    struct Case {
+        const char* what;
+        std::int32_t left, right;
+        std::string marginLeft, marginRight;
+    };
+    const Case cases[] = {
+        {"no margins known: one inch each side", 0, 0, "1.0000in", "1.0000in"},
+        {"right margin beyond the page", 10 * kColumn, 200 * kColumn, "1.0000in", "0.0000in"},
+        {"right margin before the left", 40 * kColumn, 20 * kColumn, "4.0000in", "4.0000in"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        doc.facts.leftMargin = c.left;
+        doc.facts.rightMargin = c.right;
+        const Xml xml(Write(doc, true));
+        ASSERT_TRUE(xml.WellFormed());
+        const std::string master = xml.Eval("//office:text/text:p[1]/@text:style-name");
+        const std::string layoutName = xml.Eval(
+            "//style:master-page[@style:name=//style:style[@style:name='" + master + "']/@style:master-page-name]"
+            "/@style:page-layout-name");
+        const std::string props = "//style:page-layout[@style:name='" + layoutName + "']/style:page-layout-properties/@";
+        EXPECT_EQ(xml.Eval(props + "fo:margin-left"), c.marginLeft);
+        EXPECT_EQ(xml.Eval(props + "fo:margin-right"), c.marginRight);
+    }
+}
+
+}  // namespace
