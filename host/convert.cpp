@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 
 #include "assembler.h"
@@ -321,7 +322,11 @@ ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::strin
     return ConvertSource(in, name, unused, options, &document);
 }
 
-ConvertResult ConvertFile(const std::string& input, const std::string& output, const ConvertOptions& options) {
+namespace {
+
+// ConvertFile's work; pending holds the temporary output while it may exist.
+ConvertResult ConvertFileTo(const std::string& input, const std::string& output, const ConvertOptions& options,
+                            std::string& pending) {
     ConvertResult r;
     OpenedInput in = OpenInput(input);
     const std::string name = input == "-" ? "standard input" : input;
@@ -391,6 +396,7 @@ ConvertResult ConvertFile(const std::string& input, const std::string& output, c
         return r;
     }
     tmp.assign(templ.data());
+    pending = tmp;
     ::fchmod(fd, CreationMode());
     ::close(fd);
     {
@@ -421,6 +427,22 @@ ConvertResult ConvertFile(const std::string& input, const std::string& output, c
         r.message = "cannot put the finished output in place as " + output + ": " + Errno(e) + "; choose another output";
     }
     return r;
+}
+
+}  // namespace
+
+ConvertResult ConvertFile(const std::string& input, const std::string& output, const ConvertOptions& options) {
+    std::string pending;
+    try {
+        return ConvertFileTo(input, output, options, pending);
+    } catch (const std::bad_alloc&) {
+        // Out of memory: no half-written output stays behind.
+        if (!pending.empty()) ::unlink(pending.c_str());
+        ConvertResult r;
+        r.status = Status::OutputError;
+        r.message = "converting " + input + " ran out of memory; nothing was written";
+        return r;
+    }
 }
 
 std::vector<std::string> AvailableEncodings() { return DosCodePages(); }
