@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""The HTML of every document as headless Chromium renders it.
+
+For each document (the checked-in samples and those the document builder
+writes), from the page as rendered (getComputedStyle in an injected script,
+read back with --dump-dom):
+  - the header and footer blocks show and hold the document's header and
+    footer lines, aligned as the document says (centred, right, left);
+  - every bold, italic and underlined run renders so, and the runs exist
+    where the document has such attributes;
+and, printed to PDF (--print-to-pdf, counted with pdfinfo), every page break
+starts a new page. The document with known words checks the exact runs.
+Exit status 77 (skipped) when chromium or pdfinfo is missing.
+"""
+import argparse
+import html
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+PROBE = r"""
+<script>
+(function () {
+  function shows(el) {
+    if (!el) return false;
+    var cs = getComputedStyle(el), r = el.getBoundingClientRect();
+    return cs.display !== 'none' && cs.visibility !== 'hidden' && r.width > 0 && r.height > 0;
+  }
+  function lines(block) {
+    if (!block) return null;
+    return {shows: shows(block), text: block.innerText, paragraphs: Array.prototype.map.call(
+      block.querySelectorAll('p'), function (p) {
+        return {text: p.innerText, align: getComputedStyle(p).textAlign, shows: shows(p)};
+      })};
+  }
+  function runs(selector, property) {
+    return Array.prototype.map.call(document.querySelectorAll(selector), function (e) {
+      var cs = getComputedStyle(e);
+      return {text: e.innerText, value: String(cs[property]), shows: shows(e)};
+    });
+  }
+  var result = {
+    header: lines(document.querySelector('header')),
+    footer: lines(document.querySelector('footer')),
+    bold: runs('strong, b', 'fontWeight'),
+    italic: runs('em, i', 'fontStyle'),
+    underline: runs('u', 'textDecorationLine')
+  };
+  var pre = document.createElement('pre');
+  pre.id = 'pfs-probe';
+  pre.textContent = JSON.stringify(result);
+  document.body.appendChild(pre);
+})();
+</script>
+"""
+
+ALIGN = {"centre": {"center", "-webkit-center"}, "right": {"right", "end", "-webkit-right"},
+         "left": {"left", "start", "-webkit-left"}}
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
+
+
+def collapse(text):
+    return " ".join(text.split())
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--pfsconv", required=True)
+    ap.add_argument("--make-documents", required=True)
+    ap.add_argument("--samples", required=True)
+    args = ap.parse_args()
+
+    chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+    if chromium is None:
+        print("skipped: chromium is not installed")
+        return SKIP
+    if shutil.which("pdfinfo") is None:
+        print("skipped: pdfinfo (poppler-utils) is not installed")
+        return SKIP
+
+    failures = []
+    started = time.time()
+    with tempfile.TemporaryDirectory(prefix="pfs-chromium-") as work:
+        docs = os.path.join(work, "docs")
+        subprocess.run([args.make_documents, docs], check=True)
+        inputs = []
+        if os.path.isdir(args.samples):
+            inputs += [os.path.join(args.samples, n) for n in sorted(os.listdir(args.samples))]
+        inputs += [os.path.join(docs, n) for n in ["write-a.doc", "write-b.doc", "ibm.doc", "prowrite-1.doc",
+                                                    "prowrite-2.doc", "first-choice-2.doc", "first-choice-3.doc",
+                                                    "styled.doc"]]
+        browser = [chromium, "--headless", "--disable-gpu", "--disable-background-networking",
+                   "--no-first-run", "--user-data-dir=" + os.path.join(work, "profile")]
+        if os.geteuid() == 0:
+            browser.append("--no-sandbox")
+
+        checked = 0
+        for i, path in enumerate(inputs):
+            if not os.path.isfile(path) or run([args.pfsconv, "--identify", path]).returncode != 0:
+                continue
+            checked += 1
+            name = os.path.basename(path)
+
+            def fail(what):
+                failures.append("%s: %s" % (name, what))
+
+            page = os.path.join(work, "%02d.html" % i)
+            r = run([args.pfsconv, "--to", "html", path, "-o", page])
+            if r.returncode != 0:
+                fail("pfsconv --to html failed: " + r.stderr.decode(errors="replace"))
+                continue
+            info = json.loads(run([args.pfsconv, "--info", path]).stdout)
+            trace = run([args.pfsconv, "--to", "json", path]).stdout.decode()
+
+            with open(page, encoding="utf-8") as f:
+                text = f.read()
+            probed = os.path.join(work, "%02d.probe.html" % i)
+            with open(probed, "w", encoding="utf-8") as f:
+                f.write(text.replace("</body>", PROBE + "</body>", 1))
+            dom = run(browser + ["--dump-dom", "file://" + probed], timeout=120).stdout.decode(errors="replace")
+            m = re.search(r'<pre id="pfs-probe">(.*?)</pre>', dom, re.S)
+            if not m:
+                fail("the rendered page has no probe result")
+                continue
+            seen = json.loads(html.unescape(m.group(1)))
+
+            for block in ("header", "footer"):
+                want = info[block]
+                if not want:
+                    continue
+                got = seen[block]
+                if got is None or not got["shows"]:
+                    fail("the %s does not show" % block)
+                    continue
+                shown = [p for p in got["paragraphs"] if p["shows"]]
+                for line in want:
+                    match = [p for p in shown if collapse(p["text"]) == collapse(line["text"])]
+                    if collapse(line["text"]) and not match:
+                        fail("%s line %r does not show (%r)" % (block, line["text"], got["text"]))
+                    elif match and match[0]["align"] not in ALIGN[line["align"]]:
+                        fail("%s line %r is aligned %s, not %s" % (block, line["text"], match[0]["align"],
+                                                                   line["align"]))
+
+            for kind, attr, good in (("bold", 2, lambda v: v.isdigit() and int(v) >= 600 or v == "bold"),
+                                     ("italic", 3, lambda v: v == "italic"),
+                                     ("underline", 4, lambda v: "underline" in v)):
+                for run_ in seen[kind]:
+                    if not good(run_["value"]):
+                        fail("%s run %r renders as %s" % (kind, run_["text"], run_["value"]))
+                if '"attr":%d,"state":1' % attr in trace and not seen[kind]:
+                    fail("the document has %s text but the page has no %s run" % (kind, kind))
+
+            if name == "styled.doc":
+                for kind, words in (("bold", ["Boldword"]), ("italic", ["Italicword"]),
+                                    ("underline", ["Underword"])):
+                    if [r_["text"] for r_ in seen[kind]] != words:
+                        fail("%s runs are %r, not %r" % (kind, [r_["text"] for r_ in seen[kind]], words))
+
+            pdf = os.path.join(work, "%02d.pdf" % i)
+            run(browser + ["--no-pdf-header-footer", "--print-to-pdf=" + pdf, "file://" + page], timeout=120)
+            pages = run(["pdfinfo", pdf]).stdout.decode()
+            m = re.search(r"^Pages:\s+(\d+)", pages, re.M)
+            if not m:
+                fail("printing to PDF failed")
+                continue
+            count = int(m.group(1))
+            if count < info["pageBreaks"] + 1:
+                fail("%d page breaks but only %d pages printed" % (info["pageBreaks"], count))
+            if name == "styled.doc":
+                if count != 2:
+                    fail("one page break should print two pages, not %d" % count)
+                first = run(["pdftotext", "-f", "1", "-l", "1", pdf, "-"]).stdout.decode(errors="replace")
+                second = run(["pdftotext", "-f", "2", "-l", "2", pdf, "-"]).stdout.decode(errors="replace")
+                if "end of page one" not in first or "Second page text" in first or "Second page text" not in second:
+                    fail("the page break does not split the text between the pages")
+            print("ok %s: %d pages for %d page breaks, %d/%d/%d bold/italic/underlined runs"
+                  % (name, count, info["pageBreaks"], len(seen["bold"]), len(seen["italic"]),
+                     len(seen["underline"])))
+
+    print("Chromium checked %d documents in %.1f s" % (checked, time.time() - started))
+    for f in failures:
+        print("FAIL " + f)
+    if checked == 0:
+        print("no documents were checked")
+        return 1
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
