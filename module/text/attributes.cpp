@@ -29,16 +29,24 @@ std::int16_t SendAttrState(ProcData* proc) {
 }
 
 std::int16_t SendAttrChanges(std::uint8_t attrChange, ProcData* proc) {
-    // Most characters change nothing: one comparison and no call.
-    if (proc->save.attrState == attrChange) return 0;
-    for (const AttrCode& a : kChangeOrder) {
-        const bool want = (attrChange & a.bit) != 0;
-        const bool have = (proc->save.attrState & a.bit) != 0;
-        if (want == have) continue;
+    std::uint8_t& state = proc->save.attrState;
+    // Bits beyond the five can only come from a save area handed back by a
+    // host; they mean nothing and are dropped without a call.
+    state = static_cast<std::uint8_t>(state & kAllAttrBits);
+    const std::uint8_t differ = static_cast<std::uint8_t>((state ^ attrChange) & kAllAttrBits);
+    if (differ == 0) return 0;
+    // Written out bit by bit: this runs at every change of attributes.
+    auto change = [&](const AttrCode& a) {
+        if ((differ & a.bit) == 0) return;
         // The state holds the new bit before the host hears of it.
-        proc->save.attrState = static_cast<std::uint8_t>(proc->save.attrState ^ a.bit);
-        PutCharAttr(proc, a.code, want ? 1 : 0);
-    }
+        state = static_cast<std::uint8_t>(state ^ a.bit);
+        PutCharAttr(proc, a.code, (attrChange & a.bit) != 0 ? 1 : 0);
+    };
+    change(kChangeOrder[0]);
+    change(kChangeOrder[1]);
+    change(kChangeOrder[2]);
+    change(kChangeOrder[3]);
+    change(kChangeOrder[4]);
     return 0;
 }
 

@@ -11,6 +11,7 @@ inline constexpr std::uint8_t kAttrBit2 = 0x02;   // host code 2 (bold)
 inline constexpr std::uint8_t kAttrBit4 = 0x04;   // host code 3 (italic)
 inline constexpr std::uint8_t kAttrBit8 = 0x08;   // host code 11 (superscript)
 inline constexpr std::uint8_t kAttrBit16 = 0x10;  // host code 10 (subscript)
+inline constexpr std::uint8_t kAllAttrBits = 0x1F;
 
 // ORs the bits of a document attribute byte into *attrChange.  The Write
 // form uses attrByte alone; the First Choice form (firstChoiceForm != 0)

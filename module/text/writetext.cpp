@@ -10,6 +10,7 @@
 #include "text/writetext.h"
 
 #include <array>
+#include <cstring>
 
 #include "text/attributes.h"
 #include "text/commands.h"
@@ -74,6 +75,20 @@ constexpr std::array<std::uint8_t, 256> MakeFastClass() {
 }
 constexpr std::array<std::uint8_t, 256> kFastClass = MakeFastClass();
 
+// Whether all of eight bytes are in kFastClass (0x20 to 0x7F but the star),
+// tested together.
+inline bool AllFast(const std::uint8_t* bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    std::uint64_t w;
+    std::memcpy(&w, bytes, sizeof w);
+    const std::uint64_t upper = w & kHigh;                         // 0x80 and above
+    const std::uint64_t below = ~((w | kHigh) - 0x20 * kOnes) & kHigh;  // low 7 bits under 0x20
+    const std::uint64_t star = w ^ (kStar * kOnes);
+    const std::uint64_t stars = (star - kOnes) & ~star & kHigh;   // any byte that is a star
+    return (upper | below | stars) == 0;
+}
+
 // The byte read of the body loop, done in place as GetByte does it, with
 // the window's cursor and count held in locals.  They go back to the file
 // before any other operation reads it and before every break (a host may
@@ -91,13 +106,18 @@ public:
         Load();
         return v;
     }
-    // The next byte when it is one of the common case (in kFastClass) and
-    // still in the window; otherwise false, and nothing is read.
-    bool NextIfFast(std::uint16_t& byte) {
-        if (unread_ <= 0 || kFastClass[*cursor_] == 0) return false;
-        --unread_;
-        byte = *cursor_++;
-        return true;
+    // Takes the bytes of the common case (in kFastClass) that follow in the
+    // window, at least none: answers where they are and how many.
+    const std::uint8_t* TakeFastRun(std::int16_t& length) {
+        const std::uint8_t* const run = cursor_;
+        const std::uint8_t* p = run;
+        const std::uint8_t* const end = run + (unread_ > 0 ? unread_ : 0);
+        while (end - p >= 8 && AllFast(p)) p += 8;
+        while (p != end && kFastClass[*p] != 0) ++p;
+        length = static_cast<std::int16_t>(p - run);
+        cursor_ += length;
+        unread_ = static_cast<std::int16_t>(unread_ - length);
+        return run;
     }
     void Store() const {
         file_->unread = unread_;
@@ -175,11 +195,12 @@ std::int16_t ReadWriteText(BufferedFile* file, ProcData* proc) {
             // within it, so they are turned off once, at its start.
             if (save.attrState != 0) SendAttrChanges(0, proc);
             lineBlank = false;
-            std::uint16_t ch = byte;
-            do {
-                PutChar(proc, ch);
-                Advance(column);
-            } while (in.NextIfFast(ch));
+            PutChar(proc, byte);
+            std::int16_t length = 0;
+            const std::uint8_t* const run = in.TakeFastRun(length);
+            for (std::int16_t i = 0; i < length; ++i) PutChar(proc, run[i]);
+            column = static_cast<std::int16_t>(column + 1 + length);
+            const std::uint16_t ch = length > 0 ? run[length - 1] : byte;
             lastWasSpace = ch == kSpace;
             continue;
         }

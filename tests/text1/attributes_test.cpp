@@ -79,6 +79,9 @@ TEST(AttrChanges, OnlyDifferencesInChangeOrder) {
         {0x02, 0x02, {}},
         {0x00, 0x00, {}},
         {0x08, 0x10, {"Attr 10 on", "Attr 11 off"}},
+        // Bits beyond the five (a save area handed back) are dropped quietly.
+        {0xE3, 0x03, {}},
+        {0xE1, 0x02, {"Attr 4 off", "Attr 2 on"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.state) << " -> " << int(c.change));

@@ -160,6 +160,42 @@ TEST(WriteText, AttributesCommandsAndCharacterSets) {
     RunBodyCases(cases);
 }
 
+// Runs of ordinary characters are taken several at a time; a byte that
+// needs more than sending must stop a run wherever it stands in it.
+TEST(WriteText, EveryKindOfByteInsideARun) {
+    struct Special {
+        const char* what;
+        std::string bytes;
+        Events events;
+        Events beforeNext = {};  // sent only when a character follows
+    };
+    const Special specials[] = {
+        {"star, no command", "*", C("*")},
+        {"command", "*N*", E({"Special 4"}) + T("*N*")},
+        {"attributed character", "\xC1\x02", E({"Attr 2 on"}) + C("A"), E({"Attr 2 off"})},
+        {"byte below a space", "\x1F", C("\x1F")},
+        {"ignored byte", "\x0C", {}},
+        {"0x7F", "\x7F", C("\x7F")},
+        {"space", " ", C(" ")},
+    };
+    const std::string text = "abcdefghijklmnopqrstu";
+    std::vector<BodyCase> cases;
+    std::vector<std::string> names;
+    names.reserve(std::size(specials) * (text.size() + 1));
+    for (const Special& sp : specials) {
+        for (std::size_t k = 0; k <= text.size(); ++k) {
+            if (sp.bytes == " " && k == 0) continue;  // a leading space: counted, not sent
+            names.push_back(std::string(sp.what) + " after " + std::to_string(k));
+            const std::string before = text.substr(0, k);
+            const std::string after = text.substr(k);
+            cases.push_back({names.back().c_str(), 1, "\r" + before + sp.bytes + after + "\x0E",
+                             C(before) + sp.events + (after.empty() ? Events{} : sp.beforeNext) +
+                                 C(after) + kEnd});
+        }
+    }
+    RunBodyCases(cases);
+}
+
 TEST(WriteText, DocumentsCutShort) {
     const std::vector<BodyCase> cases = {
         {"no text at all", 1, "", kEnd},
