@@ -381,6 +381,7 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
     std::string tmp = dir + "/." + BaseName(output) + ".pfsconv-XXXXXX";
     std::vector<char> templ(tmp.begin(), tmp.end());
     templ.push_back('\0');
+    pending.reserve(templ.size());  // so that noting the file below cannot fail
     const int fd = ::mkstemp(templ.data());
     if (fd < 0) {
         const int e = errno;
