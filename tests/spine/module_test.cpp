@@ -477,6 +477,12 @@ TEST_F(ModuleTest, SaveAreaRoundTripAndResumption) {
     EXPECT_EQ(s.Read(), next);
 }
 
+TEST_F(ModuleTest, TellRightAfterOpenStoresWhereTheTextBegins) {
+    HostStream s(m, FirstChoiceDocument());
+    ASSERT_EQ(s.Open(VW_TYPE_FIRST_CHOICE_3), 0);
+    EXPECT_EQ(s.SavedPos(), 512u);
+}
+
 TEST_F(ModuleTest, RefusedDocumentAndTypeNames) {
     struct Case {
         std::int16_t typeId;

@@ -4,6 +4,7 @@
 // both built with the checks on.
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
