@@ -37,24 +37,30 @@ run_ctest() {
   [ "$rc" -eq 0 ] || failed+=("$label tests")
 }
 
-echo "== ordinary build ($build)"
-if cmake -S . -B "$build" -G Ninja -DPFS_WERROR=ON && cmake --build "$build" -j "$jobs"; then
-  run_ctest ordinary "$build"
-else
-  failed+=("ordinary build")
-  summary+=("ordinary: not run, the build failed")
-fi
+# build_and_test <label> <build dir> <test env> -- <configure args...>:
+# configures and builds (going on past a failing target, so that the tests
+# of everything else still run), then runs the suite.
+build_and_test() {
+  local label=$1 dir=$2 testenv=$3
+  shift 4
+  echo "== $label build ($dir)"
+  if ! cmake -S . -B "$dir" -G Ninja "$@"; then
+    failed+=("$label configuration")
+    summary+=("$label: not run, configuring $dir failed (see above)")
+    return
+  fi
+  if ! cmake --build "$dir" -j "$jobs" -- -k 0; then
+    failed+=("$label build")
+    echo "test.sh: some targets of $dir failed to build (see above); running the tests that did build" >&2
+  fi
+  # shellcheck disable=SC2086  # the test environment is a list of words
+  run_ctest "$label" "$dir" $testenv
+}
 
-echo "== sanitized build ($asan)"
-if CC=clang CXX=clang++ cmake -S . -B "$asan" -G Ninja -DPFS_WERROR=ON -DPFS_SANITIZE=ON \
-     -DPFS_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug &&
-   cmake --build "$asan" -j "$jobs"; then
-  run_ctest sanitized "$asan" ASAN_OPTIONS=detect_leaks=1 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-else
-  failed+=("sanitized build")
-  summary+=("sanitized: not run, the build failed")
-fi
+build_and_test ordinary "$build" "" -- -DPFS_WERROR=ON
+CC=clang CXX=clang++ build_and_test sanitized "$asan" \
+  "ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" -- \
+  -DPFS_WERROR=ON -DPFS_SANITIZE=ON -DPFS_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 
 if [ -f tools/fuzz.sh ]; then
   echo "== fuzz targets"
