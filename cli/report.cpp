@@ -354,7 +354,9 @@ std::vector<std::string> LostFeatures(const pfshost::Document& doc, pfshost::For
             lose(has.superscript, "superscript");
             lose(has.subscript, "subscript");
             lose(has.fontSize, "font size");
-            lose(has.alignment, "alignment");
+            // Wrapped text (-w) lays out indents and alignment; one line
+            // per paragraph keeps only the first line's indent.
+            lose(has.alignment && options.width == 0, "alignment");
             lose(has.indents && options.width == 0, "indents");
             lose(has.spacing, "line spacing");
             lose(has.tabStops, "tab stops");

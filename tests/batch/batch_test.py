@@ -135,6 +135,7 @@ class TreeConversion(BatchBase):
         root = self.tree({"styled.doc": "styled.doc"})
         cases = [
             ("text", [], {"bold", "italic", "underline", "alignment", "margins"}, set()),
+            ("text", ["-w", "72"], {"bold", "margins"}, {"alignment", "page breaks"}),
             ("markdown", [], {"alignment", "margins", "page breaks"}, {"bold", "italic", "underline"}),
             ("html", [], set(), {"bold", "alignment", "page breaks"}),
             ("odt", [], set(), {"bold", "alignment", "page breaks", "margins"}),
