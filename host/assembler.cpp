@@ -12,6 +12,10 @@ constexpr std::uint16_t kPageBreak = 4;
 }  // namespace
 
 void ParagraphAssembler::Append(RunKind kind, std::string_view text) {
+    if (kind != RunKind::PageBreak) {
+        sawCharacter_ = true;
+        spacingAtCharacter_ = current_.lineSpacing;
+    }
     auto& runs = current_.runs;
     const bool merges = kind != RunKind::Tab && kind != RunKind::PageBreak;
     if (merges && !runs.empty() && runs.back().kind == kind && runs.back().attrs == attrs_) {
@@ -116,8 +120,10 @@ void ParagraphAssembler::PutHdrFtrKind(std::uint16_t kind, std::uint16_t) {
 
 void ParagraphAssembler::Emit() {
     Paragraph p = current_;
+    if (spacingFromText_ && sawCharacter_) p.lineSpacing = spacingAtCharacter_;
     current_.runs.clear();
     inCommand_ = false;
+    sawCharacter_ = false;
     switch (block_) {
     case Block::Body: ++facts_.paragraphs; break;
     case Block::Header: ++facts_.headerLines; break;

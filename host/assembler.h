@@ -26,6 +26,14 @@ public:
     ParagraphAssembler(const CodePage& codePage, ParagraphSink& sink, DocumentFacts& facts)
         : codePage_(codePage), sink_(sink), facts_(facts) {}
 
+    // Which line spacing a paragraph takes.  Most kinds send a line's
+    // spacing at its end, before the break, so the spacing in force at the
+    // break counts.  Professional Write (DocTypes 4 and 5) sends it when a
+    // line opens, and the byte that closes a paragraph's last line already
+    // announces the next line's spacing: there the spacing in force at the
+    // paragraph's last character counts.
+    void SetSpacingFromText(bool fromText) { spacingFromText_ = fromText; }
+
     // Sends the paragraph still open (text after the last paragraph break,
     // before the end of the document); called once the stream has ended.
     void Finish();
@@ -61,6 +69,9 @@ private:
     std::vector<TabStop> pendingTabs_;
     Block block_ = Block::Body;
     bool inCommand_ = false;
+    bool spacingFromText_ = false;
+    bool sawCharacter_ = false;
+    std::int32_t spacingAtCharacter_ = kSingleSpacing;
     bool marginsSeen_ = false;
     std::uint64_t badCharacters_ = 0;
 };

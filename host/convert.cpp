@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -78,7 +79,8 @@ public:
 
 // Converts an opened input; writes to out.
 ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostream& out,
-                            const ConvertOptions& options, Document* model) {
+                            const ConvertOptions& options, Document* model,
+                            const std::string& outputName = "the output") {
     ConvertResult r;
     const std::string shown = options.displayName.empty() ? BaseName(name) : options.displayName;
     r.kind = IdentifySource(in);
@@ -143,6 +145,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     }
 
     ParagraphAssembler assembler(codePage, *paragraphs, facts);
+    assembler.SetSpacingFromText(facts.docType == 4 || facts.docType == 5);
     JsonTraceWriter trace(out, codePage, facts);
     TeeSink tee(trace, assembler);
     EventSink& events = json ? static_cast<EventSink&>(tee) : assembler;
@@ -200,7 +203,8 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     out.flush();
     if (!out) {
         r.status = Status::OutputError;
-        r.message = "writing the output for " + name + " failed; check that the disk is not full";
+        r.message = "writing " + outputName + " (converting " + name +
+                    ") failed; check that the disk or device is not full and accepts writing";
         return r;
     }
     return r;
@@ -336,15 +340,21 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
         return r;
     }
     ConvertOptions o = options;
-    if (o.displayName.empty()) o.displayName = input == "-" ? "-" : BaseName(input);
+    if (o.displayName.empty()) o.displayName = input == "-" ? "standard input" : BaseName(input);
 
     if (output.empty() || output == "-") {
-        return ConvertSource(*in.source, name, std::cout, o, nullptr);
+        return ConvertSource(*in.source, name, std::cout, o, nullptr, "standard output");
     }
 
     // The output: refuse a folder and the input itself, then write beside it.
+    // A symbolic link is followed, so that the file it names is replaced.
+    std::string target = output;
     struct stat ost {};
     if (::stat(output.c_str(), &ost) == 0) {
+        if (char* real = ::realpath(output.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
         if (S_ISDIR(ost.st_mode)) {
             r.status = Status::OutputError;
             r.message = "cannot write " + output + ": it is a folder; give a file name for the output";
@@ -366,7 +376,7 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
                 r.message = "cannot write " + output + ": " + Errno(errno) + "; choose another output";
                 return r;
             }
-            r = ConvertSource(*in.source, name, device, o, nullptr);
+            r = ConvertSource(*in.source, name, device, o, nullptr, output);
             if (r.Ok()) {
                 device.close();
                 if (!device) {
@@ -377,8 +387,8 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
             return r;
         }
     }
-    const std::string dir = DirName(output);
-    std::string tmp = dir + "/." + BaseName(output) + ".pfsconv-XXXXXX";
+    const std::string dir = DirName(target);
+    std::string tmp = dir + "/." + BaseName(target) + ".pfsconv-XXXXXX";
     std::vector<char> templ(tmp.begin(), tmp.end());
     templ.push_back('\0');
     pending.reserve(templ.size());  // so that noting the file below cannot fail
@@ -408,7 +418,7 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
             r.message = "cannot write " + output + ": the temporary file " + tmp + " cannot be opened; choose another output";
             return r;
         }
-        r = ConvertSource(*in.source, name, file, o, nullptr);
+        r = ConvertSource(*in.source, name, file, o, nullptr, output);
         if (r.Ok()) {
             file.close();
             if (!file) {
@@ -421,7 +431,7 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
         ::unlink(tmp.c_str());
         return r;
     }
-    if (::rename(tmp.c_str(), output.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
         const int e = errno;
         ::unlink(tmp.c_str());
         r.status = Status::OutputError;

@@ -79,7 +79,9 @@ private:
         for (std::size_t i = 0; i < s.runs.size(); ++i) {
             const Run* r = s.runs[i];
             if (r->kind == RunKind::Tab) {
-                const int n = TabAdvance(p, startColumn + static_cast<int>(cols), TextUntilTab(s.runs, i + 1));
+                int n = TabAdvance(p, startColumn + static_cast<int>(cols), TextUntilTab(s.runs, i + 1));
+                // When wrapping, a stop beyond the width becomes one space.
+                if (options_.width > 0 && startColumn + static_cast<int>(cols) + n >= options_.width) n = 1;
                 text.append(static_cast<std::size_t>(n), ' ');
                 cols += static_cast<std::size_t>(n);
             } else {

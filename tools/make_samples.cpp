@@ -309,8 +309,8 @@ Bytes MemoIbm() {
          "and //pepper// trays were moved to house A until the readings settle.", 3, 0},
         {""},
         {"Readings:\t7 a.m.\t58\x1c"},
-        {"\t\t1 p.m.\t63\x1c"},
-        {"\t\t9 p.m.\t57\x1c"},
+        {"\t1 p.m.\t63\x1c"},
+        {"\t9 p.m.\t57\x1c"},
         {""},
         {"*NEW PAGE*"},
         {"Next week: repot the second planting and order more peat."},
@@ -322,7 +322,7 @@ Bytes MemoIbm() {
 Bytes ReportProWrite1() {
     pfstest::WriteDoc d;
     d.docType = 4;
-    d.tabSlots = Tabs({20, 35}, {50});
+    d.tabSlots = Tabs({}, {35, 50});
     d.hfText = {"Annual Report 1990", "Riverside Caf\x82 Cooperative", "Prepared for the members", ""};
     d.headerAlignWord = 0;
     d.footerAlignWord = 0;

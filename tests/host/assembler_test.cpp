@@ -228,6 +228,35 @@ TEST(Assembler, BuildsParagraphsFromEvents) {
     }
 }
 
+TEST(Assembler, SpacingAtTheBreakOrAtTheLastCharacter) {
+    pfshost::CodePage cp;
+    std::string error;
+    ASSERT_TRUE(cp.Open("CP437", error));
+    // A double-spaced line whose closing byte announces single spacing for
+    // the next line, as Professional Write sends it.
+    auto events = [](ParagraphAssembler& a) {
+        Opening(a);
+        a.PutParaSpacing(1, 480, 0, 0);
+        Text(a, "dbl");
+        a.PutParaSpacing(1, 240, 0, 0);
+        a.PutBreak(1, 0);
+        a.PutBreak(1, 0);
+    };
+    const std::pair<bool, const char*> cases[] = {
+        {false, "B[L m 1440-10080: 'dbl'] B[L m 1440-10080:]"},
+        {true, "B[L sp 480 m 1440-10080: 'dbl'] B[L m 1440-10080:]"},
+    };
+    for (const auto& [fromText, expected] : cases) {
+        SCOPED_TRACE(fromText);
+        pfshost::Document doc;
+        pfshost::DocumentBuilder builder(doc);
+        pfshost::ParagraphAssembler a(cp, builder, doc.facts);
+        a.SetSpacingFromText(fromText);
+        events(a);
+        EXPECT_EQ(Describe(doc), expected);
+    }
+}
+
 TEST(Assembler, CountsWhatItSaw) {
     pfshost::CodePage cp;
     std::string error;

@@ -1,0 +1,221 @@
+// pfsconv's options, errors and exit statuses, as a table of command lines.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "run.h"
+#include "support/docbuilder.h"
+
+namespace {
+
+using clitest::Run;
+
+const std::string kSamples = PFS_SAMPLES_DIR;
+const std::string kLetter = kSamples + "/letter-write-a.pfs";
+
+std::string Bytes(const pfstest::Bytes& b) { return std::string(b.begin(), b.end()); }
+
+std::string Truncated() {
+    pfstest::WriteDoc d;
+    d.docType = 1;
+    d.body = pfstest::B("\rThe text goes on and on");
+    return Bytes(d.Build());
+}
+
+// Files a case may name: {dir} is replaced by the case's scratch folder.
+struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> inOut;   // each must appear in standard output
+    std::vector<std::string> inErr;   // each must appear in standard error
+    std::string input = {};           // standard input
+    std::map<std::string, std::optional<std::string>> env = {};
+    std::function<void(const std::string& dir, const clitest::Outcome&)> check = {};
+};
+
+std::string Expand(std::string s, const std::string& dir) {
+    for (auto at = s.find("{dir}"); at != std::string::npos; at = s.find("{dir}")) s.replace(at, 5, dir);
+    return s;
+}
+
+void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = clitest::ScratchDir();
+        clitest::WriteFile(dir + "/empty.pfs", "");
+        clitest::WriteFile(dir + "/notes.txt", "Just some notes, not a document.\n");
+        clitest::WriteFile(dir + "/truncated.pfs", Truncated());
+        clitest::WriteFile(dir + "/keep.txt", "precious\n");
+        std::vector<std::string> args;
+        for (const auto& a : c.args) args.push_back(Expand(a, dir));
+        const clitest::Outcome r = Run(args, c.input, c.env);
+        EXPECT_EQ(r.status, c.status) << "stderr: " << r.err;
+        for (const auto& s : c.inOut) EXPECT_NE(r.out.find(Expand(s, dir)), std::string::npos) << "stdout: " << r.out;
+        for (const auto& s : c.inErr) EXPECT_NE(r.err.find(Expand(s, dir)), std::string::npos) << "stderr: " << r.err;
+        if (c.status != 0 && c.status != 4) {
+            EXPECT_EQ(r.err.rfind("pfsconv: ", 0), 0u) << r.err;
+        }
+        if (c.check) c.check(dir, r);
+    }
+}
+
+// No output and no temporary file is left in dir besides the fixtures.
+void NothingWritten(const std::string& dir, const clitest::Outcome&) {
+    EXPECT_EQ(clitest::List(dir),
+              (std::vector<std::string>{"empty.pfs", "keep.txt", "notes.txt", "truncated.pfs"}));
+}
+
+TEST(Cli, UsageAndInformation) {
+    RunCases({
+        {"help", {"--help"}, 0, {"Usage: pfsconv", "Exit status:", "--fail-if-warnings"}, {}},
+        {"version", {"--version"}, 0, {"pfsconv 1.0.0", "module "}, {}},
+        {"encodings", {"--list-encodings"}, 0, {"CP437  (default)", "CP850"}, {}},
+        {"no input", {}, 2, {}, {"no INPUT given", "--help"}},
+        {"unknown option", {"--bogus"}, 2, {}, {"unknown option '--bogus'"}},
+        {"unknown format", {"-t", "pdf", kLetter}, 2, {}, {"unknown output format 'pdf'"}},
+        {"width not a number", {"-w", "wide", kLetter}, 2, {}, {"width 'wide'"}},
+        {"option value missing", {kLetter, "-o"}, 2, {}, {"option -o needs a value"}},
+        {"flag with a value", {"--no-headers=yes", kLetter}, 2, {}, {"takes no value"}},
+        {"extension names no format", {kLetter, "-o", "{dir}/out.xyz"}, 2, {}, {"cannot tell the output format",
+                                                                               "out.xyz"},
+         {}, {}, NothingWritten},
+        {"unknown code page", {"-e", "latin1", kLetter}, 2, {}, {"'latin1' is not a DOS code page", "--list-encodings"}},
+        {"two inputs", {kLetter, kLetter}, 2, {}, {"more than one INPUT"}},
+    });
+}
+
+TEST(Cli, InputErrors) {
+    RunCases({
+        {"missing file", {"{dir}/missing.pfs"}, 3, {}, {"{dir}/missing.pfs", "no such file"}},
+        {"folder", {"{dir}"}, 3, {}, {"{dir} is a folder"}},
+        {"empty file", {"{dir}/empty.pfs"}, 1, {}, {"{dir}/empty.pfs is empty"}},
+        {"not a document", {"{dir}/notes.txt"}, 1, {}, {"{dir}/notes.txt is not a PFS:Write"}},
+        {"empty standard input", {"-"}, 1, {}, {"standard input is empty"}},
+        {"not a document on standard input", {"-"}, 1, {}, {"standard input is not a PFS:Write"}, "hello\n"},
+        {"not a document to a file leaves nothing", {"{dir}/notes.txt", "-o", "{dir}/out.txt"}, 1, {}, {"notes.txt"},
+         {}, {}, NothingWritten},
+        {"a failed conversion keeps the old output",
+         {"{dir}/notes.txt", "-o", "{dir}/keep.txt"}, 1, {}, {}, {}, {},
+         [](const std::string& dir, const clitest::Outcome&) {
+             EXPECT_EQ(clitest::ReadFile(dir + "/keep.txt"), "precious\n");
+             NothingWritten(dir, {});
+         }},
+    });
+}
+
+TEST(Cli, OutputErrors) {
+    RunCases({
+        {"folder that does not exist", {kLetter, "-o", "{dir}/no/such/out.txt"}, 3, {},
+         {"{dir}/no/such/out.txt", "does not exist"}, {}, {}, NothingWritten},
+        {"parent is a file", {kLetter, "-o", "{dir}/keep.txt/out.txt"}, 3, {}, {"keep.txt/out.txt"}},
+        {"output is a folder", {kLetter, "-o", "{dir}"}, 3, {}, {"it is a folder"}},
+        {"output is the input", {"-t", "text", "{dir}/truncated.pfs", "-o", "{dir}/truncated.pfs"}, 3, {}, {"the input document itself"},
+         {}, {}, [](const std::string& dir, const clitest::Outcome&) {
+             EXPECT_EQ(clitest::ReadFile(dir + "/truncated.pfs"), Truncated());
+         }},
+        {"full disk", {kLetter, "-o", "/dev/full"}, 3, {}, {"/dev/full"}},
+    });
+}
+
+TEST(Cli, ModuleLookup) {
+    RunCases({
+        {"beside the program", {kLetter}, 0, {"Harbor Office Supply Company"}, {}, {}, {{"PFSFILTER_MODULE", std::nullopt}}},
+        {"environment names a missing module", {kLetter}, 3, {}, {"/nowhere/libpfsfilter.so ($PFSFILTER_MODULE)",
+                                                                   "--module PATH"},
+         {}, {{"PFSFILTER_MODULE", "/nowhere/libpfsfilter.so"}}},
+        {"--module names a missing module", {"--module", "{dir}/libpfsfilter.so", kLetter}, 3, {},
+         {"{dir}/libpfsfilter.so (--module): no such file"}},
+        {"--module names something that is no module", {"--module", "{dir}/notes.txt", kLetter}, 3, {},
+         {"{dir}/notes.txt (--module)"}},
+    });
+}
+
+TEST(Cli, ConvertsAndWarns) {
+    const std::string letter = clitest::ReadFile(kLetter);
+    RunCases({
+        {"text to standard output", {kLetter}, 0, {"Dear Ms. Johnson:", "\f*NEW PAGE*"}, {}},
+        {"standard input to standard output", {"-", "-o", "-"}, 0, {"Dear Ms. Johnson:"}, {}, letter},
+        {"HTML from the extension", {kLetter, "-o", "{dir}/l.html"}, 0, {}, {}, {}, {},
+         [](const std::string& dir, const clitest::Outcome&) {
+             const std::string html = clitest::ReadFile(dir + "/l.html");
+             EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+             EXPECT_NE(html.find("<title>letter-write-a.pfs</title>"), std::string::npos);
+         }},
+        {"Markdown from the extension", {kLetter, "-o", "{dir}/l.md"}, 0, {}, {}, {}, {},
+         [](const std::string& dir, const clitest::Outcome&) {
+             EXPECT_NE(clitest::ReadFile(dir + "/l.md").find("**twelve desk lamps**"), std::string::npos);
+         }},
+        {"JSON trace from standard input", {"-t", "json", "-"}, 0, {"\"file\":\"standard input\"", "\"record\":\"close\""},
+         {}, letter},
+        {"-t wins over the extension", {"-t", "md", kLetter, "-o", "{dir}/l.txt"}, 0, {}, {}, {}, {},
+         [](const std::string& dir, const clitest::Outcome&) {
+             EXPECT_NE(clitest::ReadFile(dir + "/l.txt").find("**twelve"), std::string::npos);
+         }},
+        {"no headers", {"--no-headers", kLetter}, 0, {"Dear Ms. Johnson:"}, {}, {}, {},
+         [](const std::string&, const clitest::Outcome& r) {
+             EXPECT_EQ(r.out.find("Harbor Office"), std::string::npos);
+             EXPECT_EQ(r.out.find("Page 1"), std::string::npos);
+         }},
+        {"no commands", {"--no-commands", kLetter}, 0, {"\fP.S."}, {}, {}, {},
+         [](const std::string&, const clitest::Outcome& r) { EXPECT_EQ(r.out.find("NEW PAGE"), std::string::npos); }},
+        {"wrapping", {"-w", "40", kLetter}, 0, {"     Thank you for your order of\nFebruary 28."}, {}, {}, {},
+         [](const std::string&, const clitest::Outcome& r) {
+             std::size_t start = 0;
+             for (std::size_t nl; (nl = r.out.find('\n', start)) != std::string::npos; start = nl + 1) {
+                 const std::string line = r.out.substr(start, nl - start);
+                 const bool oneWord = line.find(' ', line.find_first_not_of(' ')) == std::string::npos;
+                 if (!oneWord) {
+                     EXPECT_LE(line.size(), 40u) << line;
+                 }
+             }
+         }},
+        {"another code page", {"-e", "cp850", "-t", "json", kLetter}, 0, {"\"encoding\":\"CP850\""}, {}},
+        {"truncated: converted with a warning", {"{dir}/truncated.pfs"}, 0, {"The text goes on and on"},
+         {"pfsconv: warning: {dir}/truncated.pfs looks truncated"}},
+        {"truncated with --fail-if-warnings", {"--fail-if-warnings", "{dir}/truncated.pfs", "-o", "{dir}/t.txt"}, 4, {},
+         {"looks truncated"}, {}, {},
+         [](const std::string& dir, const clitest::Outcome&) {
+             EXPECT_EQ(clitest::ReadFile(dir + "/t.txt"), "The text goes on and on\n");
+         }},
+        {"truncated, quietly", {"-q", "{dir}/truncated.pfs"}, 0, {"The text goes on and on"}, {}, {}, {},
+         [](const std::string&, const clitest::Outcome& r) { EXPECT_EQ(r.err, ""); }},
+        {"output file replaced whole", {kLetter, "-o", "{dir}/keep.txt"}, 0, {}, {}, {}, {},
+         [](const std::string& dir, const clitest::Outcome&) {
+             const std::string t = clitest::ReadFile(dir + "/keep.txt");
+             EXPECT_EQ(t.find("precious"), std::string::npos);
+             EXPECT_NE(t.find("Dear Ms. Johnson:"), std::string::npos);
+             EXPECT_EQ(clitest::List(dir).size(), 4u);   // no temporary file left
+         }},
+    });
+}
+
+TEST(Cli, Identify) {
+    RunCases({
+        {"every sample",
+         {"--identify", kSamples + "/letter-write-a.pfs", kSamples + "/memo-write-b.pfs",
+          kSamples + "/log-ibm-writing-assistant.pfs", kSamples + "/report-professional-write-1.pfs",
+          kSamples + "/minutes-professional-write-2.pfs", kSamples + "/notice-first-choice-2.pfs",
+          kSamples + "/newsletter-first-choice-3.pfs"},
+         0,
+         {"letter-write-a.pfs: PFS: WRITE A (type id 1012)\n", "memo-write-b.pfs: PFS: WRITE B (type id 1013)\n",
+          "log-ibm-writing-assistant.pfs: IBM Writing Assistant (type id 1016)\n",
+          "report-professional-write-1.pfs: Professional Write 1 (type id 1014)\n",
+          "minutes-professional-write-2.pfs: Professional Write 2 (type id 1015)\n",
+          "notice-first-choice-2.pfs: PFS: First Choice 2.0 (type id 1017)\n",
+          "newsletter-first-choice-3.pfs: PFS: First Choice 3.0 (type id 1058)\n"},
+         {}},
+        {"as JSON", {"--identify", "--json", kLetter}, 0,
+         {"{\"file\":\"" + kLetter + "\",\"kind\":\"PFS: WRITE A\",\"typeId\":1012,\"docType\":1}\n"}, {}},
+        {"a document and a text file", {"--identify", kLetter, "{dir}/notes.txt"}, 1,
+         {"PFS: WRITE A", "notes.txt: not one of these documents"}, {"notes.txt is not a PFS:Write"}},
+        {"a missing file counts as an input error", {"--identify", "{dir}/notes.txt", "{dir}/gone.pfs"}, 3, {},
+         {"gone.pfs"}},
+        {"standard input", {"--identify", "-"}, 0, {"-: PFS: WRITE A (type id 1012)"}, {},
+         clitest::ReadFile(kLetter)},
+    });
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// Running pfsconv as a child process, with standard input from bytes and
+// standard output and error captured.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace clitest {
+
+struct Outcome {
+    int status = -1;      // exit status; 128 + n when killed by signal n
+    std::string out, err;
+};
+
+// env: variables to set (value) or remove (nullopt) for the child.
+Outcome Run(const std::vector<std::string>& args, const std::string& input = {},
+            const std::map<std::string, std::optional<std::string>>& env = {});
+
+// A fresh folder for one test's files.
+std::string ScratchDir();
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+// Names in a folder, sorted.
+std::vector<std::string> List(const std::string& dir);
+
+}  // namespace clitest
