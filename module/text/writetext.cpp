@@ -119,6 +119,17 @@ public:
         unread_ = static_cast<std::int16_t>(unread_ - length);
         return run;
     }
+    // The next two bytes, when both are in the window; nothing is read.
+    bool PeekPair(std::uint8_t& first, std::uint8_t& second) const {
+        if (unread_ < 2) return false;
+        first = cursor_[0];
+        second = cursor_[1];
+        return true;
+    }
+    void SkipPair() {
+        cursor_ += 2;
+        unread_ = static_cast<std::int16_t>(unread_ - 2);
+    }
     void Store() const {
         file_->unread = unread_;
         file_->cursor = cursor_;
@@ -308,6 +319,32 @@ std::int16_t ReadWriteText(BufferedFile* file, ProcData* proc) {
         }
         PutChar(proc, ch);
         Advance(column);
+
+        // Attributed characters come in words: those that follow with the
+        // same attributes, ordinary characters or spaces, need nothing but
+        // sending.  (The attribute bits of the Write form, and of the four
+        // bits DocType 3 keeps, are the attribute byte's own bits.)
+        if (attrChange == 0) continue;
+        std::uint8_t b = 0;
+        std::uint8_t a = 0;
+        while (in.PeekPair(b, a)) {
+            std::uint16_t next;
+            std::uint8_t bits;
+            if (!ibm) {
+                if ((b & kHighBit) == 0) break;
+                next = b & 0x7F;
+                bits = a & kAllAttrBits;
+            } else {
+                if ((b & kIbmAttrPrefix) != kIbmAttrPrefix) break;
+                next = kIbmCharMap[IbmAttributedChar(b, a)];
+                bits = a & 0x0F;
+            }
+            if (bits != save.attrState || kFastClass[next] == 0) break;
+            in.SkipPair();
+            PutChar(proc, next);
+            Advance(column);
+            lastWasSpace = next == kSpace;
+        }
     }
 }
 
