@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pfsfilter/pfsfilter.h"
@@ -475,6 +476,61 @@ TEST_F(ModuleTest, SaveAreaRoundTripAndResumption) {
     m->setData(snapshot.data(), s.proc);
     ASSERT_EQ(m->seek(s.file, s.proc), 0);
     EXPECT_EQ(s.Read(), next);
+}
+
+TEST_F(ModuleTest, EntriesOutsideTheTable) {
+    // The load and unload entry answers 1 for every reason; the section data
+    // entries accept anything.
+    using ModuleEntryFn = std::int32_t (*)(void*, std::uint32_t, void*);
+    using SectionDataFn = void (*)(void*, ProcData*);
+    const auto entry = reinterpret_cast<ModuleEntryFn>(dlsym(m->handle, "VwModuleEntry"));
+    const auto getSection = reinterpret_cast<SectionDataFn>(dlsym(m->handle, "VwGetSectionData"));
+    const auto setSection = reinterpret_cast<SectionDataFn>(dlsym(m->handle, "VwSetSectionData"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(getSection, nullptr);
+    ASSERT_NE(setSection, nullptr);
+    for (std::uint32_t reason : {0u, 1u, 2u, 3u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(reason);
+        EXPECT_EQ(entry(nullptr, reason, nullptr), 1);
+        EXPECT_EQ(entry(m->handle, reason, &reason), 1);
+    }
+    getSection(nullptr, nullptr);
+    setSection(nullptr, nullptr);
+}
+
+TEST_F(ModuleTest, StreamsOnSeveralThreadsShareNothing) {
+    const Bytes docs[] = {WriteDocument(), FirstChoiceDocument()};
+    const std::int16_t types[] = {VW_TYPE_PFS_WRITE_A, VW_TYPE_FIRST_CHOICE_3};
+    auto convert = [&](int which) {
+        HostStream s(m, docs[which]);
+        s.rec.Install(s.proc, m->setSoRtn, m->setUser);
+        s.rec.breakAnswer = [](std::uint16_t code) { return code == 1 ? 1 : 0; };
+        std::vector<std::string> all;
+        if (s.Open(types[which]) != 0) return all;
+        for (int i = 0; i < 10000; ++i) {
+            std::vector<std::string> part = s.Read();
+            all.insert(all.end(), part.begin(), part.end());
+            if (pfstest::EndsDocument(part)) break;
+        }
+        return all;
+    };
+    const std::vector<std::string> alone[] = {convert(0), convert(1)};
+    ASSERT_TRUE(pfstest::EndsDocument(alone[0]));
+    ASSERT_TRUE(pfstest::EndsDocument(alone[1]));
+
+    constexpr int kThreads = 6;
+    std::vector<std::vector<std::string>> results(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) results[t] = convert(t % 2);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_TRUE(results[t] == alone[t % 2]) << "thread " << t << " converted differently";
+    }
 }
 
 TEST_F(ModuleTest, TellRightAfterOpenStoresWhereTheTextBegins) {
