@@ -7,6 +7,8 @@
 // line was wrapped and is joined to the next with a space.
 #include "text/fc2text.h"
 
+#include <array>
+
 #include "text/attributes.h"
 #include "text/commands.h"
 #include "text/readstart.h"
@@ -25,17 +27,98 @@ constexpr std::uint16_t kBlankChar = 0xFF;  // sent as a space
 constexpr std::uint16_t kKeepHighBit = 0x08;    // the character keeps bit 7
 constexpr std::uint16_t kSecondFollows = 0x40;  // a second byte follows
 
+// Bytes that, once a line has text and no attribute is on, are sent as
+// they are, one SoPutChar each: spaces and printable characters but the
+// star, which may open an embedded command.
+constexpr std::array<bool, 256> MakePlainBytes() {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = true;
+    plain[0x2A] = false;
+    return plain;
+}
+constexpr std::array<bool, 256> kPlainBytes = MakePlainBytes();
+
+// The byte read of the body loop, done in place as GetByte does it, with
+// the window's cursor and count held in locals.  They go back to the file
+// before any other operation reads it, before every break (a host may ask
+// for the position there) and before the reader returns, and are taken up
+// again afterwards.
+class BodyBytes {
+public:
+    explicit BodyBytes(BufferedFile* file) : file_(file) { Load(); }
+    std::uint16_t Next() {
+        if (unread_ > 0) {
+            --unread_;
+            return *cursor_++;
+        }
+        Store();
+        const std::uint16_t value = RefillBuffer(file_);
+        Load();
+        return value;
+    }
+    void Unget() {
+        Store();
+        UngetByte(file_);
+        Load();
+    }
+    void Store() const {
+        file_->unread = unread_;
+        file_->cursor = cursor_;
+    }
+    void Load() {
+        unread_ = file_->unread;
+        cursor_ = file_->cursor;
+    }
+    BufferedFile* File() const { return file_; }
+
+    // Sends the plain bytes that follow in the window, one SoPutChar each,
+    // up to the first other byte (left unread); answers how many, and the
+    // last of them in *last when there were any.  This is the path of most
+    // of a document's bytes: the host's routine and user words are taken
+    // once for the run.
+    std::int16_t SendPlainRun(ProcData* proc, std::uint8_t* last) {
+        const SoPutCharRtn put = Callback<SoPutCharRtn>(proc, SO_ID_PUTCHAR);
+        const std::uint32_t user1 = proc->user1;
+        const std::uint32_t user2 = proc->user2;
+        const std::uint8_t* const start = cursor_;
+        const std::uint8_t* const end = cursor_ + (unread_ > 0 ? unread_ : 0);
+        const std::uint8_t* p = start;
+        while (p != end && kPlainBytes[*p]) put(*p++, user1, user2);
+        const auto count = static_cast<std::int16_t>(p - start);
+        if (count != 0) *last = p[-1];
+        cursor_ += count;
+        unread_ = static_cast<std::int16_t>(unread_ - count);
+        return count;
+    }
+
+private:
+    BufferedFile* file_;
+    std::uint8_t* cursor_;
+    std::int16_t unread_;
+};
+
 // Offers a star to the embedded-command handler: true when it was a
 // command, handled, echoed and counted in column.  (The column is handed
 // over through a copy so that the reader's own stays in a register.)
-bool OfferCommand(BufferedFile* file, std::int16_t& column, ProcData* proc) {
+bool OfferCommand(BodyBytes& in, std::int16_t& column, ProcData* proc) {
     std::int16_t counted = column;
-    const bool handled = HandleEmbeddedCommand(file, &counted, proc) != 0;
+    in.Store();
+    const bool handled = HandleEmbeddedCommand(in.File(), &counted, proc) != 0;
+    in.Load();
     column = counted;
     return handled;
 }
 
-std::int16_t EndOfText(ProcData* proc) {
+// A paragraph break; true when the host asked to stop.
+bool ParagraphBreak(BodyBytes& in, ProcData* proc) {
+    in.Store();
+    const bool stop = PutBreak(proc, 1);
+    in.Load();
+    return stop;
+}
+
+std::int16_t EndOfText(const BodyBytes& in, ProcData* proc) {
+    in.Store();
     PutBreak(proc, 2);
     return 0;
 }
@@ -85,6 +168,7 @@ std::int16_t TestFirstChoiceSoftLineEnd(BufferedFile* file, std::int16_t column,
 std::int16_t ReadFirstChoice2Text(BufferedFile* file, ProcData* proc) {
     proc->doc.file = file;
     if (!SendReadOpening(proc, OpeningOrder::kAttrsThenMargins)) return 0;
+    BodyBytes in(file);
 
     SaveArea& save = proc->save;
     std::int16_t column = save.leftMargin;
@@ -95,7 +179,15 @@ std::int16_t ReadFirstChoice2Text(BufferedFile* file, ProcData* proc) {
     bool paraStart = true;
 
     for (;;) {
-        const std::uint16_t byte = GetByte(file);
+        if (!lineBlank && save.attrState == 0) {
+            std::uint8_t last = 0;
+            const std::int16_t sent = in.SendPlainRun(proc, &last);
+            if (sent != 0) {
+                column = static_cast<std::int16_t>(column + sent);
+                lastWasSpace = last == kSpace;
+            }
+        }
+        const std::uint16_t byte = in.Next();
         std::uint16_t ch = byte;
 
         if (byte >= kSpace && byte < kHighBit) {
@@ -104,11 +196,15 @@ std::int16_t ReadFirstChoice2Text(BufferedFile* file, ProcData* proc) {
         } else if (byte == kLineEndSingle || byte == kLineEndDouble) {
             PutParaSpacing(proc, byte == kLineEndDouble ? kDoubleLine : kSingleLine);
             std::uint8_t hardEnd = 1;
-            if (column != leadSpaces) TestFirstChoiceSoftLineEnd(file, column, &hardEnd, proc);
+            if (column != leadSpaces) {
+                in.Store();
+                TestFirstChoiceSoftLineEnd(file, column, &hardEnd, proc);
+                in.Load();
+            }
             if (hardEnd != 0) {
                 const bool indents = firstSpaces > 0 || leadSpaces > 0;
                 if (indents) PutParaIndents(proc, leadSpaces * kColumn, 0, firstSpaces * kColumn);
-                if (PutBreak(proc, 1)) return 0;
+                if (ParagraphBreak(in, proc)) return 0;
                 if (indents) PutParaIndents(proc, 0, 0, 0);
                 firstSpaces = 0;
                 paraStart = true;
@@ -123,18 +219,18 @@ std::int16_t ReadFirstChoice2Text(BufferedFile* file, ProcData* proc) {
             continue;
         } else if (byte == kEndOfText || byte == kEndOfFile) {
             // A body cut short ends like one closed by its end-of-text byte.
-            return EndOfText(proc);
+            return EndOfText(in, proc);
         } else {
             // A control byte sent as it is, or a character with its
             // attribute prefix.
             std::uint8_t attrChange = 0;
             if ((byte & kHighBit) != 0) {
-                const std::uint16_t attr = GetByte(file);
+                const std::uint16_t attr = in.Next();
                 std::uint16_t second = 0;
-                if (attr != kEndOfFile && (attr & kSecondFollows) != 0) second = GetByte(file);
+                if (attr != kEndOfFile && (attr & kSecondFollows) != 0) second = in.Next();
                 // A character whose prefix is cut off by the end of the file
                 // is not sent.
-                if (attr == kEndOfFile || second == kEndOfFile) return EndOfText(proc);
+                if (attr == kEndOfFile || second == kEndOfFile) return EndOfText(in, proc);
                 if ((attr & kKeepHighBit) == 0) ch = byte & 0x7F;
                 DecodeAttrByte(static_cast<std::uint8_t>(attr), static_cast<std::uint8_t>(second),
                                1, &attrChange);
@@ -153,7 +249,7 @@ std::int16_t ReadFirstChoice2Text(BufferedFile* file, ProcData* proc) {
             continue;
         }
         lineBlank = lineBlank && space;
-        if (ch == kStar && OfferCommand(file, column, proc)) continue;
+        if (ch == kStar && OfferCommand(in, column, proc)) continue;
         PutChar(proc, ch == kBlankChar ? kSpace : ch);
         ++column;
     }

@@ -8,6 +8,8 @@
 // lines carry a page break and no text.
 #include "text/fc3text.h"
 
+#include <array>
+
 #include "header/tabtable.h"
 #include "text/attributes.h"
 #include "text/commands.h"
@@ -41,17 +43,98 @@ constexpr std::uint16_t kRightMarker = ']';
 constexpr std::uint16_t kPairFirst1 = 0xC2;  // takes one more byte: one column
 constexpr std::uint16_t kPairFirst2 = 0xC5;
 
+// Bytes that, once a line has text and no attribute is on, are sent as
+// they are, one SoPutChar each: spaces and printable characters but the
+// star, which may open an embedded command.
+constexpr std::array<bool, 256> MakePlainBytes() {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = true;
+    plain[0x2A] = false;
+    return plain;
+}
+constexpr std::array<bool, 256> kPlainBytes = MakePlainBytes();
+
+// The byte read of the body loop, done in place as GetByte does it, with
+// the window's cursor and count held in locals.  They go back to the file
+// before any other operation reads it, before every break (a host may ask
+// for the position there) and before the reader returns, and are taken up
+// again afterwards.
+class BodyBytes {
+public:
+    explicit BodyBytes(BufferedFile* file) : file_(file) { Load(); }
+    std::uint16_t Next() {
+        if (unread_ > 0) {
+            --unread_;
+            return *cursor_++;
+        }
+        Store();
+        const std::uint16_t value = RefillBuffer(file_);
+        Load();
+        return value;
+    }
+    void Unget() {
+        Store();
+        UngetByte(file_);
+        Load();
+    }
+    void Store() const {
+        file_->unread = unread_;
+        file_->cursor = cursor_;
+    }
+    void Load() {
+        unread_ = file_->unread;
+        cursor_ = file_->cursor;
+    }
+    BufferedFile* File() const { return file_; }
+
+    // Sends the plain bytes that follow in the window, one SoPutChar each,
+    // up to the first other byte (left unread); answers how many, and the
+    // last of them in *last when there were any.  This is the path of most
+    // of a document's bytes: the host's routine and user words are taken
+    // once for the run.
+    std::int16_t SendPlainRun(ProcData* proc, std::uint8_t* last) {
+        const SoPutCharRtn put = Callback<SoPutCharRtn>(proc, SO_ID_PUTCHAR);
+        const std::uint32_t user1 = proc->user1;
+        const std::uint32_t user2 = proc->user2;
+        const std::uint8_t* const start = cursor_;
+        const std::uint8_t* const end = cursor_ + (unread_ > 0 ? unread_ : 0);
+        const std::uint8_t* p = start;
+        while (p != end && kPlainBytes[*p]) put(*p++, user1, user2);
+        const auto count = static_cast<std::int16_t>(p - start);
+        if (count != 0) *last = p[-1];
+        cursor_ += count;
+        unread_ = static_cast<std::int16_t>(unread_ - count);
+        return count;
+    }
+
+private:
+    BufferedFile* file_;
+    std::uint8_t* cursor_;
+    std::int16_t unread_;
+};
+
 // Offers a star to the embedded-command handler: true when it was a
 // command, handled, echoed and counted in column.  (The column is handed
 // over through a copy so that the reader's own stays in a register.)
-bool OfferCommand(BufferedFile* file, std::int16_t& column, ProcData* proc) {
+bool OfferCommand(BodyBytes& in, std::int16_t& column, ProcData* proc) {
     std::int16_t counted = column;
-    const bool handled = HandleEmbeddedCommand(file, &counted, proc) != 0;
+    in.Store();
+    const bool handled = HandleEmbeddedCommand(in.File(), &counted, proc) != 0;
+    in.Load();
     column = counted;
     return handled;
 }
 
-std::int16_t EndOfText(ProcData* proc) {
+// A paragraph break; true when the host asked to stop.
+bool ParagraphBreak(BodyBytes& in, ProcData* proc) {
+    in.Store();
+    const bool stop = PutBreak(proc, 1);
+    in.Load();
+    return stop;
+}
+
+std::int16_t EndOfText(const BodyBytes& in, ProcData* proc) {
+    in.Store();
     PutBreak(proc, 2);
     return 0;
 }
@@ -99,6 +182,7 @@ std::int16_t ReadRulerLine(BufferedFile* file, ProcData* proc) {
 std::int16_t ReadFirstChoice3Text(BufferedFile* file, ProcData* proc) {
     proc->doc.file = file;
     if (!SendReadOpening(proc, OpeningOrder::kAttrsThenMargins)) return 0;
+    BodyBytes in(file);
 
     SaveArea& save = proc->save;
     std::int16_t firstSpaces = 0;
@@ -111,19 +195,21 @@ std::int16_t ReadFirstChoice3Text(BufferedFile* file, ProcData* proc) {
         std::int16_t leadSpaces = 0;
         std::int16_t column = save.leftMargin;
 
-        const std::uint16_t lead = GetByte(file);
+        const std::uint16_t lead = in.Next();
         // A body cut short ends like one closed by its end-of-text byte.
-        if (lead == kEndOfText || lead == kEndOfFile) return EndOfText(proc);
+        if (lead == kEndOfText || lead == kEndOfFile) return EndOfText(in, proc);
         if ((lead & kKindMask) == kRulerKind) {
+            in.Store();
             ReadRulerLine(file, proc);
+            in.Load();
             continue;
         }
         int continuations = 0;
         std::uint16_t continuation = 0;
         if ((lead & kContinued) != 0) {
             do {
-                continuation = GetByte(file);
-                if (continuation == kEndOfFile) return EndOfText(proc);
+                continuation = in.Next();
+                if (continuation == kEndOfFile) return EndOfText(in, proc);
                 if (continuations < 2) ++continuations;  // one, or more than one
             } while ((continuation & kContinued) != 0);
         }
@@ -131,15 +217,23 @@ std::int16_t ReadFirstChoice3Text(BufferedFile* file, ProcData* proc) {
             PutSpecial(proc, 4);
             std::uint16_t skipped;
             do {
-                skipped = GetByte(file);
-                if (skipped == kEndOfFile) return EndOfText(proc);
+                skipped = in.Next();
+                if (skipped == kEndOfFile) return EndOfText(in, proc);
             } while (skipped != kLineEnd);
             continue;
         }
         hardEnd = continuations == 1 && (continuation & kParagraphEnd) != 0;
 
         for (;;) {
-            const std::uint16_t byte = GetByte(file);
+            if (!lineBlank && save.attrState == 0) {
+                std::uint8_t last = 0;
+                const std::int16_t sent = in.SendPlainRun(proc, &last);
+                if (sent != 0) {
+                    column = static_cast<std::int16_t>(column + sent);
+                    lastWasSpace = last == kSpace;
+                }
+            }
+            const std::uint16_t byte = in.Next();
             std::uint16_t ch = byte;
 
             if (byte >= kSpace && byte < kHighBit) {
@@ -148,18 +242,18 @@ std::int16_t ReadFirstChoice3Text(BufferedFile* file, ProcData* proc) {
             } else if (byte == kLineEnd) {
                 break;
             } else if (byte == kEndOfText || byte == kEndOfFile) {
-                return EndOfText(proc);
+                return EndOfText(in, proc);
             } else {
                 // A control byte sent as it is, or a character with its
                 // attribute prefix.
                 std::uint8_t attrChange = 0;
                 if ((byte & kHighBit) != 0) {
-                    const std::uint16_t attr = GetByte(file);
+                    const std::uint16_t attr = in.Next();
                     std::uint16_t second = 0;
-                    if (attr != kEndOfFile && (attr & kSecondFollows) != 0) second = GetByte(file);
+                    if (attr != kEndOfFile && (attr & kSecondFollows) != 0) second = in.Next();
                     // A character whose prefix is cut off by the end of the
                     // file is not sent.
-                    if (attr == kEndOfFile || second == kEndOfFile) return EndOfText(proc);
+                    if (attr == kEndOfFile || second == kEndOfFile) return EndOfText(in, proc);
                     if ((attr & kKeepHighBit) == 0) ch = byte & 0x7F;
                     DecodeAttrByte(static_cast<std::uint8_t>(attr),
                                    static_cast<std::uint8_t>(second), 1, &attrChange);
@@ -178,7 +272,7 @@ std::int16_t ReadFirstChoice3Text(BufferedFile* file, ProcData* proc) {
                 continue;
             }
             lineBlank = lineBlank && space;
-            if (ch == kStar && OfferCommand(file, column, proc)) continue;
+            if (ch == kStar && OfferCommand(in, column, proc)) continue;
             PutChar(proc, ch == kBlankChar ? kSpace : ch);
             ++column;
         }
@@ -188,7 +282,7 @@ std::int16_t ReadFirstChoice3Text(BufferedFile* file, ProcData* proc) {
         if (hardEnd) {
             const bool indents = firstSpaces > 0 || leadSpaces > 0;
             if (indents) PutParaIndents(proc, leadSpaces * kColumn, 0, firstSpaces * kColumn);
-            if (PutBreak(proc, 1)) return 0;
+            if (ParagraphBreak(in, proc)) return 0;
             if (indents) PutParaIndents(proc, 0, 0, 0);
             firstSpaces = 0;
             paraStart = true;

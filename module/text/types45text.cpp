@@ -8,6 +8,8 @@
 // without indents after an indented one resets them.
 #include "text/types45text.h"
 
+#include <array>
+
 #include "header/formatrecord.h"
 #include "text/attributes.h"
 #include "text/commands.h"
@@ -38,17 +40,98 @@ constexpr std::uint8_t kLeadDone = 0;       // a character has been sent
 constexpr std::uint8_t kLeadCounting = 1;   // spaces are leading spaces
 constexpr std::uint8_t kLeadAfterRecord = 2;  // a format record ended the counting
 
+// Bytes that, once a line has text and no attribute is on, are sent as
+// they are, one SoPutChar each: spaces and printable characters but the
+// star, which may open an embedded command.
+constexpr std::array<bool, 256> MakePlainBytes() {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = true;
+    plain[0x2A] = false;
+    return plain;
+}
+constexpr std::array<bool, 256> kPlainBytes = MakePlainBytes();
+
+// The byte read of the body loop, done in place as GetByte does it, with
+// the window's cursor and count held in locals.  They go back to the file
+// before any other operation reads it, before every break (a host may ask
+// for the position there) and before the reader returns, and are taken up
+// again afterwards.
+class BodyBytes {
+public:
+    explicit BodyBytes(BufferedFile* file) : file_(file) { Load(); }
+    std::uint16_t Next() {
+        if (unread_ > 0) {
+            --unread_;
+            return *cursor_++;
+        }
+        Store();
+        const std::uint16_t value = RefillBuffer(file_);
+        Load();
+        return value;
+    }
+    void Unget() {
+        Store();
+        UngetByte(file_);
+        Load();
+    }
+    void Store() const {
+        file_->unread = unread_;
+        file_->cursor = cursor_;
+    }
+    void Load() {
+        unread_ = file_->unread;
+        cursor_ = file_->cursor;
+    }
+    BufferedFile* File() const { return file_; }
+
+    // Sends the plain bytes that follow in the window, one SoPutChar each,
+    // up to the first other byte (left unread); answers how many, and the
+    // last of them in *last when there were any.  This is the path of most
+    // of a document's bytes: the host's routine and user words are taken
+    // once for the run.
+    std::int16_t SendPlainRun(ProcData* proc, std::uint8_t* last) {
+        const SoPutCharRtn put = Callback<SoPutCharRtn>(proc, SO_ID_PUTCHAR);
+        const std::uint32_t user1 = proc->user1;
+        const std::uint32_t user2 = proc->user2;
+        const std::uint8_t* const start = cursor_;
+        const std::uint8_t* const end = cursor_ + (unread_ > 0 ? unread_ : 0);
+        const std::uint8_t* p = start;
+        while (p != end && kPlainBytes[*p]) put(*p++, user1, user2);
+        const auto count = static_cast<std::int16_t>(p - start);
+        if (count != 0) *last = p[-1];
+        cursor_ += count;
+        unread_ = static_cast<std::int16_t>(unread_ - count);
+        return count;
+    }
+
+private:
+    BufferedFile* file_;
+    std::uint8_t* cursor_;
+    std::int16_t unread_;
+};
+
 // Offers a star to the embedded-command handler: true when it was a
 // command, handled, echoed and counted in column.  (The column is handed
 // over through a copy so that the reader's own stays in a register.)
-bool OfferCommand(BufferedFile* file, std::int16_t& column, ProcData* proc) {
+bool OfferCommand(BodyBytes& in, std::int16_t& column, ProcData* proc) {
     std::int16_t counted = column;
-    const bool handled = HandleEmbeddedCommand(file, &counted, proc) != 0;
+    in.Store();
+    const bool handled = HandleEmbeddedCommand(in.File(), &counted, proc) != 0;
+    in.Load();
     column = counted;
     return handled;
 }
 
-std::int16_t EndOfText(ProcData* proc) {
+// A paragraph break; true when the host asked to stop.
+bool ParagraphBreak(BodyBytes& in, ProcData* proc) {
+    in.Store();
+    const bool stop = PutBreak(proc, 1);
+    in.Load();
+    return stop;
+}
+
+std::int16_t EndOfText(const BodyBytes& in, ProcData* proc) {
+    in.Store();
     PutBreak(proc, 2);
     return 0;
 }
@@ -58,6 +141,7 @@ std::int16_t EndOfText(ProcData* proc) {
 std::int16_t ReadTypes4And5Text(BufferedFile* file, ProcData* proc) {
     proc->doc.file = file;
     if (!SendReadOpening(proc, OpeningOrder::kMarginsThenAttrs)) return 0;
+    BodyBytes in(file);
 
     SaveArea& save = proc->save;
     std::int16_t firstSpaces = 0;
@@ -71,7 +155,7 @@ std::int16_t ReadTypes4And5Text(BufferedFile* file, ProcData* proc) {
         bool lineBlank = true;
         bool hardEnd = false;
 
-        switch (GetByte(file)) {
+        switch (in.Next()) {
             case kLineSoft:
                 save.lineState = 0;
                 break;
@@ -91,16 +175,20 @@ std::int16_t ReadTypes4And5Text(BufferedFile* file, ProcData* proc) {
             case kEndOfFile:
                 // A body cut short ends like one closed by its end-of-text
                 // byte.
-                return EndOfText(proc);
+                return EndOfText(in, proc);
             default:
-                UngetByte(file);  // the line's first byte of text
+                in.Unget();  // the line's first byte of text
                 break;
         }
 
         // Only the bytes read below change lineState during the line.
         bool dropping = save.lineState >= kDropping;
         for (bool lineDone = false; !lineDone;) {
-            const std::uint16_t byte = GetByte(file);
+            if (leadMode == kLeadDone && !dropping && save.attrState == 0) {
+                std::uint8_t last = 0;
+                column = static_cast<std::int16_t>(column + in.SendPlainRun(proc, &last));
+            }
+            const std::uint16_t byte = in.Next();
 
             std::uint16_t ch = byte;
             if (byte >= kSpace && byte < kHighBit) {
@@ -110,12 +198,12 @@ std::int16_t ReadTypes4And5Text(BufferedFile* file, ProcData* proc) {
                 switch (byte) {
                     case kLineSoft:
                         lineDone = true;
-                        UngetByte(file);  // opens the next line
+                        in.Unget();  // opens the next line
                         continue;
                     case kLineSingle:
                         PutParaSpacing(proc, kSingleLine);
                         lineDone = true;
-                        UngetByte(file);
+                        in.Unget();
                         continue;
                     case kLineDouble:
                         PutParaSpacing(proc, kDoubleLine);
@@ -126,27 +214,29 @@ std::int16_t ReadTypes4And5Text(BufferedFile* file, ProcData* proc) {
                             dropping = true;
                         } else {
                             lineDone = true;
-                            UngetByte(file);
+                            in.Unget();
                         }
                         continue;
                     case kFormatRecord:
+                        in.Store();
                         ReadFormatRecord(proc);
+                        in.Load();
                         if (leadMode == kLeadCounting) leadMode = kLeadAfterRecord;
                         continue;
                     case kIgnored:
                         continue;
                     case kEndOfText:
                     case kEndOfFile:
-                        return EndOfText(proc);
+                        return EndOfText(in, proc);
                     default:
                         break;
                 }
                 std::uint8_t attrChange = 0;
                 if ((byte & kHighBit) != 0) {
-                    const std::uint16_t attr = GetByte(file);
+                    const std::uint16_t attr = in.Next();
                     // A character whose attribute byte is cut off by the end
                     // of the file is not sent.
-                    if (attr == kEndOfFile) return EndOfText(proc);
+                    if (attr == kEndOfFile) return EndOfText(in, proc);
                     if ((attr & kUpperHalf) == 0) ch = byte & 0x7F;
                     DecodeAttrByte(static_cast<std::uint8_t>(attr), 0, 0, &attrChange);
                 }
@@ -165,7 +255,7 @@ std::int16_t ReadTypes4And5Text(BufferedFile* file, ProcData* proc) {
             }
             lineBlank = lineBlank && space;
             leadMode = space ? leadMode : kLeadDone;
-            if (ch == kStar && OfferCommand(file, column, proc)) continue;
+            if (ch == kStar && OfferCommand(in, column, proc)) continue;
             PutChar(proc, ch == kBlankChar ? kSpace : ch);
             ++column;
         }
@@ -196,7 +286,7 @@ std::int16_t ReadTypes4And5Text(BufferedFile* file, ProcData* proc) {
             save.lastIndent = leadSpaces;
             firstLineIndentSent = firstSpaces > 0;
         }
-        if (PutBreak(proc, 1)) return 0;
+        if (ParagraphBreak(in, proc)) return 0;
         paraStart = true;
         firstSpaces = 0;
     }
