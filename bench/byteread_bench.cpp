@@ -43,6 +43,40 @@ void BM_GetByte(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(doc.size()) * state.iterations());
 }
 
+// Every byte again, but taken from the window through locals, as a reader
+// does that copies the cursor and the count of unread bytes once per run
+// and writes them back before it calls anything that reads the file.
+void BM_WindowRun(benchmark::State& state) {
+    const std::vector<std::uint8_t>& doc = Document();
+    for (auto _ : state) {
+        SpanFile file(doc.data(), doc.size());
+        BufferedFile* bf = pfs::CreateBufferedFile(file.Host());
+        if (bf == nullptr) {
+            state.SkipWithError("no memory for the BufferedFile");
+            return;
+        }
+        std::uint64_t sum = 0;
+        for (;;) {
+            if (bf->unread > 0) {
+                const std::uint8_t* p = bf->cursor;
+                const std::uint8_t* const end = p + bf->unread;
+                while (p != end) {
+                    sum += *p++;
+                    benchmark::DoNotOptimize(sum);   // byte by byte, as PlainLoop
+                }
+                bf->cursor += bf->unread;
+                bf->unread = 0;
+            }
+            const std::uint16_t b = pfs::GetByte(bf);
+            if (b == pfs::kEndOfFile) break;
+            sum += b;
+        }
+        pfs::FreeBufferedFile(bf);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(doc.size()) * state.iterations());
+}
+
 // The same bytes from memory, one byte at a time: a load and an add.
 void BM_PlainLoop(benchmark::State& state) {
     const std::vector<std::uint8_t>& doc = Document();
@@ -87,6 +121,7 @@ int main(int argc, char** argv) {
 
     benchmark::RegisterBenchmark("ByteRead/PlainLoop", BM_PlainLoop)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ByteRead/GetByte", BM_GetByte)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ByteRead/WindowRun", BM_WindowRun)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ByteRead/PlainLoopVectorised", BM_PlainLoopVectorised)
         ->Unit(benchmark::kMillisecond);
 
@@ -98,6 +133,7 @@ int main(int argc, char** argv) {
     // the bare load it stands for.
     PrintRatios(reporter, "Byte read / plain loop over the same bytes",
                 {{"GetByte/PlainLoop", "ByteRead/GetByte", "ByteRead/PlainLoop"},
+                 {"WindowRun/PlainLoop", "ByteRead/WindowRun", "ByteRead/PlainLoop"},
                  {"GetByte/Vectorised", "ByteRead/GetByte", "ByteRead/PlainLoopVectorised"}},
                 0.0);
     benchmark::Shutdown();
