@@ -87,17 +87,22 @@ class TreeConversion(BatchBase):
             "fc/list.fc3": "first-choice-3.doc",
             "notes.txt": "notes.txt",
             "empty.doc": b"",
+            "short.doc": "truncated.doc",
         })
         out = os.path.join(self.tmp, "out")
         report = os.path.join(self.tmp, "report.jsonl")
         r = pfsconv("-r", root, "--output-dir", out, "--to", "markdown", "-j", "3", "--report", report)
         self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(b"truncated", r.stderr, "warnings are shown")
         self.assertEqual(files_under(out), sorted([
             "fc/list.md", "fc/list.fc3.md", "letters/LETTER1.md", "letters/LETTER1.TXT.md",
-            "letters/old/memo.md", "reports/q1.md", "reports/q2.md"]))
+            "letters/old/memo.md", "reports/q1.md", "reports/q2.md", "short.md"]))
         recs = records(report)
         by_path = {rec["path"]: rec for rec in recs}
-        self.assertEqual(len(recs), 9, "one record per input")
+        self.assertEqual(len(recs), 10, "one record per input")
+        self.assertEqual(by_path[os.path.join(root, "short.doc")]["status"], "converted")
+        self.assertIn("truncated", " ".join(by_path[os.path.join(root, "short.doc")]["warnings"]))
+        self.assertEqual(by_path[os.path.join(root, "letters/LETTER1.DOC")]["warnings"], [])
         self.assertEqual([rec["path"] for rec in recs], sorted(by_path), "records in the order of the walk")
         cases = [
             ("letters/LETTER1.DOC", "converted", "PFS: WRITE A", 1012, "letters/LETTER1.md"),
