@@ -60,7 +60,7 @@ std::uint16_t IbmAttributedChar(std::uint16_t byte, std::uint16_t attr) {
     }
 }
 
-// The common case, taken with one test per byte: printable characters
+// The common case, which needs nothing but sending: printable characters
 // without attribute byte (the same in all three DocTypes), and spaces once
 // the line has a character.  The end-of-file value, masked to a byte, falls
 // on 0xFF, which is not in it.
