@@ -219,6 +219,13 @@ PageGeometry PageFor(const DocumentFacts& facts) {
     return page;
 }
 
+// Room above and below a paragraph, in inches.
+struct Gap {
+    double before = 0, after = 0;
+};
+constexpr Gap kBlockGapAfter{0, 1.0 / 6};    // one 12 pt line
+constexpr Gap kBlockGapBefore{1.0 / 6, 0};
+
 class ModelReplay {
 public:
     ModelReplay(librevenge::RVNGTextInterface& out, const Document& doc, const ConvertOptions& options)
@@ -265,9 +272,12 @@ private:
         RVNGPropertyList props;
         props.insert("librevenge:occurrence", "all");
         if (header) out_.openHeader(props); else out_.openFooter(props);
-        for (const Paragraph& para : lines) {
-            // Page breaks have no meaning inside a header or footer.
-            OpenParagraph(para);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Paragraph& para = lines[i];
+            // A blank line's room between the block and the body, as the
+            // lines were printed; page breaks mean nothing in the block.
+            const bool apart = header ? i + 1 == lines.size() : i == 0;
+            OpenParagraph(para, apart ? (header ? kBlockGapAfter : kBlockGapBefore) : Gap{});
             ParagraphContent(para, 0, para.runs.size());
             out_.closeParagraph();
         }
@@ -301,8 +311,10 @@ private:
         firstPiece_ = true;
     }
 
-    void OpenParagraph(const Paragraph& para) {
+    void OpenParagraph(const Paragraph& para, Gap gap = {}) {
         RVNGPropertyList props;
+        if (gap.before > 0) props.insert("fo:margin-top", gap.before);
+        if (gap.after > 0) props.insert("fo:margin-bottom", gap.after);
         const std::int32_t paraLeft = para.leftMargin > 0 || para.rightMargin > 0 ? para.leftMargin : page_.left;
         const std::int32_t paraRight =
             para.leftMargin > 0 || para.rightMargin > 0 ? para.rightMargin : page_.rightEdge;
