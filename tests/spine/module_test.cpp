@@ -481,11 +481,15 @@ TEST_F(ModuleTest, SaveAreaRoundTripAndResumption) {
 TEST_F(ModuleTest, EntriesOutsideTheTable) {
     // The load and unload entry answers 1 for every reason; the section data
     // entries accept anything.
-    using ModuleEntryFn = std::int32_t (*)(void*, std::uint32_t, void*);
-    using SectionDataFn = void (*)(void*, ProcData*);
+    // Their own types, as the header declares them.
+    using ModuleEntryFn = decltype(&VwModuleEntry);
+    using GetSectionDataFn = decltype(&VwGetSectionData);
+    using SetSectionDataFn = decltype(&VwSetSectionData);
     const auto entry = reinterpret_cast<ModuleEntryFn>(dlsym(m->handle, "VwModuleEntry"));
-    const auto getSection = reinterpret_cast<SectionDataFn>(dlsym(m->handle, "VwGetSectionData"));
-    const auto setSection = reinterpret_cast<SectionDataFn>(dlsym(m->handle, "VwSetSectionData"));
+    const auto getSection =
+        reinterpret_cast<GetSectionDataFn>(dlsym(m->handle, "VwGetSectionData"));
+    const auto setSection =
+        reinterpret_cast<SetSectionDataFn>(dlsym(m->handle, "VwSetSectionData"));
     ASSERT_NE(entry, nullptr);
     ASSERT_NE(getSection, nullptr);
     ASSERT_NE(setSection, nullptr);
