@@ -65,8 +65,9 @@ for t in "${targets[@]}"; do
 
   echo "== $t: fuzzing for ${seconds}s with $workers worker(s); log in $log"
   extra=()
+  [ -f "$root/fuzz/$name.dict" ] && extra+=(-dict="$root/fuzz/$name.dict")
   if [ "$workers" -gt 1 ]; then
-    extra=(-jobs="$workers" -workers="$workers")
+    extra+=(-jobs="$workers" -workers="$workers")
   fi
   set +e
   (cd "$findings" && "$bin" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \

@@ -44,7 +44,25 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+
+// librevenge and libodfgen, which the ODT writer goes through, are not
+// exception-safe: an allocation failing inside them leaks what they had
+// built so far.  Their leaks under injected failures are theirs; leaks of
+// our own code still show.
+extern "C" const char* __lsan_default_suppressions() { return "leak:librevenge\nleak:libodfgen\n"; }
 
 namespace robust {
 namespace {
