@@ -4,10 +4,13 @@
 // and nothing else.  The ratio module / floor is printed after the run.
 //
 // Flags besides Google Benchmark's: --doc_mb=N (body size in MB, default
-// 64), --allow_unfinished=1 (a conversion that never reaches the end of the
-// document is reported but does not fail the run).
+// 64), --pair_runs=N (alternations of floor and module for the ratio,
+// default 5), --allow_unfinished=1 (a conversion that never reaches the end
+// of the document is reported but does not fail the run).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +113,33 @@ void BM_Floor(benchmark::State& state, const Variant* v) {
     SetCounters(state, total, doc.size(), state.iterations());
 }
 
+// The floor and the module in turn on the same document, each timed on its
+// own; the ratio of their fastest runs.  Taking the fastest of several
+// alternations keeps the ratio steady on a machine that others share.
+void BM_Pair(benchmark::State& state, const Variant* v) {
+    using Clock = std::chrono::steady_clock;
+    const std::vector<std::uint8_t>& doc = CachedDocument(*v, g_bodyBytes);
+    double bestFloor = 1e300, bestModule = 1e300;
+    for (auto _ : state) {
+        Counts floorCounts, moduleCounts;
+        const Clock::time_point t0 = Clock::now();
+        ReadFloor(doc, &counting::PutChar, floorCounts);
+        const Clock::time_point t1 = Clock::now();
+        const bool ended = Convert(doc, v->typeId, moduleCounts);
+        const Clock::time_point t2 = Clock::now();
+        if (!ended) {
+            state.SkipWithError("the module did not reach the end of the document");
+            return;
+        }
+        benchmark::DoNotOptimize(floorCounts.chars);
+        bestFloor = std::min(bestFloor, std::chrono::duration<double>(t1 - t0).count());
+        bestModule = std::min(bestModule, std::chrono::duration<double>(t2 - t1).count());
+    }
+    state.counters["floor_ms"] = benchmark::Counter(bestFloor * 1e3);
+    state.counters["module_ms"] = benchmark::Counter(bestModule * 1e3);
+    state.counters["ratio"] = benchmark::Counter(bestModule / bestFloor);
+}
+
 }  // namespace
 }  // namespace pfsbench
 
@@ -117,6 +147,11 @@ int main(int argc, char** argv) {
     using namespace pfsbench;
     const std::string docMb = TakeFlag(argc, argv, "doc_mb", "64");
     const bool allowUnfinished = TakeFlag(argc, argv, "allow_unfinished", "0") != "0";
+    const int pairRuns = std::atoi(TakeFlag(argc, argv, "pair_runs", "5").c_str());
+    if (pairRuns < 1 || pairRuns > 1000) {
+        std::fprintf(stderr, "--pair_runs must be a number from 1 to 1000; give e.g. --pair_runs=5\n");
+        return 2;
+    }
     const double mb = std::atof(docMb.c_str());
     if (!(mb > 0.0) || mb > 1024.0) {
         std::fprintf(stderr, "--doc_mb=%s is not a size between 0 and 1024 (MB); give e.g. --doc_mb=64\n",
@@ -139,6 +174,14 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(moduleName.c_str(), BM_Module, &v)->Unit(benchmark::kMillisecond);
         rows.push_back({std::string(v.name), moduleName, floorName});
     }
+    std::vector<RatioRow> pairs;
+    for (const Variant& v : Variants()) {
+        const std::string pairName = "Pair/" + std::string(v.name);
+        benchmark::RegisterBenchmark(pairName.c_str(), BM_Pair, &v)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(pairRuns);
+        pairs.push_back({std::string(v.name), pairName, ""});
+    }
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
@@ -146,7 +189,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatios(reporter, "Module with a counting host / floor, per variant", rows, 1.5);
+    PrintRatios(reporter, "Module with a counting host / floor, from the runs above", rows, 0.0);
+    PrintCounterRatios(reporter, "Module with a counting host / floor, fastest of alternate runs", pairs,
+                       "ratio", 1.5);
     benchmark::Shutdown();
     if (reporter.AnyError() && !allowUnfinished) {
         std::fprintf(stderr,

@@ -27,15 +27,20 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
             times_[name] = -1.0;
             continue;
         }
-        if (run.run_type == Run::RT_Aggregate) {
-            if (run.aggregate_name == "median") {
-                times_[name] = Nanoseconds(run);
-                fromMedian_[name] = true;
-            }
-        } else if (!fromMedian_[name]) {
+        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+        if (median || (run.run_type != Run::RT_Aggregate && !fromMedian_[name])) {
             times_[name] = Nanoseconds(run);
+            for (const auto& [key, value] : run.counters) counters_[name][key] = value.value;
+            if (median) fromMedian_[name] = true;
         }
     }
+}
+
+double RatioReporter::Counter(const std::string& name, const std::string& counter) const {
+    const auto it = counters_.find(name);
+    if (it == counters_.end()) return -1.0;
+    const auto c = it->second.find(counter);
+    return c == it->second.end() ? -1.0 : c->second;
 }
 
 double RatioReporter::Time(const std::string& name) const {
@@ -64,6 +69,25 @@ int PrintRatios(const RatioReporter& reporter, const std::string& title,
         const double ratio = num / den;
         if (target <= 0.0) {
             std::printf("  %-22s  %7.2f\n", row.label.c_str(), ratio);
+            continue;
+        }
+        const bool met = ratio <= target;
+        if (!met) ++missed;
+        std::printf("  %-22s  %7.2f  %s\n", row.label.c_str(), ratio, met ? "met" : "MISSED");
+    }
+    std::fflush(stdout);
+    return missed;
+}
+
+int PrintCounterRatios(const RatioReporter& reporter, const std::string& title,
+                       const std::vector<RatioRow>& rows, const std::string& counter, double target) {
+    int missed = 0;
+    std::printf("\n%s (target: at most %.2f)\n", title.c_str(), target);
+    for (const RatioRow& row : rows) {
+        if (!reporter.Ran(row.numerator)) continue;   // left out by a filter
+        const double ratio = reporter.Counter(row.numerator, counter);
+        if (ratio <= 0.0) {
+            std::printf("  %-22s  not measured\n", row.label.c_str());
             continue;
         }
         const bool met = ratio <= target;

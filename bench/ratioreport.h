@@ -20,12 +20,16 @@ public:
     // Real time per iteration in nanoseconds (the median when repeated);
     // negative when the benchmark did not run or reported an error.
     double Time(const std::string& name) const;
+    // A user counter of that benchmark (the median when repeated); negative
+    // when absent.
+    double Counter(const std::string& name, const std::string& counter) const;
     bool Ran(const std::string& name) const { return times_.count(name) != 0; }
     bool AnyError() const { return anyError_; }
 
 private:
     std::map<std::string, double> times_;
     std::map<std::string, bool> fromMedian_;
+    std::map<std::string, std::map<std::string, double>> counters_;
     bool anyError_ = false;
 };
 
@@ -40,6 +44,12 @@ struct RatioRow {
 // number of rows that exceeded it.
 int PrintRatios(const RatioReporter& reporter, const std::string& title,
                 const std::vector<RatioRow>& rows, double target);
+
+// The same for ratios that benchmarks measured themselves and reported in
+// a counter: each row's numerator names the benchmark, its denominator is
+// unused.
+int PrintCounterRatios(const RatioReporter& reporter, const std::string& title,
+                       const std::vector<RatioRow>& rows, const std::string& counter, double target);
 
 // Takes "--name=value" out of argv; answers value or fallback.
 std::string TakeFlag(int& argc, char** argv, const std::string& name, const std::string& fallback);
