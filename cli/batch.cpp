@@ -936,6 +936,22 @@ int RunBatch(const CliOptions& options) {
         std::cerr << "pfsconv: give exactly one of -r DIR, --files-from FILE or INPUT files for a batch\n";
         return kExitUsage;
     }
+    if (!options.reportPath.empty()) {
+        // Found out now, not after hours of work.
+        const std::filesystem::path report(options.reportPath);
+        const std::string dir = report.has_parent_path() ? report.parent_path().string() : ".";
+        struct stat st;
+        if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(dir.c_str(), W_OK) != 0) {
+            std::cerr << "pfsconv: cannot write the report " << options.reportPath << ": its folder " << dir
+                      << " is missing or not writable; make it or choose another --report\n";
+            return kExitInputOutput;
+        }
+        if (stat(options.reportPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            std::cerr << "pfsconv: cannot write the report " << options.reportPath
+                      << ": it is a directory; give a file name to --report\n";
+            return kExitInputOutput;
+        }
+    }
     const pfshost::Format format = options.format.value_or(pfshost::Format::Text);
     const pfshost::ModuleInfo module = pfshost::DescribeModule(options.modulePath);
     if (!module.found) {

@@ -218,6 +218,9 @@ class TreeConversion(BatchBase):
             (["--files-from", os.path.join(self.tmp, "nolist"), "--output-dir", os.path.join(self.tmp, "o")], 3,
              b"nolist"),
             (["-r", root, "--output-dir", os.path.join(root, "a.doc")], 3, b"a.doc"),
+            (["-r", root, "--output-dir", os.path.join(self.tmp, "o2"), "--report",
+              os.path.join(self.tmp, "nofolder", "r.jsonl")], 3, b"nofolder"),
+            (["-r", root, "--output-dir", os.path.join(self.tmp, "o3"), "--report", self.tmp], 3, b"directory"),
         ]
         for args, status, says in cases:
             with self.subTest(args=args):
