@@ -8,12 +8,15 @@
 #   tools/fuzz.sh                   every target, PFS_FUZZ_SECONDS each (75)
 #   tools/fuzz.sh module_fuzz       one target
 #   PFS_FUZZ_SECONDS=1800 PFS_FUZZ_WORKERS=3 tools/fuzz.sh   a long run
+#   PFS_FUZZ_BUILD=build-fuzz/long ...   in a build folder of its own, so
+#                                        that other runs do not rebuild it
 #
-# The run starts from the checked-in seeds (fuzz/corpus/<target>) and every
-# kept finding (fuzz/regressions/<target>); it grows a working corpus in
-# build-fuzz/corpus/<target> and leaves findings in
-# build-fuzz/findings/<target>.  Keep a finding by copying it into
-# fuzz/regressions/<target>/ once it is fixed: the ordinary tests replay it.
+# The run starts from the checked-in seeds (fuzz/corpus/<target>, never
+# written to) and every kept finding (fuzz/regressions/<target>); it grows a
+# working corpus in <build>/corpus/<target> and leaves its findings and log
+# in a folder of its own, <build>/findings/<target>-<time>.  Keep a finding
+# by copying it into fuzz/regressions/<target>/ once it is fixed: the
+# ordinary tests replay it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -22,7 +25,7 @@ bash tools/deps.sh
 
 seconds=${PFS_FUZZ_SECONDS:-75}
 workers=${PFS_FUZZ_WORKERS:-1}
-build=build-fuzz
+build=${PFS_FUZZ_BUILD:-build-fuzz}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DPFS_FUZZ=ON -DPFS_SANITIZE=ON \
   -DPFS_BUILD_TESTS=OFF -DPFS_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -43,13 +46,11 @@ for t in "${targets[@]}"; do
   name=${t%_fuzz}
   bin=$root/$build/bin/$t
   corpus=$root/$build/corpus/$name
-  findings=$root/$build/findings/$name
+  findings=$root/$build/findings/$name-$(date -u +%Y%m%d-%H%M%S)-$$
   seeds=$root/fuzz/corpus/$name
   kept=$root/fuzz/regressions/$name
-  # Findings of an earlier run are in its log; this run starts clean.
-  rm -rf "$findings"
   mkdir -p "$corpus" "$findings" "$kept"
-  log=$root/$build/fuzz-$name.log
+  log=$findings/fuzz.log
 
   # Every kept finding first, once each: a regression fails at once.
   mapfile -t regressions < <(find "$kept" -type f ! -name '*.md' | sort)
@@ -76,7 +77,7 @@ for t in "${targets[@]}"; do
   rc=$?
   set -e
   # With several workers libFuzzer writes each worker's log beside it.
-  if [ "$workers" -gt 1 ]; then cat "$findings"/fuzz-*.log >>"$log" 2>/dev/null || true; fi
+  if [ "$workers" -gt 1 ]; then cat "$findings"/fuzz-[0-9]*.log >>"$log" 2>/dev/null || true; fi
   found=$(find "$findings" -type f \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' -o -name 'leak-*' \) | sort)
   if [ $rc -ne 0 ] || [ -n "$found" ]; then
     echo "fuzz.sh: $t found a problem (exit status $rc)" >&2
