@@ -1,5 +1,6 @@
 // pfsconv: converts PFS:Write, Professional Write, IBM Writing Assistant and
 // First Choice documents to text, Markdown, HTML, a JSON trace or ODT.
+#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -17,6 +18,20 @@
 namespace {
 
 using namespace pfsconv;
+
+// Interrupted: remove the unfinished output, then die of the signal.
+extern "C" void OnStopSignal(int sig) {
+    pfshost::RemovePendingOutputs();
+    ::raise(sig);   // the handler was reset to the default action on entry
+}
+
+void RemoveOutputWhenStopped() {
+    struct sigaction sa {};
+    sa.sa_handler = &OnStopSignal;
+    sa.sa_flags = SA_RESETHAND;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &sa, nullptr);
+}
 
 int Usage(const std::string& message) {
     std::cerr << "pfsconv: " << message << "\nTry 'pfsconv --help' for more information.\n";
@@ -107,6 +122,7 @@ int main(int argc, char** argv) {
     const pfshost::Format chosen =
         toStdout && *format == pfshost::Format::Odt ? pfshost::Format::Fodt : *format;
 
+    RemoveOutputWhenStopped();
     const pfshost::ConvertResult r = pfshost::ConvertFile(o.inputs.front(), o.output, o.Convert(chosen));
     if (!o.quiet) {
         for (const std::string& w : r.warnings) std::cerr << "pfsconv: warning: " << w << "\n";

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -235,7 +236,6 @@ std::optional<Format> FormatFromFileName(std::string_view path) {
     const auto dot = base.rfind('.');
     if (dot == std::string::npos || dot == 0) return Format::Text;
     const std::string ext = Lower(base.substr(dot + 1));
-    if (ext == "text") return std::nullopt;
     return ParseFormat(ext);
 }
 
@@ -328,6 +328,42 @@ ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::strin
 
 namespace {
 
+// Temporary outputs that exist right now, for RemovePendingOutputs, which a
+// signal handler may call: fixed slots, each free (0), being filled (1) or
+// naming a file (2).
+constexpr int kPendingSlots = 64;
+constexpr std::size_t kPendingPathMax = 4096;
+char gPendingPath[kPendingSlots][kPendingPathMax];
+std::atomic<int> gPendingState[kPendingSlots];
+
+class PendingOutput {
+public:
+    PendingOutput() = default;
+    PendingOutput(const PendingOutput&) = delete;
+    PendingOutput& operator=(const PendingOutput&) = delete;
+    ~PendingOutput() { Release(); }
+
+    void Set(const std::string& path) {
+        if (path.size() >= kPendingPathMax) return;   // not removable on a signal; still removed on failure
+        for (int i = 0; i < kPendingSlots; ++i) {
+            int expected = 0;
+            if (gPendingState[i].compare_exchange_strong(expected, 1)) {
+                std::memcpy(gPendingPath[i], path.c_str(), path.size() + 1);
+                gPendingState[i].store(2);
+                slot_ = i;
+                return;
+            }
+        }
+    }
+    void Release() {
+        if (slot_ >= 0) gPendingState[slot_].store(0);
+        slot_ = -1;
+    }
+
+private:
+    int slot_ = -1;
+};
+
 // ConvertFile's work; pending holds the temporary output while it may exist.
 ConvertResult ConvertFileTo(const std::string& input, const std::string& output, const ConvertOptions& options,
                             std::string& pending) {
@@ -392,6 +428,7 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
     std::vector<char> templ(tmp.begin(), tmp.end());
     templ.push_back('\0');
     pending.reserve(templ.size());  // so that noting the file below cannot fail
+    PendingOutput interruptible;
     const int fd = ::mkstemp(templ.data());
     if (fd < 0) {
         const int e = errno;
@@ -408,6 +445,7 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
     }
     tmp.assign(templ.data());
     pending = tmp;
+    interruptible.Set(tmp);
     ::fchmod(fd, CreationMode());
     ::close(fd);
     {
@@ -453,6 +491,12 @@ ConvertResult ConvertFile(const std::string& input, const std::string& output, c
         r.status = Status::OutputError;
         r.message = "converting " + input + " ran out of memory; nothing was written";
         return r;
+    }
+}
+
+void RemovePendingOutputs() noexcept {
+    for (int i = 0; i < kPendingSlots; ++i) {
+        if (gPendingState[i].load() == 2) ::unlink(gPendingPath[i]);
     }
 }
 

@@ -85,6 +85,11 @@ IdentifyResult IdentifyFile(const std::string& path);
 ConvertResult ConvertFile(const std::string& input, const std::string& output,
                           const ConvertOptions& options);
 
+// Removes the temporary outputs of conversions still running, so that a
+// program stopped by a signal leaves nothing half-written behind.  Safe to
+// call from a signal handler.
+void RemovePendingOutputs() noexcept;
+
 // Converts a document held in memory; name is used in messages and titles.
 ConvertResult ConvertBytes(std::span<const std::uint8_t> bytes, const std::string& name,
                            std::ostream& out, const ConvertOptions& options);

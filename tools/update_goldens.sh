@@ -14,7 +14,7 @@ fi
 mkdir -p tests/golden
 for f in samples/*.pfs; do
   base=$(basename "$f" .pfs)
-  for ext in txt md html jsonl fodt odt; do
+  for ext in txt md html jsonl; do
     PFSFILTER_MODULE="$build/lib/libpfsfilter.so" "$pfsconv" "$f" -o "tests/golden/$base.$ext"
   done
 done

@@ -1,7 +1,12 @@
 // pfsconv's options, errors and exit statuses, as a table of command lines.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <functional>
 
@@ -216,6 +221,41 @@ TEST(Cli, Identify) {
         {"standard input", {"--identify", "-"}, 0, {"-: PFS: WRITE A (type id 1012)"}, {},
          clitest::ReadFile(kLetter)},
     });
+}
+
+TEST(Cli, RefusesInputsOver4GiB) {
+    const std::string dir = clitest::ScratchDir();
+    const std::string big = dir + "/huge.pfs";
+    clitest::WriteFile(big, "");
+    ASSERT_EQ(::truncate(big.c_str(), (1ll << 32) + 1), 0);   // sparse: takes no room
+    const clitest::Outcome r = clitest::Run({big});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find(big + " is larger than 4 GiB"), std::string::npos) << r.err;
+    ::unlink(big.c_str());
+}
+
+TEST(Cli, StoppedBySignalLeavesNothingHalfWritten) {
+    const std::string dir = clitest::ScratchDir();
+    pfstest::WriteDoc d;
+    d.docType = 1;
+    d.body = pfstest::SampleWriteBody(1, 80u << 20);
+    clitest::WriteFile(dir + "/big.pfs", Bytes(d.Build()));
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        const int pid = clitest::Start({"-t", "json", dir + "/big.pfs", "-o", dir + "/big.jsonl"});
+        ASSERT_GT(pid, 0);
+        // Wait for the temporary output to appear, then stop pfsconv.
+        bool seen = false;
+        for (int i = 0; i < 2000 && !seen; ++i) {
+            for (const auto& n : clitest::List(dir)) seen = seen || n.find(".pfsconv-") != std::string::npos;
+            if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::kill(pid, sig);
+        const int status = clitest::Wait(pid);
+        if (!seen) GTEST_SKIP() << "the conversion ended before its temporary output was seen";
+        EXPECT_EQ(status, 128 + sig);
+        EXPECT_EQ(clitest::List(dir), std::vector<std::string>{"big.pfs"});
+    }
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ std::string FirstDifference(const std::string& want, const std::string& got) {
 }
 
 TEST(Golden, EverySampleInEveryFormat) {
-    const char* formats[] = {"txt", "md", "html", "jsonl", "fodt", "odt"};
+    // OpenDocument output has golden tests of its own (tests/odt).
+    const char* formats[] = {"txt", "md", "html", "jsonl"};
     int samples = 0;
     for (const auto& e : std::filesystem::directory_iterator(kSamples)) {
         if (e.path().extension() != ".pfs") continue;

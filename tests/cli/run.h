@@ -18,6 +18,12 @@ struct Outcome {
 Outcome Run(const std::vector<std::string>& args, const std::string& input = {},
             const std::map<std::string, std::optional<std::string>>& env = {});
 
+// Starts pfsconv without waiting (standard streams on /dev/null); answers
+// its process id, or -1.
+int Start(const std::vector<std::string>& args);
+// Waits for a started pfsconv; answers its status as Outcome::status does.
+int Wait(int pid);
+
 // A fresh folder for one test's files.
 std::string ScratchDir();
 std::string ReadFile(const std::string& path);
