@@ -165,6 +165,27 @@ def main():
             else:
                 print("ok %s: %d paragraphs, %d words" % (os.path.basename(path), len(ours), sum(map(len, ours))))
 
+        # The document with known words, printed by LibreOffice: the page
+        # break gives two pages, and the page style's header and footer
+        # stand on both.
+        styled = [odt for path, _, odt in cases if os.path.basename(path) == "styled.doc"]
+        if styled and shutil.which("pdfinfo") and shutil.which("pdftotext"):
+            pdf_dir = os.path.join(work, "pdf")
+            run([soffice, "--headless", "--norestore", "-env:UserInstallation=file://" + profile,
+                 "--convert-to", "pdf", "--outdir", pdf_dir, styled[0]], timeout=300)
+            pdf = os.path.join(pdf_dir, os.path.splitext(os.path.basename(styled[0]))[0] + ".pdf")
+            info = run(["pdfinfo", pdf]).stdout.decode(errors="replace")
+            pages = [line.split()[-1] for line in info.splitlines() if line.startswith("Pages:")]
+            if pages != ["2"]:
+                failures.append("styled.doc: LibreOffice printed %s pages, not 2" % (pages or "no"))
+            for page, words in ((1, ["CENTRED HEADER", "end of page one", "RIGHT FOOTER"]),
+                                (2, ["CENTRED HEADER", "Second page text", "RIGHT FOOTER"])):
+                text = run(["pdftotext", "-f", str(page), "-l", str(page), pdf, "-"]).stdout.decode(errors="replace")
+                for w in words:
+                    if w not in text:
+                        failures.append("styled.doc: page %d printed by LibreOffice lacks %r" % (page, w))
+            print("ok styled.doc printed by LibreOffice: %s pages with header and footer" % (pages or "?"))
+
     for f in failures:
         print("FAIL " + f)
     return 1 if failures else 0
