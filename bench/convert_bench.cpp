@@ -82,6 +82,8 @@ void SetCounters(benchmark::State& state, const Counts& c, std::size_t size, std
     const double n = static_cast<double>(runs);
     state.counters["calls_per_byte"] =
         benchmark::Counter(static_cast<double>(c.Calls()) / n / static_cast<double>(size));
+    state.counters["attr_calls_per_kb"] =
+        benchmark::Counter(static_cast<double>(c.attrs) / n / static_cast<double>(size) * 1024.0);
     state.counters["paragraphs"] = benchmark::Counter(static_cast<double>(c.paragraphs) / n);
 }
 
