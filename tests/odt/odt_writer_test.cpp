@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -355,6 +356,58 @@ TEST(OdtWriter, EmptyDocumentsAndOddMargins) {
         const std::string props = "//style:page-layout[@style:name='" + layoutName + "']/style:page-layout-properties/@";
         EXPECT_EQ(xml.Eval(props + "fo:margin-left"), c.marginLeft);
         EXPECT_EQ(xml.Eval(props + "fo:margin-right"), c.marginRight);
+    }
+}
+
+// Models no document would give: random bytes as text, attributes,
+// indents and margins of any sign, tab stops anywhere, page breaks in every
+// place. The writer always answers a well-formed, repeatable document.
+TEST(OdtWriter, ArbitraryModelsGiveWellFormedRepeatableOutput) {
+    for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
+        auto measure = [&] { return below(40000) - 20000; };
+        auto paragraph = [&] {
+            Paragraph p;
+            p.align = static_cast<Align>(below(3));
+            p.leftIndent = measure();
+            p.rightIndent = measure();
+            p.firstLineIndent = measure();
+            p.lineSpacing = below(4) == 0 ? below(2000) - 500 : 240;
+            p.leftMargin = below(3) == 0 ? 0 : measure();
+            p.rightMargin = below(3) == 0 ? 0 : measure();
+            for (int t = below(5); t > 0; --t) {
+                p.tabs.push_back({measure(), below(2) ? TabKind::Decimal : TabKind::Ordinary,
+                                  static_cast<char32_t>(below(3) == 0 ? rng() : '.')});
+            }
+            for (int r = below(8); r > 0; --r) {
+                pfshost::Run run;
+                run.kind = static_cast<RunKind>(below(5));
+                if (run.kind != RunKind::Tab && run.kind != RunKind::PageBreak) {
+                    for (int c = below(12); c > 0; --c) run.text += static_cast<char>(below(4) == 0 ? ' ' : rng());
+                }
+                run.attrs.bold = below(2);
+                run.attrs.italic = below(2);
+                run.attrs.underline = below(2);
+                run.attrs.superscript = below(3) == 0;
+                run.attrs.subscript = below(3) == 0;
+                run.attrs.size = below(4) == 0 ? below(300) - 100 : 24;
+                p.runs.push_back(run);
+            }
+            return p;
+        };
+        Document doc;
+        doc.facts.leftMargin = measure();
+        doc.facts.rightMargin = measure();
+        for (int n = below(3); n > 0; --n) doc.header.push_back(paragraph());
+        for (int n = below(3); n > 0; --n) doc.footer.push_back(paragraph());
+        for (int n = below(6); n > 0; --n) doc.body.push_back(paragraph());
+
+        const std::string flat = Write(doc, true);
+        EXPECT_TRUE(Xml(flat).WellFormed()) << flat;
+        EXPECT_EQ(Write(doc, true), flat);
+        EXPECT_EQ(Write(doc, false), Write(doc, false));
     }
 }
 
