@@ -1,6 +1,7 @@
 // The JSON trace: JSON Lines, one record per callback in the order the
 // module made them, with their arguments; opened by a record naming the
 // file and its kind and closed by one with the counts.
+#include <charconv>
 #include <ostream>
 
 #include "writers.h"
@@ -77,133 +78,225 @@ const char* BreakName(std::uint16_t code) {
 
 }  // namespace
 
+JsonTraceWriter::JsonTraceWriter(std::ostream& out, const CodePage& codePage, const DocumentFacts& facts)
+    : out_(out), codePage_(codePage), facts_(facts) {
+    for (int c = 0; c < 256; ++c) {
+        const std::string text = JsonString(codePage_.Utf8(static_cast<std::uint16_t>(c)));
+        charRecord_[c] = "{\"cb\":\"SoPutChar\",\"ch\":" + std::to_string(c) + ",\"text\":" + text + "}\n";
+        typedCharRecord_[c] =
+            "{\"cb\":\"SoPutTypedChar\",\"ch\":" + std::to_string(c) + ",\"class\":7,\"text\":" + text + "}\n";
+    }
+    buf_.reserve(1 << 16);
+}
+
+void JsonTraceWriter::Flush() {
+    out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+    buf_.clear();
+}
+
+void JsonTraceWriter::Num(std::int64_t v) {
+    char tmp[24];
+    const auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+    buf_.append(tmp, r.ptr);
+}
+
+void JsonTraceWriter::Field(const char* name, std::int64_t v) {
+    buf_ += ",\"";
+    buf_ += name;
+    buf_ += "\":";
+    Num(v);
+}
+
+void JsonTraceWriter::End() {
+    buf_ += "}\n";
+    if (buf_.size() >= (1 << 16) - 512) Flush();
+}
+
 void JsonTraceWriter::Open(const DocumentFacts& f, const FilterInfo& info) {
-    out_ << "{\"record\":\"open\",\"file\":" << JsonString(f.fileName) << ",\"size\":" << f.fileSize
-         << ",\"typeId\":" << f.typeId << ",\"kind\":" << JsonString(f.kindName) << ",\"docType\":" << f.docType;
-    if (f.docType == 6) out_ << ",\"firstChoiceVersion\":" << f.firstChoiceVersion;
-    out_ << ",\"encoding\":" << JsonString(f.encoding) << ",\"filterInfo\":{\"infoWord1\":" << info.infoWord1
-         << ",\"infoWord2\":" << info.infoWord2 << ",\"typeName\":" << JsonString(info.typeName) << "}}\n";
+    buf_ += "{\"record\":\"open\",\"file\":" + JsonString(f.fileName);
+    Field("size", static_cast<std::int64_t>(f.fileSize));
+    Field("typeId", f.typeId);
+    buf_ += ",\"kind\":" + JsonString(f.kindName);
+    Field("docType", f.docType);
+    if (f.docType == 6) Field("firstChoiceVersion", f.firstChoiceVersion);
+    buf_ += ",\"encoding\":" + JsonString(f.encoding) + ",\"filterInfo\":{\"infoWord1\":";
+    Num(info.infoWord1);
+    Field("infoWord2", info.infoWord2);
+    buf_ += ",\"typeName\":" + JsonString(info.typeName) + "}";
+    End();
 }
 
 void JsonTraceWriter::Close(const DocumentFacts& f, const std::vector<std::string>& warnings) {
-    out_ << "{\"record\":\"close\",\"callbacks\":" << total_ << ",\"counts\":{";
+    buf_ += "{\"record\":\"close\"";
+    Field("callbacks", static_cast<std::int64_t>(total_));
+    buf_ += ",\"counts\":{";
     bool first = true;
     for (int id = 1; id <= SO_ID_COUNT; ++id) {
-        if (!counts_[id]) continue;
         const char* name = CallbackName(id);
-        if (!name) continue;
-        out_ << (first ? "" : ",") << '"' << name << "\":" << counts_[id];
+        if (!counts_[id] || !name) continue;
+        buf_ += first ? "\"" : ",\"";
+        buf_ += name;
+        buf_ += "\":";
+        Num(static_cast<std::int64_t>(counts_[id]));
         first = false;
     }
-    out_ << "},\"paragraphs\":" << f.paragraphs << ",\"headerLines\":" << f.headerLines
-         << ",\"footerLines\":" << f.footerLines << ",\"pageBreaks\":" << f.pageBreaks
-         << ",\"truncated\":" << (f.truncated ? "true" : "false") << ",\"warnings\":[";
-    for (std::size_t i = 0; i < warnings.size(); ++i) out_ << (i ? "," : "") << JsonString(warnings[i]);
-    out_ << "]}\n";
+    buf_ += "}";
+    Field("paragraphs", static_cast<std::int64_t>(f.paragraphs));
+    Field("headerLines", static_cast<std::int64_t>(f.headerLines));
+    Field("footerLines", static_cast<std::int64_t>(f.footerLines));
+    Field("pageBreaks", static_cast<std::int64_t>(f.pageBreaks));
+    buf_ += f.truncated ? ",\"truncated\":true" : ",\"truncated\":false";
+    buf_ += ",\"warnings\":[";
+    for (std::size_t i = 0; i < warnings.size(); ++i) buf_ += (i ? "," : "") + JsonString(warnings[i]);
+    buf_ += "]";
+    End();
+    Flush();
 }
 
 void JsonTraceWriter::Count(int id) {
     ++counts_[id];
     ++total_;
-    out_ << "{\"cb\":\"" << CallbackName(id) << '"';
-}
-
-void JsonTraceWriter::Char(const char* name, std::uint16_t ch, const char* extra) {
-    out_ << ",\"" << name << "\":" << ch;
-    if (extra) out_ << extra;
-    if (ch <= 0xFF) out_ << ",\"text\":" << JsonString(codePage_.Utf8(ch));
-    out_ << "}\n";
+    buf_ += "{\"cb\":\"";
+    buf_ += CallbackName(id);
+    buf_ += '"';
 }
 
 void JsonTraceWriter::PutChar(std::uint16_t ch) {
+    if (ch <= 0xFF) {
+        ++counts_[SO_ID_PUTCHAR];
+        ++total_;
+        buf_ += charRecord_[ch];
+        if (buf_.size() >= (1 << 16) - 512) Flush();
+        return;
+    }
     Count(SO_ID_PUTCHAR);
-    Char("ch", ch, nullptr);
+    Field("ch", ch);
+    End();
 }
 
 void JsonTraceWriter::PutTypedChar(std::uint16_t ch, std::uint16_t charClass) {
+    if (ch <= 0xFF && charClass == 7) {
+        ++counts_[SO_ID_PUTTYPEDCHAR];
+        ++total_;
+        buf_ += typedCharRecord_[ch];
+        if (buf_.size() >= (1 << 16) - 512) Flush();
+        return;
+    }
     Count(SO_ID_PUTTYPEDCHAR);
-    const std::string cls = ",\"class\":" + std::to_string(charClass);
-    Char("ch", ch, cls.c_str());
+    Field("ch", ch);
+    Field("class", charClass);
+    if (ch <= 0xFF) buf_ += ",\"text\":" + JsonString(codePage_.Utf8(ch));
+    End();
 }
 
 void JsonTraceWriter::PutSpecial(std::uint16_t code, std::uint16_t zero) {
     Count(SO_ID_PUTSPECIAL);
-    out_ << ",\"code\":" << code << ",\"zero\":" << zero;
-    if (code == 4) out_ << ",\"meaning\":\"page-break\"";
-    out_ << "}\n";
+    Field("code", code);
+    Field("zero", zero);
+    if (code == 4) buf_ += ",\"meaning\":\"page-break\"";
+    End();
 }
 
 void JsonTraceWriter::PutCharAttr(std::uint16_t attr, std::uint16_t state) {
     Count(SO_ID_PUTCHARATTR);
-    out_ << ",\"attr\":" << attr << ",\"state\":" << state;
-    if (const char* n = AttrName(attr)) out_ << ",\"meaning\":\"" << n << '"';
-    out_ << "}\n";
+    Field("attr", attr);
+    Field("state", state);
+    if (const char* n = AttrName(attr)) {
+        buf_ += ",\"meaning\":\"";
+        buf_ += n;
+        buf_ += '"';
+    }
+    End();
 }
 
 void JsonTraceWriter::PutCharSize(std::uint16_t size) {
     Count(SO_ID_PUTCHARSIZE);
-    out_ << ",\"size\":" << size << "}\n";
+    Field("size", size);
+    End();
 }
 
 void JsonTraceWriter::PutParaAlign(std::uint16_t align) {
     Count(SO_ID_PUTPARAALIGN);
-    out_ << ",\"align\":" << align;
+    Field("align", align);
     const char* n = align == 1 ? "left" : align == 2 ? "right" : align == 3 ? "centre" : nullptr;
-    if (n) out_ << ",\"meaning\":\"" << n << '"';
-    out_ << "}\n";
+    if (n) {
+        buf_ += ",\"meaning\":\"";
+        buf_ += n;
+        buf_ += '"';
+    }
+    End();
 }
 
 void JsonTraceWriter::PutParaIndents(std::int32_t left, std::int32_t right, std::int32_t firstLine) {
     Count(SO_ID_PUTPARAINDENTS);
-    out_ << ",\"left\":" << left << ",\"right\":" << right << ",\"firstLine\":" << firstLine << "}\n";
+    Field("left", left);
+    Field("right", right);
+    Field("firstLine", firstLine);
+    End();
 }
 
 void JsonTraceWriter::StartTabs() {
     Count(SO_ID_STARTTABS);
-    out_ << "}\n";
+    End();
 }
 
 void JsonTraceWriter::EndTabs() {
     Count(SO_ID_ENDTABS);
-    out_ << "}\n";
+    End();
 }
 
 void JsonTraceWriter::PutTabStop(const TabStopRec& s) {
     Count(SO_ID_PUTTABSTOP);
-    out_ << ",\"kind\":" << s.kind << ",\"alignChar\":" << s.alignChar << ",\"zero\":" << s.zero
-         << ",\"position\":" << s.position << "}\n";
+    Field("kind", s.kind);
+    Field("alignChar", s.alignChar);
+    Field("zero", s.zero);
+    Field("position", s.position);
+    End();
 }
 
 void JsonTraceWriter::PutMargins(std::int32_t left, std::int32_t right) {
     Count(SO_ID_PUTMARGINS);
-    out_ << ",\"left\":" << left << ",\"right\":" << right << "}\n";
+    Field("left", left);
+    Field("right", right);
+    End();
 }
 
 void JsonTraceWriter::PutHdrFtrKind(std::uint16_t kind, std::uint16_t three) {
     Count(SO_ID_PUTHDRFTRKIND);
-    out_ << ",\"kind\":" << kind << ",\"three\":" << three;
-    if (kind == 1 || kind == 2) out_ << ",\"meaning\":\"" << (kind == 1 ? "header" : "footer") << '"';
-    out_ << "}\n";
+    Field("kind", kind);
+    Field("three", three);
+    if (kind == 1 || kind == 2) buf_ += kind == 1 ? ",\"meaning\":\"header\"" : ",\"meaning\":\"footer\"";
+    End();
 }
 
 bool JsonTraceWriter::PutBreak(std::uint16_t code, std::uint16_t zero) {
     Count(SO_ID_PUTBREAK);
-    out_ << ",\"code\":" << code << ",\"zero\":" << zero;
-    if (const char* n = BreakName(code)) out_ << ",\"meaning\":\"" << n << '"';
-    out_ << ",\"answer\":0}\n";
+    Field("code", code);
+    Field("zero", zero);
+    if (const char* n = BreakName(code)) {
+        buf_ += ",\"meaning\":\"";
+        buf_ += n;
+        buf_ += '"';
+    }
+    buf_ += ",\"answer\":0";
+    End();
     return false;
 }
 
 void JsonTraceWriter::PutSectionKind(std::uint16_t zero) {
     Count(SO_ID_PUTSECTIONKIND);
-    out_ << ",\"zero\":" << zero << "}\n";
+    Field("zero", zero);
+    End();
 }
 
 void JsonTraceWriter::PutParaSpacing(std::uint16_t kind, std::int32_t lineSpacing, std::int32_t before,
                                      std::int32_t after) {
     Count(SO_ID_PUTPARASPACING);
-    out_ << ",\"kind\":" << kind << ",\"lineSpacing\":" << lineSpacing << ",\"before\":" << before
-         << ",\"after\":" << after << "}\n";
+    Field("kind", kind);
+    Field("lineSpacing", lineSpacing);
+    Field("before", before);
+    Field("after", after);
+    End();
 }
 
 }  // namespace pfshost

@@ -3,6 +3,7 @@
 // are held until the end); the JSON trace takes the events themselves.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -23,8 +24,7 @@ class JsonTraceWriter final : public EventSink {
 public:
     // facts: what is known before reading; the opening record is written
     // when the stream opens.
-    JsonTraceWriter(std::ostream& out, const CodePage& codePage, const DocumentFacts& facts)
-        : out_(out), codePage_(codePage), facts_(facts) {}
+    JsonTraceWriter(std::ostream& out, const CodePage& codePage, const DocumentFacts& facts);
 
     void Opened(const FilterInfo& info) override { Open(facts_, info); }
     void Open(const DocumentFacts& facts, const FilterInfo& info);
@@ -48,12 +48,19 @@ public:
                         std::int32_t after) override;
 
 private:
+    // Records are gathered in buf_ and written to out_ in large pieces.
     void Count(int id);
-    void Char(const char* name, std::uint16_t ch, const char* extra);
+    void Num(std::int64_t v);
+    void Field(const char* name, std::int64_t v);
+    void End();
+    void Flush();
 
     std::ostream& out_;
     const CodePage& codePage_;
     const DocumentFacts& facts_;
+    std::string buf_;
+    std::array<std::string, 256> charRecord_;       // whole SoPutChar records
+    std::array<std::string, 256> typedCharRecord_;  // whole SoPutTypedChar records of class 7
     std::uint64_t counts_[SO_ID_COUNT + 1] = {};
     std::uint64_t total_ = 0;
 };
