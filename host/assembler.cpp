@@ -35,6 +35,14 @@ void ParagraphAssembler::PutChar(std::uint16_t ch) {
         Append(RunKind::Tab, {});
         return;
     }
+    // Most characters continue the text run before them.
+    auto& runs = current_.runs;
+    if (!runs.empty() && runs.back().kind == RunKind::Text && runs.back().attrs == attrs_) {
+        sawCharacter_ = true;
+        spacingAtCharacter_ = current_.lineSpacing;
+        runs.back().text += codePage_.Utf8(ch);
+        return;
+    }
     Append(RunKind::Text, codePage_.Utf8(ch));
 }
 
