@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -112,6 +113,7 @@ std::vector<std::string> ModuleCandidates() {
         places.push_back(dir + "/libpfsfilter.so");
     }
     places.push_back(PFSHOST_INSTALL_MODULE_ABS);
+    for (std::string& p : places) p = std::filesystem::path(p).lexically_normal().string();
     return places;
 }
 
