@@ -119,6 +119,30 @@ public:
         unread_ = static_cast<std::int16_t>(unread_ - length);
         return run;
     }
+    // The measure of TestWriteSoftLineEnd taken on the window's bytes, when
+    // it ends inside the window: 1 the next word fits in room columns, 0 it
+    // does not; -1 the window ends first.  Nothing is read.
+    int FitsInWindow(std::int32_t room) const {
+        const std::uint8_t* p = cursor_;
+        const std::uint8_t* const end = cursor_ + (unread_ > 0 ? unread_ : 0);
+        std::int32_t length = 0;
+        bool leading = true;
+        while (length == 0 || length <= room) {
+            if (p == end) return -1;
+            const std::uint8_t v = *p++;
+            if (v == kLineEnd || v == kEndOfText) break;
+            if (v & kHighBit) {
+                if (p == end) return -1;
+                ++p;  // its attribute byte
+            } else if (v == kSpace) {
+                if (leading) continue;
+                break;
+            }
+            leading = false;
+            ++length;
+        }
+        return length > room && length != 0 ? 0 : 1;
+    }
     // The next two bytes, when both are in the window; nothing is read.
     bool PeekPair(std::uint8_t& first, std::uint8_t& second) const {
         if (unread_ < 2) return false;
@@ -239,9 +263,15 @@ std::int16_t ReadWriteText(BufferedFile* file, ProcData* proc) {
             }
             // An empty line is never measured and always ends its paragraph.
             if (column != leadSpaces) {
-                in.Store();
-                TestWriteSoftLineEnd(file, column, &hardEnd, proc);
-                in.Load();
+                // Measured in place while the window holds the next word.
+                const int fits = in.FitsInWindow(static_cast<std::int32_t>(save.rightMargin) - column);
+                if (fits == 0) {
+                    hardEnd = 0;
+                } else if (fits < 0) {
+                    in.Store();
+                    TestWriteSoftLineEnd(file, column, &hardEnd, proc);
+                    in.Load();
+                }
             }
             if (hardEnd != 0) {
                 if (lineBlank) {
