@@ -13,6 +13,7 @@ starts a new page. The document with known words checks the exact runs.
 Exit status 77 (skipped) when chromium or pdfinfo is missing.
 """
 import argparse
+import concurrent.futures
 import html
 import json
 import os
@@ -100,25 +101,26 @@ def main():
                                                     "prowrite-2.doc", "first-choice-2.doc", "first-choice-3.doc",
                                                     "styled.doc"]]
         browser = [chromium, "--headless", "--disable-gpu", "--disable-background-networking",
-                   "--no-first-run", "--user-data-dir=" + os.path.join(work, "profile")]
+                   "--no-first-run"]
         if os.geteuid() == 0:
             browser.append("--no-sandbox")
 
-        checked = 0
-        for i, path in enumerate(inputs):
-            if not os.path.isfile(path) or run([args.pfsconv, "--identify", path]).returncode != 0:
-                continue
-            checked += 1
+        def check(i, path):
+            """Checks one document and answers its failures."""
+            problems = []
+            # A browser profile of its own, so that documents are checked
+            # several at a time.
+            browser_here = browser + ["--user-data-dir=" + os.path.join(work, "profile-%02d" % i)]
             name = os.path.basename(path)
 
             def fail(what):
-                failures.append("%s: %s" % (name, what))
+                problems.append("%s: %s" % (name, what))
 
             page = os.path.join(work, "%02d.html" % i)
             r = run([args.pfsconv, "--to", "html", path, "-o", page])
             if r.returncode != 0:
                 fail("pfsconv --to html failed: " + r.stderr.decode(errors="replace"))
-                continue
+                return problems
             info = json.loads(run([args.pfsconv, "--info", path]).stdout)
             trace = run([args.pfsconv, "--to", "json", path]).stdout.decode()
 
@@ -127,21 +129,21 @@ def main():
             probed = os.path.join(work, "%02d.probe.html" % i)
             with open(probed, "w", encoding="utf-8") as f:
                 f.write(text.replace("</body>", PROBE + "</body>", 1))
-            dom = run(browser + ["--dump-dom", "file://" + probed], timeout=120).stdout.decode(errors="replace")
+            dom = run(browser_here + ["--dump-dom", "file://" + probed], timeout=120).stdout.decode(errors="replace")
             m = re.search(r'<pre id="pfs-probe">(.*?)</pre>', dom, re.S)
             if not m:
                 fail("the rendered page has no probe result")
-                continue
+                return problems
             seen = json.loads(html.unescape(m.group(1)))
 
             for block in ("header", "footer"):
                 want = info[block]
                 if not want:
-                    continue
+                    return problems
                 got = seen[block]
                 if got is None or not got["shows"]:
                     fail("the %s does not show" % block)
-                    continue
+                    return problems
                 shown = [p for p in got["paragraphs"] if p["shows"]]
                 for line in want:
                     match = [p for p in shown if collapse(p["text"]) == collapse(line["text"])]
@@ -167,12 +169,12 @@ def main():
                         fail("%s runs are %r, not %r" % (kind, [r_["text"] for r_ in seen[kind]], words))
 
             pdf = os.path.join(work, "%02d.pdf" % i)
-            run(browser + ["--no-pdf-header-footer", "--print-to-pdf=" + pdf, "file://" + page], timeout=120)
+            run(browser_here + ["--no-pdf-header-footer", "--print-to-pdf=" + pdf, "file://" + page], timeout=120)
             pages = run(["pdfinfo", pdf]).stdout.decode()
             m = re.search(r"^Pages:\s+(\d+)", pages, re.M)
             if not m:
                 fail("printing to PDF failed")
-                continue
+                return problems
             count = int(m.group(1))
             if count < info["pageBreaks"] + 1:
                 fail("%d page breaks but only %d pages printed" % (info["pageBreaks"], count))
@@ -186,6 +188,14 @@ def main():
             print("ok %s: %d pages for %d page breaks, %d/%d/%d bold/italic/underlined runs"
                   % (name, count, info["pageBreaks"], len(seen["bold"]), len(seen["italic"]),
                      len(seen["underline"])))
+            return problems
+
+        wanted = [(i, p) for i, p in enumerate(inputs)
+                  if os.path.isfile(p) and run([args.pfsconv, "--identify", p]).returncode == 0]
+        checked = len(wanted)
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            for problems in pool.map(lambda item: check(*item), wanted):
+                failures.extend(problems)
 
     print("Chromium checked %d documents in %.1f s" % (checked, time.time() - started))
     for f in failures:
