@@ -10,7 +10,9 @@
 
 #include "filter/procdata.h"
 #include "platform/memory.h"
+#include "support/docbuilder.h"
 #include "support/memfile.h"
+#include "support/stream.h"
 
 namespace {
 
@@ -343,6 +345,81 @@ TEST(EntryPoints, DefaultRoutinesAreCallableWithEverySlotsType) {
     EXPECT_FALSE(pfs::PutBreak(proc.p, 1));
     EXPECT_TRUE(calls.empty());
     pfs::FreeBufferedFile(proc.p->doc.file);
+}
+
+TEST(EntryPoints, StreamOpenKeepsCallbacksAndUserWords) {
+    pfstest::WriteDoc doc;
+    doc.body = pfstest::B("Text\x0D\x0E");
+    pfstest::MemoryFile mem(doc.Build());
+    Proc proc;
+    BufferedFile* file = nullptr;
+    VwLocalUp(mem.Host(), &file, proc.p);
+    ASSERT_NE(file, nullptr);
+    InstallAll(proc.p);
+    VwSetSoRtn(40, MarkerRtn(), proc.p);  // an id the module never calls
+    VwSetUser(0x01020304u, 0x05060708u, proc.p);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(proc.p);
+    const std::size_t from = offsetof(ProcData, soRtn);
+    const Bytes before(bytes + from, bytes + sizeof(ProcData));
+    for (int open = 1; open <= 2; ++open) {
+        SCOPED_TRACE(open);
+        EXPECT_EQ(VwStreamOpen(file, VW_TYPE_PFS_WRITE_A, nullptr, nullptr, proc.p), 0);
+        EXPECT_EQ(Bytes(bytes + from, bytes + sizeof(ProcData)), before);
+    }
+    HostFile* back = nullptr;
+    VwLocalDown(file, &back);
+}
+
+TEST(EntryPoints, AnySaveAreaFromTheHostReadsToAnEnd) {
+    // A save area that comes back from the host is outside input: whatever
+    // it holds, reads stay inside the records and come to an end.
+    struct Case {
+        const char* what;
+        std::uint8_t fill;
+        std::uint32_t savedPos;
+    };
+    const Case cases[] = {
+        {"all bits set, position far past the end", 0xFF, 0xFFFFFFFFu},
+        {"all bits set, position in the text", 0xFF, 1030},
+        {"0x80 everywhere, position at the text", 0x80, 1024},
+        {"0x7F everywhere, position 0", 0x7F, 0},
+        {"zero, position in the header", 0x00, 300},
+    };
+    pfstest::WriteDoc writeDoc;
+    writeDoc.hfText[0] = "Head";
+    writeDoc.body = pfstest::SampleWriteBody(1, 3000);
+    pfstest::FirstChoiceDoc fcDoc;
+    fcDoc.version = '3';
+    fcDoc.body = pfstest::SampleFirstChoiceBody('3', 3000);
+    struct Doc {
+        const char* what;
+        Bytes bytes;
+        std::int16_t typeId;
+    };
+    const Doc docs[] = {{"Write", writeDoc.Build(), VW_TYPE_PFS_WRITE_A},
+                        {"First Choice 3.0", fcDoc.Build(), VW_TYPE_FIRST_CHOICE_3}};
+    for (const Doc& d : docs) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(d.what) + ": " + c.what);
+            pfstest::Stream s(d.bytes);
+            ASSERT_EQ(s.Open(d.typeId), 0);
+            std::vector<std::uint8_t> area(VW_SAVEAREA_SIZE, c.fill);
+            std::memcpy(area.data(), &c.savedPos, sizeof c.savedPos);
+            s.Restore(area);
+            // Asked to stop at every paragraph break, each read returns at
+            // one; the first read that returns otherwise has met the end.
+            s.rec.breakAnswer = [](std::uint16_t code) { return code == 1 ? 1 : 0; };
+            auto stoppedAtBreak = [](const std::vector<std::string>& events) {
+                const std::string stop = " -> stop";
+                return !events.empty() && events.back().size() > stop.size() &&
+                       events.back().compare(events.back().size() - stop.size(), stop.size(),
+                                             stop) == 0;
+            };
+            int reads = 1;
+            while (reads < 20000 && stoppedAtBreak(s.Read())) ++reads;
+            EXPECT_LT(reads, 20000) << "the reads never came to an end";
+        }
+    }
 }
 
 // Fills every byte of the record with a pattern that depends on the seed.
