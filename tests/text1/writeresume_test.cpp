@@ -2,6 +2,8 @@
 // every snapshot taken between reads.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "support/docbuilder.h"
 #include "support/resume.h"
 #include "support/stream.h"
@@ -92,6 +94,32 @@ TEST(WriteResume, WholeDocuments) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         pfstest::ExpectResumable(c.doc, VW_TYPE_PFS_WRITE_A);
+    }
+}
+
+// Documents cut anywhere, and documents with bytes of their text replaced
+// by any others, still end and still resume at every break.
+TEST(WriteResume, CutAndDamagedDocuments) {
+    for (int docType : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << "type " << docType);
+        pfstest::WriteDoc d = WithRunningLines(docType);
+        d.body = MixedBody(docType, 18);
+        const Bytes full = d.Build();
+        for (std::size_t size = pfstest::layout::kWriteHeaderSize; size < full.size(); size += 5) {
+            SCOPED_TRACE(testing::Message() << "cut at " << size);
+            pfstest::ExpectResumable(pfstest::Truncate(full, size), VW_TYPE_PFS_WRITE_A);
+        }
+        std::mt19937 random(static_cast<std::uint32_t>(docType));
+        for (int variant = 0; variant < 60; ++variant) {
+            SCOPED_TRACE(testing::Message() << "damaged variant " << variant);
+            Bytes damaged = full;
+            for (int n = 0; n < 4; ++n) {
+                const std::size_t at = pfstest::layout::kWriteHeaderSize + 1 +
+                                       random() % (full.size() - pfstest::layout::kWriteHeaderSize - 1);
+                damaged[at] = static_cast<std::uint8_t>(random());
+            }
+            pfstest::ExpectResumable(damaged, VW_TYPE_PFS_WRITE_A);
+        }
     }
 }
 
