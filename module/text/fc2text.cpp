@@ -117,7 +117,12 @@ bool ParagraphBreak(BodyBytes& in, ProcData* proc) {
     return stop;
 }
 
-std::int16_t EndOfText(const BodyBytes& in, ProcData* proc) {
+// The end of the text: the byte 0x0E, or the end of the file, which ends a
+// body cut short the same way.  The end-of-file value is pushed back, so
+// that the position stays at the end of the file rather than counting the
+// read past it.
+std::int16_t EndOfText(BodyBytes& in, ProcData* proc, std::uint16_t value) {
+    if (value == kEndOfFile) in.Unget();
     in.Store();
     PutBreak(proc, 2);
     return 0;
@@ -218,8 +223,7 @@ std::int16_t ReadFirstChoice2Text(BufferedFile* file, ProcData* proc) {
             column = save.leftMargin;
             continue;
         } else if (byte == kEndOfText || byte == kEndOfFile) {
-            // A body cut short ends like one closed by its end-of-text byte.
-            return EndOfText(in, proc);
+            return EndOfText(in, proc, byte);
         } else {
             // A control byte sent as it is, or a character with its
             // attribute prefix.
@@ -230,7 +234,7 @@ std::int16_t ReadFirstChoice2Text(BufferedFile* file, ProcData* proc) {
                 if (attr != kEndOfFile && (attr & kSecondFollows) != 0) second = in.Next();
                 // A character whose prefix is cut off by the end of the file
                 // is not sent.
-                if (attr == kEndOfFile || second == kEndOfFile) return EndOfText(in, proc);
+                if (attr == kEndOfFile || second == kEndOfFile) return EndOfText(in, proc, kEndOfFile);
                 if ((attr & kKeepHighBit) == 0) ch = byte & 0x7F;
                 DecodeAttrByte(static_cast<std::uint8_t>(attr), static_cast<std::uint8_t>(second),
                                1, &attrChange);

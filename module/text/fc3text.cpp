@@ -133,7 +133,12 @@ bool ParagraphBreak(BodyBytes& in, ProcData* proc) {
     return stop;
 }
 
-std::int16_t EndOfText(const BodyBytes& in, ProcData* proc) {
+// The end of the text: the byte 0x0E, or the end of the file, which ends a
+// body cut short the same way.  The end-of-file value is pushed back, so
+// that the position stays at the end of the file rather than counting the
+// read past it.
+std::int16_t EndOfText(BodyBytes& in, ProcData* proc, std::uint16_t value) {
+    if (value == kEndOfFile) in.Unget();
     in.Store();
     PutBreak(proc, 2);
     return 0;
@@ -143,7 +148,12 @@ std::int16_t EndOfText(const BodyBytes& in, ProcData* proc) {
 
 std::int16_t ReadRulerLine(BufferedFile* file, ProcData* proc) {
     SaveArea& save = proc->save;
-    for (std::uint16_t i = 0; i < kRulerSkipped; ++i) GetByte(file);
+    for (std::uint16_t i = 0; i < kRulerSkipped; ++i) {
+        if (GetByte(file) == kEndOfFile) {
+            UngetByte(file);
+            break;
+        }
+    }
 
     save.tabCount = 0;
     for (int i = 0; i < kTabSlots; ++i) {
@@ -156,9 +166,16 @@ std::int16_t ReadRulerLine(BufferedFile* file, ProcData* proc) {
     std::uint8_t column = 0;
     for (;;) {
         const std::uint16_t byte = GetByte(file);
-        if (byte == kLineEnd || byte == kEndOfFile) break;
+        if (byte == kLineEnd) break;
+        if (byte == kEndOfFile) {
+            UngetByte(file);  // the reader meets it as the next lead byte
+            break;
+        }
         if (byte == kPairFirst1 || byte == kPairFirst2) {
-            if (GetByte(file) == kEndOfFile) break;
+            if (GetByte(file) == kEndOfFile) {
+                UngetByte(file);
+                break;
+            }
         }
         if (save.tabCount < kTabSlots) {
             if (byte == kTabMarker) {
@@ -196,8 +213,7 @@ std::int16_t ReadFirstChoice3Text(BufferedFile* file, ProcData* proc) {
         std::int16_t column = save.leftMargin;
 
         const std::uint16_t lead = in.Next();
-        // A body cut short ends like one closed by its end-of-text byte.
-        if (lead == kEndOfText || lead == kEndOfFile) return EndOfText(in, proc);
+        if (lead == kEndOfText || lead == kEndOfFile) return EndOfText(in, proc, lead);
         if ((lead & kKindMask) == kRulerKind) {
             in.Store();
             ReadRulerLine(file, proc);
@@ -209,7 +225,7 @@ std::int16_t ReadFirstChoice3Text(BufferedFile* file, ProcData* proc) {
         if ((lead & kContinued) != 0) {
             do {
                 continuation = in.Next();
-                if (continuation == kEndOfFile) return EndOfText(in, proc);
+                if (continuation == kEndOfFile) return EndOfText(in, proc, continuation);
                 if (continuations < 2) ++continuations;  // one, or more than one
             } while ((continuation & kContinued) != 0);
         }
@@ -218,7 +234,7 @@ std::int16_t ReadFirstChoice3Text(BufferedFile* file, ProcData* proc) {
             std::uint16_t skipped;
             do {
                 skipped = in.Next();
-                if (skipped == kEndOfFile) return EndOfText(in, proc);
+                if (skipped == kEndOfFile) return EndOfText(in, proc, skipped);
             } while (skipped != kLineEnd);
             continue;
         }
@@ -242,7 +258,7 @@ std::int16_t ReadFirstChoice3Text(BufferedFile* file, ProcData* proc) {
             } else if (byte == kLineEnd) {
                 break;
             } else if (byte == kEndOfText || byte == kEndOfFile) {
-                return EndOfText(in, proc);
+                return EndOfText(in, proc, byte);
             } else {
                 // A control byte sent as it is, or a character with its
                 // attribute prefix.
@@ -253,7 +269,7 @@ std::int16_t ReadFirstChoice3Text(BufferedFile* file, ProcData* proc) {
                     if (attr != kEndOfFile && (attr & kSecondFollows) != 0) second = in.Next();
                     // A character whose prefix is cut off by the end of the
                     // file is not sent.
-                    if (attr == kEndOfFile || second == kEndOfFile) return EndOfText(in, proc);
+                    if (attr == kEndOfFile || second == kEndOfFile) return EndOfText(in, proc, kEndOfFile);
                     if ((attr & kKeepHighBit) == 0) ch = byte & 0x7F;
                     DecodeAttrByte(static_cast<std::uint8_t>(attr),
                                    static_cast<std::uint8_t>(second), 1, &attrChange);

@@ -130,7 +130,12 @@ bool ParagraphBreak(BodyBytes& in, ProcData* proc) {
     return stop;
 }
 
-std::int16_t EndOfText(const BodyBytes& in, ProcData* proc) {
+// The end of the text: the byte 0x0E, or the end of the file, which ends a
+// body cut short the same way.  The end-of-file value is pushed back, so
+// that the position stays at the end of the file rather than counting the
+// read past it.
+std::int16_t EndOfText(BodyBytes& in, ProcData* proc, std::uint16_t value) {
+    if (value == kEndOfFile) in.Unget();
     in.Store();
     PutBreak(proc, 2);
     return 0;
@@ -173,9 +178,7 @@ std::int16_t ReadTypes4And5Text(BufferedFile* file, ProcData* proc) {
                 hardEnd = true;
                 break;
             case kEndOfFile:
-                // A body cut short ends like one closed by its end-of-text
-                // byte.
-                return EndOfText(in, proc);
+                return EndOfText(in, proc, kEndOfFile);
             default:
                 in.Unget();  // the line's first byte of text
                 break;
@@ -227,7 +230,7 @@ std::int16_t ReadTypes4And5Text(BufferedFile* file, ProcData* proc) {
                         continue;
                     case kEndOfText:
                     case kEndOfFile:
-                        return EndOfText(in, proc);
+                        return EndOfText(in, proc, byte);
                     default:
                         break;
                 }
@@ -236,7 +239,7 @@ std::int16_t ReadTypes4And5Text(BufferedFile* file, ProcData* proc) {
                     const std::uint16_t attr = in.Next();
                     // A character whose attribute byte is cut off by the end
                     // of the file is not sent.
-                    if (attr == kEndOfFile) return EndOfText(in, proc);
+                    if (attr == kEndOfFile) return EndOfText(in, proc, attr);
                     if ((attr & kUpperHalf) == 0) ch = byte & 0x7F;
                     DecodeAttrByte(static_cast<std::uint8_t>(attr), 0, 0, &attrChange);
                 }

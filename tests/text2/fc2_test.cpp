@@ -20,13 +20,18 @@ struct Case {
 
 Bytes X(std::initializer_list<std::uint8_t> bytes) { return Bytes(bytes); }
 
-void RunCases(const std::vector<Case>& cases) {
+// endsAtFileEnd: the bodies end without the end-of-text byte, and the
+// reader leaves the position at the end of the file, not past it.
+void RunCases(const std::vector<Case>& cases, bool endsAtFileEnd = false) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Body b(c.body, c.left, c.right);
         const Events got = b.Run(&pfs::ReadFirstChoice2Text);
         EXPECT_EQ(got, Opening(false, c.left, c.right) + c.expected) << pfstest::Join(got);
         EXPECT_TRUE(HasEnd(got));
+        if (endsAtFileEnd) {
+            EXPECT_EQ(pfs::TellBufferedFile(b.file), c.body.size());
+        }
     }
 }
 
@@ -164,7 +169,7 @@ TEST(FirstChoice2Text, EndOfFileEndsTheText) {
         {"bytes 0xFF are no end of file", X({0xFF, 0xFF, 0xFF}),
          Events{"Attr 4 on", "Attr 3 on", "Attr 2 on", "Attr 10 on", "Attr 11 on", "Char ' '",
                 "Break 2"}},
-    });
+    }, true);
 }
 
 TEST(FirstChoice2Text, LookaheadLeavesThePositionAndMeasures) {

@@ -44,12 +44,17 @@ struct Case {
     Events expected;  // after the opening sequence
 };
 
-void RunCases(const std::vector<Case>& cases) {
+// endsAtFileEnd: the bodies end without the end-of-text byte, and the
+// reader leaves the position at the end of the file, not past it.
+void RunCases(const std::vector<Case>& cases, bool endsAtFileEnd = false) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Body b(c.body);
         const Events got = b.Run(&pfs::ReadFirstChoice3Text);
         EXPECT_EQ(got, Opening(false, 0, 70) + c.expected) << pfstest::Join(got);
+        if (endsAtFileEnd) {
+            EXPECT_EQ(pfs::TellBufferedFile(b.file), c.body.size());
+        }
     }
 }
 
@@ -144,7 +149,7 @@ TEST(FirstChoice3Text, EndOfFileEndsTheText) {
         {"bytes 0xFF are no end of file", X({0x40, 0x01, 0xFF, 0xFF, 0xFF, 0x0D, 0x0E}),
          Events{"Attr 4 on", "Attr 3 on", "Attr 2 on", "Attr 10 on", "Attr 11 on", "Char ' '",
                 "Break 1", "Break 2"}},
-    });
+    }, true);
 }
 
 struct RulerCase {

@@ -23,7 +23,9 @@ struct Case {
 
 Bytes X(std::initializer_list<std::uint8_t> bytes) { return Bytes(bytes); }
 
-void RunCases(const std::vector<Case>& cases) {
+// endsAtFileEnd: the bodies end without the end-of-text byte, and the
+// reader leaves the position at the end of the file, not past it.
+void RunCases(const std::vector<Case>& cases, bool endsAtFileEnd = false) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Body b(c.body);
@@ -37,6 +39,9 @@ void RunCases(const std::vector<Case>& cases) {
         }
         if (c.lineStateAfter != kAny) {
             EXPECT_EQ(b.proc->save.lineState, c.lineStateAfter);
+        }
+        if (endsAtFileEnd) {
+            EXPECT_EQ(pfs::TellBufferedFile(b.file), c.body.size());
         }
     }
 }
@@ -171,14 +176,15 @@ TEST(Types45Text, EndOfFileEndsTheText) {
         {"within a line", X({0x00}) + B("AB"), 0, 0, Chars("AB") + Events{"Break 2"}},
         {"in place of an attribute byte", X({0x00}) + B("A") + X({0xC2}), 0, 0,
          Chars("A") + Events{"Break 2"}},
-        {"inside a format record", X({0x00}) + B("A") + X({0x07, 0x09, 0x02}), 0, 0,
-         Chars("A") + Events{"Break 2"}},
         {"inside a dropped line", X({0x02}) + B("A") + X({0x02}) + B("B"), 0, 0,
          Chars("A") + Events{"Break 2"}},
         {"bytes 0xFF are no end of file", X({0x00, 0xFF, 0xFF}), 0, 0,
          Events{"Attr 4 on", "Attr 3 on", "Attr 2 on", "Attr 10 on", "Attr 11 on", "Char ' '",
                 "Break 2"}},
-    });
+    }, true);
+    // The record reads over what it announced, past the end of the file.
+    RunCases({{"inside a format record", X({0x00}) + B("A") + X({0x07, 0x09, 0x02}), 0, 0,
+               Chars("A") + Events{"Break 2"}}});
 }
 
 TEST(Types45Text, StopAndResume) {
