@@ -40,6 +40,7 @@ constexpr std::int32_t kDefaultLeftMargin = 10 * kTwipsPerColumn;   // 1 in
 constexpr std::int32_t kDefaultRightMargin = 75 * kTwipsPerColumn;  // 7.5 in from the left edge
 constexpr std::int32_t kNarrowestBody = 5 * kTwipsPerColumn;        // half an inch of text at least
 constexpr const char* kFixedPitchFont = "Courier New";
+constexpr const char* kCommandColour = "#666666";
 
 double Inches(std::int32_t twips) { return static_cast<double>(twips) / kTwipsPerInch; }
 
@@ -384,7 +385,7 @@ private:
                 case RunKind::Text:
                 case RunKind::TypedSpace:
                     if (run.text.empty()) break;
-                    OpenSpan(run.attrs);
+                    OpenSpan(run.attrs, run.kind == RunKind::Command);
                     Text(run.text);
                     out_.closeSpan();
                     break;
@@ -425,8 +426,11 @@ private:
         flush();
     }
 
-    void OpenSpan(const Attributes& attrs) {
+    // Embedded commands were instructions to the printer, not text of the
+    // page: they are kept, in grey.
+    void OpenSpan(const Attributes& attrs, bool command = false) {
         RVNGPropertyList props;
+        if (command) props.insert("fo:color", kCommandColour);
         props.insert("style:font-name", kFixedPitchFont);
         const int halfPoints = attrs.size > 0 ? attrs.size : kDefaultCharSize;
         props.insert("fo:font-size", halfPoints / 2.0, librevenge::RVNG_POINT);

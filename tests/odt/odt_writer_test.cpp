@@ -192,6 +192,8 @@ TEST(OdtWriter, ModelPropertiesBecomeOdfProperties) {
         {"text before a page break stays", ParagraphProperty(xml, "before the break", "fo:break-before"), ""},
         {"text after a page break starts a page", ParagraphProperty(xml, "after the break", "fo:break-before"), "page"},
         {"a break opening a paragraph", ParagraphProperty(xml, "*NEW PAGE*", "fo:break-before"), "page"},
+        {"command text in grey", SpanProperty(xml, "*NEW PAGE*", "fo:color"), "#666666"},
+        {"document text in the default colour", SpanProperty(xml, "boldword", "fo:color"), ""},
         {"no empty paragraph for a leading break",
          std::to_string(static_cast<int>(xml.Count("//text:p[following-sibling::text:p[1][contains(.,'*NEW PAGE*')]]"
                                                    "[contains(.,'after the break')]"))), "1"},
