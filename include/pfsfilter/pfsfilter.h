@@ -285,6 +285,10 @@ typedef int16_t (*VwStreamSeekFn)(BufferedFile *, ProcData *);
 typedef void (*VwStreamCloseFn)(BufferedFile *, ProcData *);
 typedef void (*VwStreamReadRecordFn)(BufferedFile *, ProcData *);
 typedef void (*VwDoSpecialFn)(BufferedFile *, ProcData *);
+/* Not in the routine table; a host that wants them looks them up by name. */
+typedef void (*VwGetSectionDataFn)(void *, ProcData *);
+typedef void (*VwSetSectionDataFn)(const void *, ProcData *);
+typedef int32_t (*VwModuleEntryFn)(void *, uint32_t, void *);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "pfsfilter/pfsfilter.h"
@@ -481,15 +482,14 @@ TEST_F(ModuleTest, SaveAreaRoundTripAndResumption) {
 TEST_F(ModuleTest, EntriesOutsideTheTable) {
     // The load and unload entry answers 1 for every reason; the section data
     // entries accept anything.
-    // Their own types, as the header declares them.
-    using ModuleEntryFn = decltype(&VwModuleEntry);
-    using GetSectionDataFn = decltype(&VwGetSectionData);
-    using SetSectionDataFn = decltype(&VwSetSectionData);
-    const auto entry = reinterpret_cast<ModuleEntryFn>(dlsym(m->handle, "VwModuleEntry"));
+    static_assert(std::is_same_v<VwModuleEntryFn, decltype(&VwModuleEntry)>);
+    static_assert(std::is_same_v<VwGetSectionDataFn, decltype(&VwGetSectionData)>);
+    static_assert(std::is_same_v<VwSetSectionDataFn, decltype(&VwSetSectionData)>);
+    const auto entry = reinterpret_cast<VwModuleEntryFn>(dlsym(m->handle, "VwModuleEntry"));
     const auto getSection =
-        reinterpret_cast<GetSectionDataFn>(dlsym(m->handle, "VwGetSectionData"));
+        reinterpret_cast<VwGetSectionDataFn>(dlsym(m->handle, "VwGetSectionData"));
     const auto setSection =
-        reinterpret_cast<SetSectionDataFn>(dlsym(m->handle, "VwSetSectionData"));
+        reinterpret_cast<VwSetSectionDataFn>(dlsym(m->handle, "VwSetSectionData"));
     ASSERT_NE(entry, nullptr);
     ASSERT_NE(getSection, nullptr);
     ASSERT_NE(setSection, nullptr);
