@@ -106,7 +106,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     auto module = LoadModule(options.modulePath, error);
     if (!module) {
         r.status = Status::ModuleError;
-        r.message = error;
+        r.message = "cannot convert " + name + ": " + error;
         return r;
     }
 
