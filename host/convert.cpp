@@ -386,7 +386,8 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
     // A symbolic link is followed, so that the file it names is replaced.
     std::string target = output;
     struct stat ost {};
-    if (::stat(output.c_str(), &ost) == 0) {
+    const bool replacing = ::stat(output.c_str(), &ost) == 0;
+    if (replacing) {
         if (char* real = ::realpath(output.c_str(), nullptr)) {
             target = real;
             std::free(real);
@@ -446,7 +447,8 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
     tmp.assign(templ.data());
     pending = tmp;
     interruptible.Set(tmp);
-    ::fchmod(fd, CreationMode());
+    // A replaced file keeps its permissions; a new one gets the usual ones.
+    ::fchmod(fd, replacing ? (ost.st_mode & 07777) : CreationMode());
     ::close(fd);
     {
         std::ofstream file(tmp, std::ios::binary | std::ios::trunc);

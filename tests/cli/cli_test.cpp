@@ -54,6 +54,7 @@ void RunCases(const std::vector<Case>& cases) {
         clitest::WriteFile(dir + "/notes.txt", "Just some notes, not a document.\n");
         clitest::WriteFile(dir + "/truncated.pfs", Truncated());
         clitest::WriteFile(dir + "/keep.txt", "precious\n");
+        ::chmod((dir + "/keep.txt").c_str(), 0640);
         std::vector<std::string> args;
         for (const auto& a : c.args) args.push_back(Expand(a, dir));
         const clitest::Outcome r = Run(args, c.input, c.env);
@@ -187,8 +188,11 @@ TEST(Cli, ConvertsAndWarns) {
          }},
         {"truncated, quietly", {"-q", "{dir}/truncated.pfs"}, 0, {"The text goes on and on"}, {}, {}, {},
          [](const std::string&, const clitest::Outcome& r) { EXPECT_EQ(r.err, ""); }},
-        {"output file replaced whole", {kLetter, "-o", "{dir}/keep.txt"}, 0, {}, {}, {}, {},
+        {"output file replaced whole, keeping its permissions", {kLetter, "-o", "{dir}/keep.txt"}, 0, {}, {}, {}, {},
          [](const std::string& dir, const clitest::Outcome&) {
+             struct stat st {};
+             ASSERT_EQ(::stat((dir + "/keep.txt").c_str(), &st), 0);
+             EXPECT_EQ(st.st_mode & 0777, 0640u);
              const std::string t = clitest::ReadFile(dir + "/keep.txt");
              EXPECT_EQ(t.find("precious"), std::string::npos);
              EXPECT_NE(t.find("Dear Ms. Johnson:"), std::string::npos);
