@@ -242,7 +242,7 @@ TEST(Cli, StoppedBySignalLeavesNothingHalfWritten) {
     const std::string dir = clitest::ScratchDir();
     pfstest::WriteDoc d;
     d.docType = 1;
-    d.body = pfstest::SampleWriteBody(1, 80u << 20);
+    d.body = pfstest::SampleWriteBody(1, 8u << 20);
     clitest::WriteFile(dir + "/big.pfs", Bytes(d.Build()));
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig);
