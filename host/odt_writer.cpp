@@ -42,7 +42,10 @@ constexpr std::int32_t kNarrowestBody = 5 * kTwipsPerColumn;        // half an i
 constexpr const char* kFixedPitchFont = "Courier New";
 constexpr const char* kCommandColour = "#666666";
 
-double Inches(std::int32_t twips) { return static_cast<double>(twips) / kTwipsPerInch; }
+double Inches(std::int64_t twips) { return static_cast<double>(twips) / kTwipsPerInch; }
+
+// A paragraph indent kept between 0 and the page's width.
+std::int64_t OnPage(std::int64_t twips) { return std::clamp<std::int64_t>(twips, 0, kPageWidth); }
 
 // ---------------------------------------------------------------------------
 // XML serialisation of one stream of the generator.
@@ -285,25 +288,23 @@ private:
         if (header) out_.closeHeader(); else out_.closeFooter();
     }
 
-    // A body paragraph, split at its page breaks.
+    // A body paragraph, split at its page breaks: the text after a break
+    // opens a paragraph on the next page; a break that ends the paragraph
+    // is left to the paragraph that follows.
     void BodyParagraph(const Paragraph& para) {
         std::size_t start = 0;
-        bool opened = false;
         for (std::size_t i = 0; i < para.runs.size(); ++i) {
             if (para.runs[i].kind != RunKind::PageBreak) continue;
-            if (opened || i > start) {
-                if (!opened) OpenParagraph(para);
+            if (i > start) {
+                OpenParagraph(para);
                 ParagraphContent(para, start, i);
                 out_.closeParagraph();
-                opened = false;
             }
             breakPending_ = true;
             start = i + 1;
             firstPiece_ = false;
         }
-        // The paragraph itself (or what follows its last break); a paragraph
-        // that ended with a page break leaves the break to the next one.
-        const bool endsWithBreak = !para.runs.empty() && start == para.runs.size() && start > 0;
+        const bool endsWithBreak = start > 0 && start == para.runs.size();
         if (!endsWithBreak) {
             OpenParagraph(para);
             ParagraphContent(para, start, para.runs.size());
@@ -316,24 +317,30 @@ private:
         RVNGPropertyList props;
         if (gap.before > 0) props.insert("fo:margin-top", gap.before);
         if (gap.after > 0) props.insert("fo:margin-bottom", gap.after);
-        const std::int32_t paraLeft = para.leftMargin > 0 || para.rightMargin > 0 ? para.leftMargin : page_.left;
-        const std::int32_t paraRight =
-            para.leftMargin > 0 || para.rightMargin > 0 ? para.rightMargin : page_.rightEdge;
-        const std::int32_t marginLeft = std::max(0, paraLeft - page_.left + para.leftIndent);
-        const std::int32_t marginRight = std::max(0, page_.rightEdge - paraRight + para.rightIndent);
+        // Measured in 64 bits and kept within the page: the model's values
+        // are whatever the module sent.
+        const bool ownMargins = para.leftMargin > 0 || para.rightMargin > 0;
+        const std::int64_t paraLeft = ownMargins ? para.leftMargin : page_.left;
+        const std::int64_t paraRight = ownMargins ? para.rightMargin : page_.rightEdge;
+        const std::int64_t marginLeft = OnPage(paraLeft - page_.left + para.leftIndent);
+        const std::int64_t marginRight = OnPage(page_.rightEdge - paraRight + para.rightIndent);
         if (marginLeft != 0) props.insert("fo:margin-left", Inches(marginLeft));
         if (marginRight != 0) props.insert("fo:margin-right", Inches(marginRight));
         // The first-line indent applies to the paragraph's first line only,
         // not to the part after a page break.
-        const std::int32_t textIndent = firstPiece_ ? para.firstLineIndent - para.leftIndent : 0;
-        if (textIndent != 0 && marginLeft + textIndent >= 0) props.insert("fo:text-indent", Inches(textIndent));
+        const std::int64_t textIndent =
+            firstPiece_ ? std::int64_t{para.firstLineIndent} - std::int64_t{para.leftIndent} : 0;
+        if (textIndent != 0 && marginLeft + textIndent >= 0 && marginLeft + textIndent <= kPageWidth) {
+            props.insert("fo:text-indent", Inches(textIndent));
+        }
         switch (para.align) {
             case Align::Left: break;
             case Align::Centre: props.insert("fo:text-align", "center"); break;
             case Align::Right: props.insert("fo:text-align", "end"); break;
         }
         if (para.lineSpacing > 0 && para.lineSpacing != kSingleSpacing) {
-            props.insert("fo:line-height", static_cast<double>(para.lineSpacing) / kSingleSpacing,
+            const std::int32_t spacing = std::min(para.lineSpacing, 10 * kSingleSpacing);
+            props.insert("fo:line-height", static_cast<double>(spacing) / kSingleSpacing,
                          librevenge::RVNG_PERCENT);
         }
         // Tab positions are counted from the paragraph's left indent; stops
@@ -342,10 +349,10 @@ private:
         std::stable_sort(tabs.begin(), tabs.end(),
                          [](const TabStop& a, const TabStop& b) { return a.position < b.position; });
         RVNGPropertyListVector stops;
-        std::int32_t last = 0;
+        std::int64_t last = 0;
         for (const TabStop& tab : tabs) {
-            const std::int32_t position = tab.position - page_.left - marginLeft;
-            if (position <= last) continue;
+            const std::int64_t position = std::int64_t{tab.position} - page_.left - marginLeft;
+            if (position <= last || position > kPageWidth) continue;
             last = position;
             RVNGPropertyList stop;
             if (tab.kind == TabKind::Decimal) {

@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -369,14 +370,20 @@ TEST(OdtWriter, ArbitraryModelsGiveWellFormedRepeatableOutput) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
         auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
-        auto measure = [&] { return below(40000) - 20000; };
+        auto measure = [&]() -> std::int32_t {
+            switch (below(12)) {
+                case 0: return std::numeric_limits<std::int32_t>::max();
+                case 1: return std::numeric_limits<std::int32_t>::min();
+                default: return below(40000) - 20000;
+            }
+        };
         auto paragraph = [&] {
             Paragraph p;
             p.align = static_cast<Align>(below(3));
             p.leftIndent = measure();
             p.rightIndent = measure();
             p.firstLineIndent = measure();
-            p.lineSpacing = below(4) == 0 ? below(2000) - 500 : 240;
+            p.lineSpacing = below(4) == 0 ? measure() : 240;
             p.leftMargin = below(3) == 0 ? 0 : measure();
             p.rightMargin = below(3) == 0 ? 0 : measure();
             for (int t = below(5); t > 0; --t) {
