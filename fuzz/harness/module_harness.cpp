@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <sanitizer/asan_interface.h>
+
 #include "pfsfilter/pfsfilter.h"
 #include "platform/memory.h"
 
@@ -106,19 +108,33 @@ struct FaultyFile {
     int readCalls = 0;
     int seekCalls = 0;
     std::uint64_t bytesHandedOut = 0;
+    void* window = nullptr;  // the buffer of the last Read, poisoned past its bytes
 
     HostFile* Host() { return &host; }
 };
 
 FaultyFile* Self(HostFile* host) { return reinterpret_cast<FaultyFile*>(host); }
 
+// The bytes of the buffer past what a Read reports are stale: the host
+// poisons them (under AddressSanitizer), so that a module that reads
+// outside the valid part of its window is caught even though the window
+// lies inside one of its own records.
+void PoisonTail(void* buffer, std::uint32_t count, std::uint32_t reported) {
+    if (reported < count) {
+        ASAN_POISON_MEMORY_REGION(static_cast<std::uint8_t*>(buffer) + reported, count - reported);
+    }
+}
+
 std::int32_t FileRead(HostFile* host, void* buffer, std::uint32_t count, std::uint32_t* got) {
     FaultyFile* f = Self(host);
     ++f->readCalls;
     if (count != 2048) throw Finding("Read asked for " + std::to_string(count) + " bytes, not 2048");
+    ASAN_UNPOISON_MEMORY_REGION(buffer, count);
+    f->window = buffer;
     const int mode = f->faults & kFaultReadMask;
     if ((mode == 1 && f->readCalls == f->faultAt) || (mode == 2 && f->readCalls >= f->faultAt)) {
         *got = 0;
+        PoisonTail(buffer, count, 0);
         return -1;
     }
     std::uint32_t n = f->position < f->size ? std::min(count, f->size - f->position) : 0;
@@ -128,6 +144,7 @@ std::int32_t FileRead(HostFile* host, void* buffer, std::uint32_t count, std::ui
     f->bytesHandedOut += n;
     *got = n;
     if ((f->faults & kFaultReportExtra) != 0 && n > 0) *got = n + 16;
+    PoisonTail(buffer, count, std::min(*got, count));
     return 0;
 }
 
@@ -552,6 +569,8 @@ void Host::Run(const std::uint8_t* doc, std::size_t docSize) {
         Host* h;
         ~Cleanup() {
             if (h->buffered != nullptr) {
+                // The module's memory goes back to it whole.
+                if (h->file.window != nullptr) ASAN_UNPOISON_MEMORY_REGION(h->file.window, 2048);
                 HostFile* back = nullptr;
                 h->vw.localDown(h->buffered, &back);
                 if (back != h->file.Host()) std::abort();  // not the HostFile given
