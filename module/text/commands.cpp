@@ -82,12 +82,15 @@ std::int16_t HandleEmbeddedCommand(BufferedFile* file, std::int16_t* column, Pro
 
     // Echo the command as written, stars included, through the next star.
     // A file that ends before that star ends the echo; the end-of-file value
-    // is not a character and is not sent.
+    // is not a character: it is not sent, and left unread.
     PutTypedChar(proc, kStar);
     *column = static_cast<std::int16_t>(*column + 1);
     for (;;) {
         const std::uint16_t v = GetByte(file);
-        if (v == kEndOfFile) break;
+        if (v == kEndOfFile) {
+            UngetByte(file);
+            break;
+        }
         PutTypedChar(proc, v);
         *column = static_cast<std::int16_t>(*column + 1);
         if (v == kStar) break;

@@ -214,9 +214,13 @@ std::int16_t ReadWriteText(BufferedFile* file, ProcData* proc) {
     bool paraStart = true;
 
     BodyBytes in(file);
-    // Ends the text: nothing is sent for the open paragraph.
-    auto endOfText = [&]() -> std::int16_t {
+    // Ends the text at the byte 0x0E or at the end of the file: nothing is
+    // sent for the open paragraph.  The end-of-file value is pushed back, so
+    // that the position stays at the end of the file rather than counting
+    // the read past it.
+    auto endOfText = [&](std::uint16_t value) -> std::int16_t {
         in.Store();
+        if (value == kEndOfFile) UngetByte(file);
         PutBreak(proc, kBreakDocument);
         return 0;
     };
@@ -243,7 +247,7 @@ std::int16_t ReadWriteText(BufferedFile* file, ProcData* proc) {
         if (byte == kEndOfText || byte == kEndOfFile) {
             // A body cut short by the end of the file ends as one closed by
             // its end-of-text byte.
-            return endOfText();
+            return endOfText(byte);
         }
         if (byte == kIgnored) continue;
 
@@ -309,14 +313,14 @@ std::int16_t ReadWriteText(BufferedFile* file, ProcData* proc) {
                 const std::uint16_t attr = in.Next();
                 // A character whose attribute byte is cut off by the end of
                 // the file is not sent; the text ends there.
-                if (attr == kEndOfFile) return endOfText();
+                if (attr == kEndOfFile) return endOfText(attr);
                 ch = byte & 0x7F;
                 DecodeAttrByte(static_cast<std::uint8_t>(attr), 0, 0, &attrChange);
             }
         } else {
             if ((byte & kIbmAttrPrefix) == kIbmAttrPrefix) {
                 const std::uint16_t attr = in.Next();
-                if (attr == kEndOfFile) return endOfText();
+                if (attr == kEndOfFile) return endOfText(attr);
                 DecodeAttrByte(static_cast<std::uint8_t>(attr & 0x0F), 0, 0, &attrChange);
                 ch = IbmAttributedChar(byte, attr);
             }

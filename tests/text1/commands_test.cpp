@@ -130,6 +130,8 @@ TEST(EmbeddedCommand, RecogniseEchoOrRestore) {
             if (!c.command || c.echoed < c.after.size()) {
                 EXPECT_EQ(pfs::TellBufferedFile(d.file), start + (c.command ? c.echoed : 0));
             } else {
+                // The end of the file is left unread.
+                EXPECT_EQ(pfs::TellBufferedFile(d.file), pad + 1 + c.after.size());
                 EXPECT_EQ(pfs::GetByte(d.file), pfs::kEndOfFile);
             }
         }

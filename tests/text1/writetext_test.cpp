@@ -220,6 +220,22 @@ TEST(WriteText, DocumentsCutShort) {
         {"in leading spaces", 1, "\r   ", kEnd},
     };
     RunBodyCases(cases);
+    // The end of the file is left unread: the position stays at the end of
+    // the file, and a read after the end meets it again at once.  (Without
+    // any text, the opening has already read past the end.)
+    for (const BodyCase& c : cases) {
+        if (c.body.empty()) continue;
+        for (std::size_t shift : {std::size_t{0}, pfs::kWindowSize - kTextStart - c.body.size()}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", text at " << kTextStart + shift);
+            const Bytes doc = WriteFile(c, shift);
+            pfstest::Stream s(doc);
+            ASSERT_EQ(s.Open(VW_TYPE_PFS_WRITE_A), 0);
+            s.Read();
+            EXPECT_EQ(pfs::TellBufferedFile(s.file), doc.size());
+            EXPECT_EQ(BodyEvents(s.Read()), kEnd);
+            EXPECT_EQ(pfs::TellBufferedFile(s.file), doc.size());
+        }
+    }
 }
 
 TEST(WriteText, SoftLineEndMeasure) {
