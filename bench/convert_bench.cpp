@@ -118,16 +118,15 @@ void BM_Floor(benchmark::State& state, const Variant* v) {
 // The floor and the module in turn on the same document, each timed on its
 // own; the ratio of their fastest runs.  Taking the fastest of several
 // alternations keeps the ratio steady on a machine that others share.
-void BM_Pair(benchmark::State& state, const Variant* v) {
+void RunPair(benchmark::State& state, const std::vector<std::uint8_t>& doc, std::int16_t typeId) {
     using Clock = std::chrono::steady_clock;
-    const std::vector<std::uint8_t>& doc = CachedDocument(*v, g_bodyBytes);
     double bestFloor = 1e300, bestModule = 1e300;
     for (auto _ : state) {
         Counts floorCounts, moduleCounts;
         const Clock::time_point t0 = Clock::now();
         ReadFloor(doc, &counting::PutChar, floorCounts);
         const Clock::time_point t1 = Clock::now();
-        const bool ended = Convert(doc, v->typeId, moduleCounts);
+        const bool ended = Convert(doc, typeId, moduleCounts);
         const Clock::time_point t2 = Clock::now();
         if (!ended) {
             state.SkipWithError("the module did not reach the end of the document");
@@ -140,6 +139,17 @@ void BM_Pair(benchmark::State& state, const Variant* v) {
     state.counters["floor_ms"] = benchmark::Counter(bestFloor * 1e3);
     state.counters["module_ms"] = benchmark::Counter(bestModule * 1e3);
     state.counters["ratio"] = benchmark::Counter(bestModule / bestFloor);
+}
+
+void BM_Pair(benchmark::State& state, const Variant* v) {
+    RunPair(state, CachedDocument(*v, g_bodyBytes), v->typeId);
+}
+
+// The DocType 1 document without attributes: how much of the distance to
+// the floor the attributes make.
+void BM_PairPlain(benchmark::State& state) {
+    static const std::vector<std::uint8_t> doc = BuildPlainWriteDocument(g_bodyBytes);
+    RunPair(state, doc, 1012);
 }
 
 }  // namespace
@@ -184,6 +194,9 @@ int main(int argc, char** argv) {
             ->Iterations(pairRuns);
         pairs.push_back({std::string(v.name), pairName, ""});
     }
+    benchmark::RegisterBenchmark("Pair/DocType1NoAttributes", BM_PairPlain)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(pairRuns);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
@@ -194,6 +207,8 @@ int main(int argc, char** argv) {
     PrintRatios(reporter, "Module with a counting host / floor, from the runs above", rows, 0.0);
     PrintCounterRatios(reporter, "Module with a counting host / floor, fastest of alternate runs", pairs,
                        "ratio", 1.5);
+    PrintCounterRatios(reporter, "For comparison, the DocType1 document without attributes",
+                       {{"DocType1NoAttributes", "Pair/DocType1NoAttributes", ""}}, "ratio", 1.5);
     benchmark::Shutdown();
     if (reporter.AnyError() && !allowUnfinished) {
         std::fprintf(stderr,

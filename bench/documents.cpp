@@ -44,6 +44,26 @@ std::vector<std::uint8_t> BuildDocument(const Variant& v, std::size_t bodyBytes)
     return doc.Build();
 }
 
+std::vector<std::uint8_t> BuildPlainWriteDocument(std::size_t bodyBytes) {
+    pfstest::WriteDoc doc;
+    doc.docType = 1;
+    doc.hfText = {"Quarterly report", "", "Page footer", ""};
+    doc.tabSlots = {{15, 15}, {15, 20}, {15, 25}, {16, 30}, {15, 40}};
+    const pfstest::Bytes body = pfstest::SampleWriteBody(1, bodyBytes);
+    // An attributed character is the character with bit 7 and then its
+    // attribute byte.
+    doc.body.reserve(body.size());
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if ((body[i] & 0x80) != 0 && i + 1 < body.size()) {
+            doc.body.push_back(static_cast<std::uint8_t>(body[i] & 0x7F));
+            ++i;
+        } else {
+            doc.body.push_back(body[i]);
+        }
+    }
+    return doc.Build();
+}
+
 const std::vector<std::uint8_t>& CachedDocument(const Variant& v, std::size_t bodyBytes) {
     static std::map<std::pair<std::string_view, std::size_t>, std::vector<std::uint8_t>> cache;
     const auto key = std::make_pair(v.name, bodyBytes);

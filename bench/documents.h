@@ -24,6 +24,10 @@ const Variant* FindVariant(std::string_view name);
 // A whole document of the variant whose body holds about bodyBytes bytes.
 std::vector<std::uint8_t> BuildDocument(const Variant& v, std::size_t bodyBytes);
 
+// A DocType 1 document like BuildDocument's with every attribute taken
+// off its characters: the same text without a single attribute change.
+std::vector<std::uint8_t> BuildPlainWriteDocument(std::size_t bodyBytes);
+
 // The same, generated on first use and kept for the life of the process.
 const std::vector<std::uint8_t>& CachedDocument(const Variant& v, std::size_t bodyBytes);
 
