@@ -233,6 +233,10 @@ struct Host {
     SaveBytes snapshot;
     bool takeSnapshotInBreak = false;
 
+    // Tab stops come between SoStartTabs and SoEndTabs, at most 30 of them.
+    bool inTabs = false;
+    int tabsSent = 0;
+
     // The read that followed the snapshot the first time.
     bool recordReference = false;
     bool haveOriginal = false;
@@ -354,11 +358,18 @@ std::int32_t OnPutParaIndents(std::int32_t left, std::int32_t right, std::int32_
     return 0;
 }
 std::int32_t OnStartTabs(std::uint32_t u1, std::uint32_t u2) {
-    Me(u1, u2)->Count(SO_ID_STARTTABS);
+    Host* h = Me(u1, u2);
+    h->Count(SO_ID_STARTTABS);
+    Expect(!h->inTabs, "SoStartTabs inside a tab table");
+    h->inTabs = true;
+    h->tabsSent = 0;
     return 0;
 }
 std::int32_t OnEndTabs(std::uint32_t u1, std::uint32_t u2) {
-    Me(u1, u2)->Count(SO_ID_ENDTABS);
+    Host* h = Me(u1, u2);
+    h->Count(SO_ID_ENDTABS);
+    Expect(h->inTabs, "SoEndTabs without SoStartTabs");
+    h->inTabs = false;
     return 0;
 }
 std::int32_t OnPutTabStop(const TabStopRec* stop, std::uint32_t u1, std::uint32_t u2) {
@@ -366,7 +377,10 @@ std::int32_t OnPutTabStop(const TabStopRec* stop, std::uint32_t u1, std::uint32_
     Expect((stop->kind == 1 && stop->alignChar == 0) || (stop->kind == 4 && stop->alignChar == 0x2E),
            "SoPutTabStop kind");
     Expect(stop->zero == 0, "SoPutTabStop zero field");
-    Me(u1, u2)->Count(SO_ID_PUTTABSTOP, stop->kind, static_cast<std::uint32_t>(stop->position));
+    Host* h = Me(u1, u2);
+    Expect(h->inTabs, "SoPutTabStop outside a tab table");
+    Expect(++h->tabsSent <= 30, "more than 30 tab stops in one table");
+    h->Count(SO_ID_PUTTABSTOP, stop->kind, static_cast<std::uint32_t>(stop->position));
     return 0;
 }
 std::int32_t OnPutMargins(std::int32_t left, std::int32_t right, std::uint32_t u1, std::uint32_t u2) {
