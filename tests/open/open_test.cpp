@@ -6,9 +6,14 @@
 #include <vector>
 
 #include "filter/procdata.h"
+#include "header/tabtable.h"
 #include "support/docbuilder.h"
 #include "support/memfile.h"
 #include "support/stream.h"
+#include "text/fc2text.h"
+#include "text/fc3text.h"
+#include "text/types45text.h"
+#include "text/writetext.h"
 
 namespace {
 
@@ -430,6 +435,74 @@ TEST(VwStreamRead, HandsEachVariantToItsReader) {
             std::find(events.begin() + static_cast<std::ptrdiff_t>(tabs), events.end(), "StartTabs") !=
             events.end();
         EXPECT_EQ(secondTable, c.rulerRead);
+    }
+}
+
+// The same check without relying on how the readers' openings differ: a
+// read sends exactly what the tab table and the variant's own reader send
+// when called directly, and the document's body is one on which the other
+// readers would send something else.
+TEST(VwStreamRead, ProducesWhatTheVariantsReaderProduces) {
+    struct Reader {
+        const char* name;
+        std::int16_t (*read)(BufferedFile*, ProcData*);
+    };
+    const Reader readers[] = {
+        {"Write text reader", &pfs::ReadWriteText},
+        {"reader of types 4 and 5", &pfs::ReadTypes4And5Text},
+        {"First Choice 2.0 reader", &pfs::ReadFirstChoice2Text},
+        {"First Choice 3.0 reader", &pfs::ReadFirstChoice3Text},
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int reader;  // index into readers
+    };
+    auto write = [](int type) {
+        WriteDoc d;
+        d.docType = type;
+        d.tabSlots = {{15, 20}};
+        d.body = pfstest::SampleWriteBody(type, 600);
+        return d.Build();
+    };
+    auto firstChoice = [](char version, char bodyVersion) {
+        FirstChoiceDoc d;
+        d.version = version;
+        d.tabColumns = {20};
+        d.body = pfstest::SampleFirstChoiceBody(bodyVersion, 600);
+        return d.Build();
+    };
+    const Case cases[] = {
+        {"type 1", write(1), 0},
+        {"type 2", write(2), 0},
+        {"type 3", write(3), 0},
+        {"type 4", write(4), 1},
+        {"type 5", write(5), 1},
+        {"First Choice 2.0", firstChoice('2', '2'), 2},
+        {"First Choice 3.0", firstChoice('3', '3'), 3},
+        {"First Choice, version byte 0", firstChoice('0', '2'), 2},
+        {"First Choice 3.0 body, version byte 4", firstChoice('4', '3'), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stream s(c.bytes);
+        ASSERT_EQ(s.Open(), 0);
+        const std::vector<std::string> events = s.Read();
+        ASSERT_TRUE(pfstest::EndsDocument(events)) << pfstest::Join(events);
+        for (int r = 0; r < 4; ++r) {
+            SCOPED_TRACE(readers[r].name);
+            Stream direct(c.bytes);
+            ASSERT_EQ(direct.Open(), 0);
+            direct.rec.Take();
+            pfs::SendTabTable(direct.proc);
+            readers[r].read(direct.file, direct.proc);
+            const std::vector<std::string> expected = direct.rec.Take();
+            if (r == c.reader) {
+                EXPECT_EQ(events, expected);
+            } else {
+                EXPECT_NE(events, expected) << "this document does not tell the readers apart";
+            }
+        }
     }
 }
 
