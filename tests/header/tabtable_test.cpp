@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -160,6 +161,46 @@ TEST(SendTabTable, FillsTheRecordAfreshForEachStop) {
     EXPECT_EQ(seen[1].alignChar, 0);
     EXPECT_EQ(seen[1].zero, 0);
     EXPECT_EQ(seen[1].position, 432);
+}
+
+// The record as a host that knows only its byte layout reads it: kind at 0,
+// alignment character at 2, the zero word at 4, the position at 8, all
+// little-endian; bytes 6 and 7 are padding and carry nothing.
+std::vector<std::array<std::uint8_t, 12>> rawSeen;
+std::int32_t CopyBytes(const TabStopRec* stop, std::uint32_t, std::uint32_t) {
+    static_assert(sizeof *stop == 12);
+    std::array<std::uint8_t, 12> bytes{};
+    std::memcpy(bytes.data(), stop, bytes.size());
+    rawSeen.push_back(bytes);
+    return 0;
+}
+
+TEST(SendTabTable, RecordBytesAtTheirOffsets) {
+    struct Case {
+        const char* what;
+        std::uint16_t column;
+        std::uint8_t kind;
+        std::array<std::uint8_t, 6> head;      // bytes 0 to 5
+        std::array<std::uint8_t, 4> position;  // bytes 8 to 11
+    };
+    const Case cases[] = {
+        {"ordinary stop at column 10", 10, 0, {1, 0, 0, 0, 0, 0}, {0xA0, 0x05, 0, 0}},
+        {"decimal stop at column 300", 300, 0x2E, {4, 0, 0x2E, 0, 0, 0}, {0xC0, 0xA8, 0, 0}},
+        {"ordinary stop at column -1", 0xFFFF, 0, {1, 0, 0, 0, 0, 0}, {0x70, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pfstest::Stream s({});
+        VwSetSoRtn(SO_ID_PUTTABSTOP, reinterpret_cast<SoRoutine>(&CopyBytes), s.proc);
+        SetTable(s.proc, {{c.column, c.kind}}, 1);
+        rawSeen.clear();
+        pfs::SendTabTable(s.proc);
+        ASSERT_EQ(rawSeen.size(), 1u);
+        const std::array<std::uint8_t, 12>& got = rawSeen[0];
+        using Raw = std::vector<std::uint8_t>;
+        EXPECT_EQ(Raw(got.begin(), got.begin() + 6), Raw(c.head.begin(), c.head.end()));
+        EXPECT_EQ(Raw(got.begin() + 8, got.end()), Raw(c.position.begin(), c.position.end()));
+    }
 }
 
 }  // namespace
