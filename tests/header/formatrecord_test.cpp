@@ -22,6 +22,8 @@ TEST(ReadFormatRecord, ReadsOneRecord) {
         {"margin record of length 8 skips three bytes", {0x08, 0x01, 0x0B, 0x47, 1, 2, 3, 'Z'}, 10, 70, 7},
         {"type 2 of length 6 skips three bytes", {0x06, 0x02, 0x0B, 0x47, 9, 'Z'}, 10, 70, 5},
         {"margin record of length 3 still reads both margins", {0x03, 0x01, 0x15, 0x33, 'Z'}, 20, 50, 4},
+        {"margin record of length 4 skips nothing either", {0x04, 0x01, 0x15, 0x33, 'Z'}, 20, 50, 4},
+        {"margin record of length 6 skips one byte", {0x06, 0x01, 0x15, 0x33, 9, 'Z'}, 20, 50, 5},
         {"type 2 of length 0 reads length and type only", {0x00, 0x02, 'Z'}, 10, 70, 2},
         {"margin bytes 0 give -1", {0x05, 0x01, 0x00, 0x00, 'Z'}, -1, -1, 4},
         {"length 255 skips 250 bytes", Bytes{0xFF, 0x01, 0x02, 0x03} + Bytes(250, 0x07) + Bytes{'Z'}, 1, 2, 254},

@@ -99,6 +99,15 @@ std::vector<Case> Cases() {
             "margins 10 70 len 0 0 0 0 pending 0x00 align 0 0 attr 0 0 tabs 0 5d 5 12d 20|end");
     }
     {
+        WriteDoc d = Doc(2);
+        d.tabSlots = {{15, 4}, {16, 8}, {0, 12}};
+        // The byte after each kind byte carries nothing, not even a kind
+        // of its own.
+        add("the byte after each kind byte is ignored", 2,
+            Poke(Poke(Poke(d.Build(), 17, {0x01}), 19, {0xFF}), 21, {15}),
+            "margins 10 70 len 0 0 0 0 pending 0x00 align 1 1 attr 0 0 tabs 4 8d|end");
+    }
+    {
         WriteDoc d = Doc(4);
         d.tabSlots = {{15, 0x8000}, {15, 3}, {16, 0xFFFF}};
         add("columns of 0x8000 and above are negative", 4, d.Build(),
