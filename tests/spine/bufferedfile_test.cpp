@@ -132,9 +132,13 @@ TEST(BufferedFile, Seeks) {
         std::size_t readFirst;  // bytes read before the seek
         std::uint32_t offset;
         bool hostSeeks;         // the seek lies outside the window
+        std::uint32_t maxRead = 0xFFFFFFFFu;  // bytes a host Read hands out
     };
     // The file holds 5000 bytes; after reading 1 byte the window is 0..2047,
-    // after reading 2049 bytes it is 2048..4095.
+    // after reading 2049 bytes it is 2048..4095, after 4097 bytes the short
+    // last window 4096..4999.  A host that hands out 100 bytes a Read makes
+    // the first window 0..99: the window ends where its bytes end, not 2048
+    // bytes after its start.
     const Case cases[] = {
         {"inside the window, forwards", 1, 100, false},
         {"the window's first byte", 1, 0, false},
@@ -147,11 +151,17 @@ TEST(BufferedFile, Seeks) {
         {"back before the second window", 2049, 2047, true},
         {"back to the start from the second window", 2049, 0, true},
         {"before anything was read", 0, 10, true},
+        {"the short last window's last byte", 4097, 4999, false},
+        {"just past the short last window, at the end of the file", 4097, 5000, true},
+        {"a short read's last byte", 1, 99, false, 100},
+        {"just past a short read's window", 1, 100, true, 100},
+        {"inside where a whole window would end", 1, 1500, true, 100},
     };
     const Bytes bytes = Pattern(5000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Reader r(bytes);
+        r.mem.maxRead = c.maxRead;
         r.GetN(c.readFirst);
         r.mem.ResetCounts();
         EXPECT_EQ(pfs::SeekBufferedFile(r.file, c.offset), 0);
@@ -164,7 +174,7 @@ TEST(BufferedFile, Seeks) {
         } else {
             ExpectCalls(r.mem, {0, 0, 0});
         }
-        EXPECT_EQ(r.Get(), bytes[c.offset]);
+        EXPECT_EQ(r.Get(), c.offset < bytes.size() ? bytes[c.offset] : kEndOfFile);
         EXPECT_EQ(r.Tell(), c.offset + 1);
         // A seek outside costs one Read; inside, none.
         EXPECT_EQ(r.mem.reads, c.hostSeeks ? 1 : 0);
