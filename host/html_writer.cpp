@@ -53,6 +53,18 @@ void Replace(std::string& s, std::string_view what, const std::string& with) {
         s.replace(at, what.size(), with);
 }
 
+// The file name as the page's title: well-formed UTF-8 without control
+// characters, which a name may hold but an HTML page may not.
+std::string PageTitle(std::string_view fileName) {
+    std::string title;
+    for (char c : WellFormedUtf8(fileName)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) title += "\xEF\xBF\xBD";
+        else title += c;
+    }
+    return title;
+}
+
 // Page width assumed when turning the right margin into a print margin.
 constexpr std::int32_t kPageWidth = 8 * 1440 + 720;
 
@@ -60,7 +72,10 @@ class HtmlWriter final : public ParagraphSink {
 public:
     HtmlWriter(std::ostream& out, const ConvertOptions& o) : out_(out), options_(o) {}
 
-    void Begin(const DocumentFacts& facts) override { title_ = facts.fileName; kind_ = facts.kindName; }
+    void Begin(const DocumentFacts& facts) override {
+        title_ = PageTitle(facts.fileName);
+        kind_ = facts.kindName;
+    }
 
     void Put(Block block, Paragraph&& p) override {
         Head(p);

@@ -4,11 +4,13 @@
 #include <charconv>
 #include <ostream>
 
+#include "layout.h"
 #include "writers.h"
 
 namespace pfshost {
 
-std::string JsonString(std::string_view s) {
+std::string JsonString(std::string_view text) {
+    const std::string s = WellFormedUtf8(text);
     std::string out = "\"";
     for (unsigned char c : s) {
         switch (c) {

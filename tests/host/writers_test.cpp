@@ -47,10 +47,11 @@ struct Item {
 };
 
 std::string Write(std::unique_ptr<pfshost::ParagraphSink> (*make)(std::ostream&, const pfshost::ConvertOptions&),
-                const pfshost::ConvertOptions& o, std::vector<Item> items, std::ostringstream& out) {
+                const pfshost::ConvertOptions& o, std::vector<Item> items, std::ostringstream& out,
+                std::string fileName = "t<&>.pfs") {
     auto w = make(out, o);
     pfshost::DocumentFacts facts;
-    facts.fileName = "t<&>.pfs";
+    facts.fileName = std::move(fileName);
     w->Begin(facts);
     for (auto& i : items) w->Put(i.block, std::move(i.p));
     w->End(facts);
@@ -183,6 +184,22 @@ TEST(HtmlWriter, EscapesEverythingAndNamesThePage) {
     EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
 }
 
+TEST(HtmlWriter, TitleFromAnyFileNameIsUtf8) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"caf\xC3\xA9.pfs", "caf\xC3\xA9.pfs"},
+        {"bad\xFF.pfs", "bad\xEF\xBF\xBD.pfs"},
+        {"cut\xE2\x95", "cut\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"a\x01\nb", "a\xEF\xBF\xBD\xEF\xBF\xBD" "b"},
+    };
+    for (const auto& [name, title] : cases) {
+        SCOPED_TRACE(name);
+        pfshost::ConvertOptions o;
+        std::ostringstream out;
+        const std::string html = Write(&pfshost::MakeHtmlWriter, o, {{Block::Body, P({T("x")})}}, out, name);
+        EXPECT_NE(html.find("<title>" + title + "</title>"), std::string::npos) << html;
+    }
+}
+
 TEST(HtmlWriter, ParagraphStyles) {
     struct Case {
         const char* what;
@@ -216,6 +233,11 @@ TEST(Json, StringsAreEscaped) {
         {"q\"b\\", "\"q\\\"b\\\\\""},
         {"\n\t\f\x01", "\"\\n\\t\\f\\u0001\""},
         {"\u00E9", "\"\u00E9\""},
+        {"bad\xFF", "\"bad\xEF\xBF\xBD\""},             // a file name's stray byte
+        {"cut\xE2\x95", "\"cut\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},         // overlong
+        {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},   // surrogate
+        {"\xF0\x9F\x93\x84", "\"\xF0\x9F\x93\x84\""},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(pfshost::JsonString(in), out);
 }
