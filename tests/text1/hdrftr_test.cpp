@@ -161,6 +161,143 @@ TEST(HdrFtr, StateInsideEachLineBreak) {
     }
 }
 
+// SendHdrFtrLine called directly, call after call, through all four lines
+// (and through two one-line blocks), the host stopping at any of the line
+// breaks: what each call sends, answers and leaves in the save area.  From
+// the save area after any call, a stream whose record holds nothing else
+// goes on with exactly the calls that followed.
+TEST(HdrFtr, DirectCallsThroughEveryStopPoint) {
+    struct Step {
+        Events events;
+        int answer;
+        std::uint16_t pending;
+        std::uint8_t open, hfAttr;
+    };
+    struct Case {
+        const char* what;
+        std::uint16_t pending;
+        std::vector<int> stops;   // which line breaks (counted from 1) answer 1; 0 every break
+        std::vector<Step> steps;
+    };
+    const Events open1 = {"Break 6", "HdrFtr 1 3"};
+    const Events open2 = {"Break 6", "HdrFtr 2 3"};
+    const Events h1 = open1 + kHeaderOn + CharsOf("Head one");
+    const Events h2 = kHeaderOn + CharsOf("H2");
+    const Events f1 = open2 + kFooterOn + CharsOf("Foot 1");
+    const Events f2 = kFooterOn + CharsOf("F2");
+    const Events go = {"Break 1"};
+    const Events stop = {"Break 1 -> stop"};
+    const Events closeH = kHeaderOff + Events{"Break 7"};
+    const Events closeF = kFooterOff + Events{"Break 7"};
+    const std::uint8_t hA = 0x07, fA = 0x09;
+    const Case cases[] = {
+        {"never stopped", 0x1E, {},
+         {{h1 + go, 1, 0x1C, 1, hA},
+          {h2 + go + closeH, 1, 0x18, 0, hA},
+          {f1 + go, 1, 0x10, 1, fA},
+          {f2 + go + closeF, 1, 0x00, 0, fA}}},
+        {"stopped after header line 1", 0x1E, {1},
+         {{h1 + stop, 0, 0x1C, 1, hA},
+          {h2 + go + closeH, 1, 0x18, 0, hA},
+          {f1 + go, 1, 0x10, 1, fA},
+          {f2 + go + closeF, 1, 0x00, 0, fA}}},
+        {"stopped after header line 2", 0x1E, {2},
+         {{h1 + go, 1, 0x1C, 1, hA},
+          {h2 + stop, 0, 0x19, 0, hA},
+          {closeH, 1, 0x18, 0, hA},
+          {f1 + go, 1, 0x10, 1, fA},
+          {f2 + go + closeF, 1, 0x00, 0, fA}}},
+        {"stopped after footer line 1", 0x1E, {3},
+         {{h1 + go, 1, 0x1C, 1, hA},
+          {h2 + go + closeH, 1, 0x18, 0, hA},
+          {f1 + stop, 0, 0x10, 1, fA},
+          {f2 + go + closeF, 1, 0x00, 0, fA}}},
+        {"stopped after footer line 2", 0x1E, {4},
+         {{h1 + go, 1, 0x1C, 1, hA},
+          {h2 + go + closeH, 1, 0x18, 0, hA},
+          {f1 + go, 1, 0x10, 1, fA},
+          {f2 + stop, 0, 0x01, 0, fA},
+          {closeF, 1, 0x00, 0, fA}}},
+        {"stopped after every line", 0x1E, {1, 2, 3, 4},
+         {{h1 + stop, 0, 0x1C, 1, hA},
+          {h2 + stop, 0, 0x19, 0, hA},
+          {closeH, 1, 0x18, 0, hA},
+          {f1 + stop, 0, 0x10, 1, fA},
+          {f2 + stop, 0, 0x01, 0, fA},
+          {closeF, 1, 0x00, 0, fA}}},
+        {"every break answered 1: only the line breaks count", 0x1E, {0},
+         {{Events{"Break 6 -> stop", "HdrFtr 1 3"} + kHeaderOn + CharsOf("Head one") + stop, 0, 0x1C, 1, hA},
+          {h2 + stop, 0, 0x19, 0, hA},
+          {kHeaderOff + Events{"Break 7 -> stop"}, 1, 0x18, 0, hA},
+          {Events{"Break 6 -> stop", "HdrFtr 2 3"} + kFooterOn + CharsOf("Foot 1") + stop, 0, 0x10, 1, fA},
+          {f2 + stop, 0, 0x01, 0, fA},
+          {kFooterOff + Events{"Break 7 -> stop"}, 1, 0x00, 0, fA}}},
+        {"header line 1 and footer line 2: two one-line blocks", 0x12, {},
+         {{h1 + go + closeH, 1, 0x10, 0, hA}, {open2 + f2 + go + closeF, 1, 0x00, 0, fA}}},
+        {"header line 1 and footer line 2, stopped after each", 0x12, {1, 2},
+         {{h1 + stop, 0, 0x11, 0, hA},
+          {closeH, 1, 0x10, 0, hA},
+          {open2 + f2 + stop, 0, 0x01, 0, fA},
+          {closeF, 1, 0x00, 0, fA}}},
+        {"header line 2 and footer line 1: two one-line blocks", 0x0C, {},
+         {{open1 + h2 + go + closeH, 1, 0x08, 0, hA}, {f1 + go + closeF, 1, 0x00, 0, fA}}},
+        {"header line 2 and footer line 1, stopped after each", 0x0C, {1, 2},
+         {{open1 + h2 + stop, 0, 0x09, 0, hA},
+          {closeH, 1, 0x08, 0, hA},
+          {f1 + stop, 0, 0x01, 0, fA},
+          {closeF, 1, 0x00, 0, fA}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HfSetup setup;
+        auto answers = [&](int& lineBreaks) {
+            return [&c, &lineBreaks](std::uint16_t code) {
+                if (c.stops == std::vector<int>{0}) return 1;
+                if (code != 1) return 0;
+                ++lineBreaks;
+                return std::find(c.stops.begin(), c.stops.end(), lineBreaks) != c.stops.end() ? 1 : 0;
+            };
+        };
+        // Runs the steps from `from` on a record whose save area is `area`.
+        auto runFrom = [&](std::size_t from, const pfs::SaveArea* area) -> std::vector<pfs::SaveArea> {
+            Direct d(setup.Build());
+            setup.Apply(d.proc, c.pending);
+            if (area != nullptr) d.proc->save = *area;
+            // Line breaks already answered before `from`.
+            int lineBreaks = 0;
+            for (std::size_t k = 0; k < from; ++k) {
+                for (const std::string& e : c.steps[k].events) {
+                    if (e.rfind("Break 1", 0) == 0) ++lineBreaks;
+                }
+            }
+            d.s.rec.breakAnswer = answers(lineBreaks);
+            std::vector<pfs::SaveArea> after;
+            for (std::size_t k = from; k < c.steps.size(); ++k) {
+                SCOPED_TRACE(testing::Message() << "call " << k + 1
+                                                << (area != nullptr ? " from a restored save area" : ""));
+                const Step& st = c.steps[k];
+                if (d.proc->save.hfPending == 0) {
+                    ADD_FAILURE() << "the lines ended a call early";
+                    break;
+                }
+                EXPECT_EQ(SendHdrFtrLine(d.proc), st.answer);
+                const Events got = d.Take();
+                EXPECT_EQ(got, st.events) << pfstest::Join(got);
+                EXPECT_EQ(d.proc->save.hfPending, st.pending);
+                EXPECT_EQ(d.proc->save.hfOpen, st.open);
+                EXPECT_EQ(d.proc->save.hfAttr, st.hfAttr);
+                EXPECT_EQ(d.proc->save.savedPos, setup.bodyPos);
+                EXPECT_EQ(pfs::TellBufferedFile(d.file), setup.bodyPos);
+                after.push_back(d.proc->save);
+            }
+            EXPECT_EQ(d.proc->save.hfPending, 0) << "calls left over";
+            return after;
+        };
+        const std::vector<pfs::SaveArea> areas = runFrom(0, nullptr);
+        for (std::size_t k = 0; k + 1 < areas.size(); ++k) runFrom(k + 1, &areas[k]);
+    }
+}
+
 // Every state a save area can hold, one call each.
 TEST(HdrFtr, OneCallFromEachState) {
     struct Case {
