@@ -21,6 +21,10 @@ TEST(CommandWord, EveryEntryAndNearMisses) {
         cases.push_back({pfs::CommandWordTable[i], i + 1});
     }
     const Case more[] = {
+        // The words and their numbers as written in documents.
+        {"N*", 1}, {"NEW ", 2}, {"PAGE*", 3}, {"JUSTIFY ", 4}, {"JY ", 5}, {"YES*", 6},
+        {"Y*", 7}, {"NO*", 8}, {"PRINTER ", 9}, {"P ", 10}, {"CENTER*", 11}, {"C*", 12},
+        {"GRAPH ", 13}, {"G ", 14}, {"JOIN ", 15}, {"J ", 16}, {"RIGHT*", 17}, {"R*", 18},
         {"new ", 2},
         {"pAgE*", 3},
         {"j ", 16},

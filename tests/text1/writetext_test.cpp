@@ -104,6 +104,12 @@ TEST(WriteText, LinesAndParagraphs) {
          C(Rep('a', 55) + " bbbbbb") + E({"Indents 432 0 0", "Break 1", "Indents 0 0 0"}) + kEnd},
         {"the next word is measured with its attribute bytes dropped", 1,
          "\r" + Rep('a', 59) + "\r\xC2\x41\x0E", C(Rep('a', 59)) + kPara + E({"Attr 4 on"}) + C("B") + kEnd},
+        {"type 3: a byte 0x80 to 0xBF in the next word takes the byte after it along", 3,
+         "\r" + Rep('a', 55) + "\r\x90" "bbbbb\x0E", C(Rep('a', 55)) + kPara + C("\x90" "bbbbb") + kEnd},
+        {"an attribute byte like a line end does not end the next word", 1,
+         "\r" + Rep('a', 59) + "\r\xC2\x0D" "b\x0E",
+         C(Rep('a', 59) + " ") + E({"Attr 4 on", "Attr 3 on", "Attr 11 on"}) + C("B") +
+             E({"Attr 4 off", "Attr 3 off", "Attr 11 off"}) + C("b") + kEnd},
         {"the lookahead ends at the end of the file", 1, "\r" + Rep('a', 60) + "\r" + Rep('b', 12),
          C(Rep('a', 60) + " " + Rep('b', 12)) + kEnd},
         {"0x0C counts in the next word", 1, "\r" + Rep('a', 59) + "\r\x0C" "b\x0E",
