@@ -42,7 +42,10 @@ std::shared_ptr<Module> TryLoad(const std::string& path, std::string& why) {
         why = "no such file";
         return nullptr;
     }
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A name without a slash is a file here, as the user meant it, not one
+    // for the dynamic linker to look up on its library path.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* e = dlerror();
         why = e ? e : "cannot be loaded";

@@ -3,6 +3,8 @@
 // file and why.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "host/convert.h"
@@ -143,6 +145,23 @@ TEST(Convert, NamesEveryPlaceItLookedForTheModule) {
         EXPECT_NE(r.message.find(path), std::string::npos) << r.message;
         EXPECT_NE(r.message.find("--module"), std::string::npos) << r.message;
     }
+}
+
+TEST(Convert, LoadsAModuleNamedWithoutAFolder) {
+    // "--module libpfsfilter.so" in the module's folder means that file,
+    // not a library on the dynamic linker's path.
+    const char* env = std::getenv("PFSFILTER_MODULE");
+    if (env == nullptr) GTEST_SKIP() << "PFSFILTER_MODULE names no module (ctest sets it)";
+    const std::filesystem::path module(env);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(module.parent_path());
+    pfshost::ConvertOptions o;
+    o.modulePath = module.filename().string();
+    std::ostringstream s;
+    const auto r = pfshost::ConvertBytes(Write(1, pfstest::B("\rx\r\x0e")), "doc.pfs", s, o);
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(r.Ok()) << r.message;
+    EXPECT_EQ(s.str(), "x\n");
 }
 
 TEST(Convert, JsonTraceHasOneRecordPerCallback) {
