@@ -230,6 +230,7 @@ Exit status:
   3  input or output error (missing, unreadable or unwritable file, no module)
   4  warnings (for example a document that looks truncated) with
      --fail-if-warnings
+  130  a batch was interrupted (SIGINT or SIGTERM)
 )";
 }
 

@@ -76,7 +76,7 @@ void NothingWritten(const std::string& dir, const clitest::Outcome&) {
 
 TEST(Cli, UsageAndInformation) {
     RunCases({
-        {"help", {"--help"}, 0, {"Usage: pfsconv", "Exit status:", "--fail-if-warnings"}, {}},
+        {"help", {"--help"}, 0, {"Usage: pfsconv", "Exit status:", "--fail-if-warnings", "\n  130  a batch was interrupted"}, {}},
         {"version", {"--version"}, 0, {"pfsconv 1.0.0", "module "}, {}},
         {"encodings", {"--list-encodings"}, 0, {"CP437  (default)", "CP850"}, {}},
         {"no input", {}, 2, {}, {"no INPUT given", "--help"}},
