@@ -434,8 +434,15 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
     if (fd < 0) {
         const int e = errno;
         r.status = Status::OutputError;
-        if (e == ENOENT || e == ENOTDIR) {
+        struct stat dst {};
+        const bool dirExists = ::stat(dir.c_str(), &dst) == 0;
+        if ((e == ENOENT || e == ENOTDIR) && !dirExists) {
             r.message = "cannot write " + output + ": the folder " + dir + " does not exist; create it or choose another output";
+        } else if ((e == ENOENT || e == ENOTDIR) && !S_ISDIR(dst.st_mode)) {
+            r.message = "cannot write " + output + ": " + dir + " is not a folder; choose another output";
+        } else if (e == ENOENT) {
+            r.message = "cannot write " + output + ": the folder " + dir + " does not let files be made in it (" +
+                        Errno(e) + "); choose another output";
         } else if (e == EACCES || e == EPERM || e == EROFS) {
             r.message = "cannot write " + output + ": " + Errno(e) + " in the folder " + dir +
                         "; choose another output or change the folder's permissions";

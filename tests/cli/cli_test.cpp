@@ -116,7 +116,8 @@ TEST(Cli, OutputErrors) {
     RunCases({
         {"folder that does not exist", {kLetter, "-o", "{dir}/no/such/out.txt"}, 3, {},
          {"{dir}/no/such/out.txt", "does not exist"}, {}, {}, NothingWritten},
-        {"parent is a file", {kLetter, "-o", "{dir}/keep.txt/out.txt"}, 3, {}, {"keep.txt/out.txt"}},
+        {"parent is a file", {kLetter, "-o", "{dir}/keep.txt/out.txt"}, 3, {},
+         {"keep.txt/out.txt", "{dir}/keep.txt is not a folder"}},
         {"output is a folder", {kLetter, "-o", "{dir}"}, 3, {}, {"it is a folder"}},
         {"output is the input", {"-t", "text", "{dir}/truncated.pfs", "-o", "{dir}/truncated.pfs"}, 3, {}, {"the input document itself"},
          {}, {}, [](const std::string& dir, const clitest::Outcome&) {
