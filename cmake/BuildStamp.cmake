@@ -47,3 +47,31 @@ function(pfs_build_stamp epoch date_var time_var)
   set(${date_var} "${name} ${day} ${year}" PARENT_SCOPE)
   set(${time_var} "${clock}" PARENT_SCOPE)
 endfunction()
+
+# pfs_configured_build_stamp(<date-var> <time-var>)
+#
+# The build stamp of this build tree.  SOURCE_DATE_EPOCH in the environment
+# of a configure run sets it and is kept in the cache as
+# PFS_SOURCE_DATE_EPOCH: CMake re-runs itself in the middle of a build
+# whenever a CMakeLists.txt has changed, and that run sees the environment
+# of the build, not of the first configure; without the cached moment the
+# tree would silently fall back to the compiler's date and stop reproducing.
+# An epoch in the environment always wins over the cached one;
+# -DPFS_SOURCE_DATE_EPOCH= (with the variable unset) drops it.  Both output
+# variables are unset when the tree has no moment: the compiler's __DATE__
+# and __TIME__ then stand.
+function(pfs_configured_build_stamp date_var time_var)
+  set(help "Seconds since 1970-01-01 UTC that the module reports as its build date and time (taken from SOURCE_DATE_EPOCH); empty for the compiler's own")
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(PFS_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}" CACHE STRING "${help}" FORCE)
+  endif()
+  set(epoch "$CACHE{PFS_SOURCE_DATE_EPOCH}")
+  if("${epoch}" STREQUAL "" AND NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    unset(${date_var} PARENT_SCOPE)
+    unset(${time_var} PARENT_SCOPE)
+    return()
+  endif()
+  pfs_build_stamp("${epoch}" date time)
+  set(${date_var} "${date}" PARENT_SCOPE)
+  set(${time_var} "${time}" PARENT_SCOPE)
+endfunction()
