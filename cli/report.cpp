@@ -82,10 +82,15 @@ std::string Seconds(double seconds) {
     return buffer;
 }
 
+// pathHex and outputHex are empty unless the name is not UTF-8, as in the
+// JSON form, where they appear only then.
 constexpr const char* kCsvColumns[] = {
-    "path", "size", "sha256", "kind", "typeId", "status", "message", "warnings",
-    "output", "outputSha256", "format", "lost", "seconds", "tool", "toolVersion",
+    "path", "pathHex", "size", "sha256", "kind", "typeId", "status", "message", "warnings",
+    "output", "outputHex", "outputSha256", "format", "lost", "seconds", "tool", "toolVersion",
 };
+
+// The name in hex when it is not UTF-8, else "".
+std::string HexUnlessUtf8(const std::string& name) { return ValidUtf8(name) ? std::string() : Hex(name); }
 
 }  // namespace
 
@@ -253,10 +258,10 @@ bool WriteReport(const std::string& path, const std::vector<ReportRecord>& recor
         text += "\r\n";
         for (const ReportRecord& r : records) {
             const std::string fields[] = {
-                CsvField(r.path), std::to_string(r.size), r.sha256, CsvField(r.kind),
+                CsvField(r.path), HexUnlessUtf8(r.path), std::to_string(r.size), r.sha256, CsvField(r.kind),
                 r.typeId == 0 ? std::string() : std::to_string(r.typeId),
                 std::string(OutcomeName(r.outcome)), CsvField(r.message),
-                CsvField(Join(r.warnings, "; ")), CsvField(r.output), r.outputSha256, r.format,
+                CsvField(Join(r.warnings, "; ")), CsvField(r.output), HexUnlessUtf8(r.output), r.outputSha256, r.format,
                 CsvField(Join(r.lost, "; ")), Seconds(r.seconds), "pfsconv", CsvField(ToolVersion()),
             };
             for (std::size_t i = 0; i < std::size(fields); ++i) {

@@ -158,19 +158,27 @@ class TreeConversion(BatchBase):
                 self.assertFalse(kept & set(rec["lost"]), rec["lost"])
 
     def test_csv_report(self):
-        root = self.tree({"a.doc": "write-a.doc", "b, \"odd\".doc": "write-b.doc", "c.txt": "notes.txt"})
+        odd = "d\xff.doc".encode("latin-1").decode("utf-8", "surrogateescape")
+        root = self.tree({"a.doc": "write-a.doc", "b, \"odd\".doc": "write-b.doc", "c.txt": "notes.txt",
+                          odd: "ibm.doc"})
         out = os.path.join(self.tmp, "out")
         report = os.path.join(self.tmp, "report.CSV")
         r = pfsconv("-r", root, "--output-dir", out, "--to", "html", "--report", report)
         self.assertEqual(r.returncode, 0, r.stderr)
         with open(report, newline="", encoding="utf-8") as f:
             rows = list(csv.DictReader(f))
-        self.assertEqual([os.path.basename(row["path"]) for row in rows], ["a.doc", "b, \"odd\".doc", "c.txt"])
-        self.assertEqual([row["status"] for row in rows], ["converted", "converted", "not-a-document"])
+        self.assertEqual([os.path.basename(row["path"]) for row in rows],
+                         ["a.doc", "b, \"odd\".doc", "c.txt", "d\ufffd.doc"])
+        self.assertEqual([row["status"] for row in rows], ["converted", "converted", "not-a-document", "converted"])
         self.assertEqual(rows[1]["sha256"], sha256(os.path.join(root, "b, \"odd\".doc")))
         self.assertEqual(rows[1]["output"], os.path.join(out, "b, \"odd\".html"))
         for column in ["size", "kind", "typeId", "warnings", "outputSha256", "lost", "toolVersion"]:
             self.assertIn(column, rows[0])
+        # A name that is not UTF-8 is given in hex too, exactly.
+        self.assertEqual([row["pathHex"] for row in rows[:3]], ["", "", ""])
+        self.assertEqual(bytes.fromhex(rows[3]["pathHex"]), os.fsencode(os.path.join(root, odd)))
+        self.assertEqual(bytes.fromhex(rows[3]["outputHex"]), os.fsencode(os.path.join(out, "d\xff.html".encode(
+            "latin-1").decode("utf-8", "surrogateescape"))))
 
     def test_existing_outputs_need_force(self):
         root = self.tree({"a.doc": "write-a.doc", "b.doc": "write-b.doc"})
