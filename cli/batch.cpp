@@ -380,19 +380,29 @@ bool ReadWhole(int fd, std::string& data) {
     }
 }
 
-// Runs in the worker process: converts one document into outFd and writes
-// the answer into answerFd. Never returns.
-[[noreturn]] void RunWorker(const std::string& path, int outFd, int answerFd,
+// Reads the whole of an open file from its start.
+bool ReadFromStart(int fd, std::string& data) {
+    data.clear();
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = pread(fd, buffer, sizeof buffer, static_cast<off_t>(data.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        data.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// Runs in the worker process: converts the document open as inFd (the
+// file the parent examined and hashed, not whatever the name leads to by
+// now) into outFd and writes the answer into answerFd. Never returns.
+[[noreturn]] void RunWorker(const std::string& path, int inFd, int outFd, int answerFd,
                             const pfshost::ConvertOptions& options) {
     WorkerAnswer answer;
     try {
         std::string bytes;
-        {
-            std::ifstream in(path, std::ios::binary);
-            std::ostringstream all;
-            all << in.rdbuf();
-            if (!in && !in.eof()) throw std::runtime_error("read failed");
-            bytes = all.str();
+        if (!ReadFromStart(inFd, bytes)) {
+            throw std::runtime_error("reading it failed (" + Errno(errno) + "); check the file and the disk");
         }
         const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                  bytes.size());
@@ -692,7 +702,7 @@ private:
                 const rlimit limit{cpu, cpu + 1};
                 setrlimit(RLIMIT_CPU, &limit);
             }
-            RunWorker(item.path, out.Get(), answer.Get(), convert_);
+            RunWorker(item.path, in.Get(), out.Get(), answer.Get(), convert_);
         }
         if (pid < 0) {
             unlinkat(dir.Get(), job.tempName.c_str(), 0);
