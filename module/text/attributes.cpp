@@ -31,8 +31,7 @@ std::int16_t SendAttrState(ProcData* proc) {
 std::int16_t SendAttrChanges(std::uint8_t attrChange, ProcData* proc) {
     std::uint8_t& state = proc->save.attrState;
     // Bits beyond the five can only come from a save area handed back by a
-    // host; they mean nothing and are dropped without a call.
-    state = static_cast<std::uint8_t>(state & kAllAttrBits);
+    // host; they mean nothing, are never sent and are left as they are.
     const std::uint8_t differ = static_cast<std::uint8_t>((state ^ attrChange) & kAllAttrBits);
     if (differ == 0) return 0;
     // Written out bit by bit: this runs at every change of attributes.

@@ -71,6 +71,7 @@ TEST(AttrChanges, OnlyDifferencesInChangeOrder) {
     struct Case {
         std::uint8_t state, change;
         Events expected;
+        int after = -1;   // attrState afterwards; -1: change
     };
     const Case cases[] = {
         {0x00, 0x1F, {"Attr 4 on", "Attr 3 on", "Attr 2 on", "Attr 10 on", "Attr 11 on"}},
@@ -79,9 +80,10 @@ TEST(AttrChanges, OnlyDifferencesInChangeOrder) {
         {0x02, 0x02, {}},
         {0x00, 0x00, {}},
         {0x08, 0x10, {"Attr 10 on", "Attr 11 off"}},
-        // Bits beyond the five (a save area handed back) are dropped quietly.
-        {0xE3, 0x03, {}},
-        {0xE1, 0x02, {"Attr 4 off", "Attr 2 on"}},
+        // Bits beyond the five (a save area handed back) are left alone:
+        // only the five bits are compared, changed and sent.
+        {0xE3, 0x03, {}, 0xE3},
+        {0xE1, 0x02, {"Attr 4 off", "Attr 2 on"}, 0xE2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.state) << " -> " << int(c.change));
@@ -89,7 +91,7 @@ TEST(AttrChanges, OnlyDifferencesInChangeOrder) {
         d.proc->save.attrState = c.state;
         EXPECT_EQ(SendAttrChanges(c.change, d.proc), 0);
         EXPECT_EQ(d.Take(), c.expected);
-        EXPECT_EQ(d.proc->save.attrState, c.change);
+        EXPECT_EQ(d.proc->save.attrState, c.after >= 0 ? c.after : c.change);
     }
 }
 
