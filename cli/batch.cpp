@@ -969,6 +969,25 @@ int RunBatch(const CliOptions& options) {
         return kExitInputOutput;
     }
 
+    // The inputs are found to be there before the output directory is made,
+    // so that a mistyped -r or --files-from leaves nothing behind.
+    FdGuard root;
+    std::vector<std::string> paths = options.inputs;
+    if (!options.recurseDir.empty()) {
+        root = FdGuard(open(options.recurseDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (root.Get() < 0) {
+            std::cerr << "pfsconv: cannot read the directory " << options.recurseDir << ": " << Errno(errno)
+                      << "; -r needs a directory of documents\n";
+            return kExitInputOutput;
+        }
+    } else if (!options.filesFrom.empty()) {
+        std::string error;
+        if (!ReadList(options.filesFrom, paths, error)) {
+            std::cerr << "pfsconv: " << error << "\n";
+            return kExitInputOutput;
+        }
+    }
+
     // The output directory is made if missing; everything below it is
     // entered without following links.
     std::error_code ec;
@@ -981,13 +1000,7 @@ int RunBatch(const CliOptions& options) {
     }
 
     std::vector<Item> items;
-    if (!options.recurseDir.empty()) {
-        FdGuard root(open(options.recurseDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (root.Get() < 0) {
-            std::cerr << "pfsconv: cannot read the directory " << options.recurseDir << ": " << Errno(errno)
-                      << "; -r needs a directory of documents\n";
-            return kExitInputOutput;
-        }
+    if (root.Get() >= 0) {
         Walker walker;
         struct stat out;
         if (fstat(outFd.Get(), &out) == 0) {
@@ -999,14 +1012,6 @@ int RunBatch(const CliOptions& options) {
         std::vector<std::string> mirror;
         walker.Walk(root.Get(), options.recurseDir, mirror, 0);
     } else {
-        std::vector<std::string> paths = options.inputs;
-        if (!options.filesFrom.empty()) {
-            std::string error;
-            if (!ReadList(options.filesFrom, paths, error)) {
-                std::cerr << "pfsconv: " << error << "\n";
-                return kExitInputOutput;
-            }
-        }
         for (const std::string& p : paths) {
             if (p == "-") {
                 items.push_back({p, {}, Skipped(p, Outcome::NotAFile,

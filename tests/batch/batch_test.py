@@ -236,6 +236,9 @@ class TreeConversion(BatchBase):
                 self.assertEqual(r.returncode, status, r.stderr)
                 self.assertIn(says, r.stderr)
                 self.assertTrue(r.stderr.startswith(b"pfsconv: "))
+        # A batch that cannot start makes no output directory.
+        for name in ["o", "o2", "o3"]:
+            self.assertFalse(os.path.exists(os.path.join(self.tmp, name)), name)
 
 
 class OutputSafety(BatchBase):
