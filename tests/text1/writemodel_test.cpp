@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "support/docbuilder.h"
+#include "support/resume.h"
 #include "text/attributes.h"
 #include "text/commands.h"
 #include "text/readstart.h"
@@ -200,7 +201,17 @@ Bytes RandomBody(Random& rng, int docType, std::size_t size, bool endOfText) {
             const std::uint8_t controls[] = {0x0C, 0x00, 0x07, 0x1F, 0x10, 0x0F, 0xB2, 0xE0};
             body.push_back(controls[rng.Below(std::size(controls))]);
         } else if (kind < 18) {
-            body.push_back(static_cast<std::uint8_t>(rng.Next()));
+            if (rng.Below(2) == 0) {
+                body.push_back(static_cast<std::uint8_t>(rng.Next()));
+            } else {
+                // Bytes with bit 7 among line ends: the next word's measure
+                // takes the byte after each of them along, line ends too.
+                const std::uint8_t others[] = {0x0D, 0x0D, 'a', ' '};
+                for (std::uint32_t n = 2 + rng.Below(40); n > 0; --n) {
+                    body.push_back(rng.Below(2) == 0 ? static_cast<std::uint8_t>(0x80 + rng.Below(0x40))
+                                                     : others[rng.Below(std::size(others))]);
+                }
+            }
         } else {
             // A line of the right length to make the next word's fit matter.
             body.insert(body.end(), 40 + rng.Below(25), 'm');
@@ -289,6 +300,11 @@ TEST(WriteTextModel, RandomBodiesSendWhatTheByteByByteReaderSends) {
                     ExpectSameAsModel(doc, stop, piece);
                     if (HasFatalFailure()) return;
                 }
+            }
+            // And from snapshots taken between reads, restored later.
+            if (seed % 10 == 0) {
+                SCOPED_TRACE(testing::Message() << "type " << docType << " seed " << seed << ", snapshots");
+                pfstest::ExpectResumable(doc, VW_TYPE_PFS_WRITE_A);
             }
         }
     }
