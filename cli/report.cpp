@@ -346,6 +346,9 @@ std::vector<std::string> LostFeatures(const pfshost::Document& doc, pfshost::For
     if (doc.facts.leftMargin != 0 || doc.facts.rightMargin != 0) has.margins = true;
 
     std::vector<std::string> lost;
+    // The trace records every callback, whatever --no-headers and
+    // --no-commands leave out of the other formats.
+    if (format == Format::Json) return lost;
     auto lose = [&](bool present, const char* what) {
         if (present) lost.emplace_back(what);
     };

@@ -79,6 +79,7 @@ TEST(Report, WhatEachFormatCannotKeep) {
         {"odt without headers", Format::Odt, 0, false, true, {"header and footer"}},
         {"fodt without commands", Format::Fodt, 0, true, false, {"embedded commands"}},
         {"json", Format::Json, 0, true, true, {}},
+        {"json keeps every callback", Format::Json, 0, false, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
