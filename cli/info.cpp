@@ -125,23 +125,24 @@ int RunInfo(const CliOptions& options) {
             std::ifstream in(path, std::ios::binary);
             std::ostringstream all;
             if (in) all << in.rdbuf();
-            if (!in || in.bad()) {
-                // Let the host name the cause (missing, directory, unreadable).
+            bytes = all.str();
+            // Nothing read: let the host name the cause (missing, a folder,
+            // unreadable, empty) with its exit status.
+            if (!in || in.bad() || bytes.empty()) {
                 const pfshost::IdentifyResult id = pfshost::IdentifyFile(path);
                 std::cerr << "pfsconv: "
                           << (id.message.empty() ? "cannot read " + path + "; check the name and its permissions"
                                                  : id.message)
                           << "\n";
-                worse(kExitInputOutput);
+                worse(id.status == pfshost::Status::Converted ? kExitInputOutput : pfshost::ExitStatus(id.status));
                 continue;
             }
-            bytes = all.str();
         }
         pfshost::ConvertOptions convert = options.Convert(pfshost::Format::Json);
         pfshost::Document doc;
         const pfshost::ConvertResult result = pfshost::ReadDocument(
             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-            path, convert, doc);
+            path == "-" ? "standard input" : path, convert, doc);
         if (!result.Ok()) {
             std::cerr << "pfsconv: " << result.message << "\n";
             worse(pfshost::ExitStatus(result.status));

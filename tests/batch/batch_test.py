@@ -448,14 +448,20 @@ class Info(BatchBase):
         cases = [
             ([self.doc("notes.txt")], 1, b"notes.txt"),
             ([os.path.join(self.tmp, "missing.doc")], 3, b"missing.doc"),
+            ([self.tmp], 3, b"is a folder"),
+            ([os.path.join(self.tmp, "empty.doc")], 1, b"empty.doc is empty"),
             ([self.doc("truncated.doc"), "--fail-if-warnings"], 4, b"truncated"),
             ([], 2, b"--info"),
         ]
+        open(os.path.join(self.tmp, "empty.doc"), "wb").close()
         for args, status, says in cases:
             with self.subTest(args=args):
                 r = pfsconv("--info", *args)
                 self.assertEqual(r.returncode, status, r.stderr)
                 self.assertIn(says, r.stderr)
+        r = pfsconv("--info", "-", stdin=b"")
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn(b"standard input is empty", r.stderr)
         r = pfsconv("--info", "-", stdin=open(self.doc("styled.doc"), "rb").read())
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(json.loads(r.stdout)["pageBreaks"], 1)
