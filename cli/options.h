@@ -29,7 +29,7 @@ struct CliOptions {
     bool quiet = false;                  // -q: no warnings on standard error
 
     bool identify = false;               // --identify
-    bool json = false;                   // --json (with --identify / --info)
+    bool json = false;                   // --json (with --identify)
     bool help = false;                   // -h, --help
     bool version = false;                // -V, --version
     bool listEncodings = false;          // --list-encodings
