@@ -208,7 +208,8 @@ Output:
 Other modes:
       --identify         print, for each INPUT, its kind and type id
       --json             with --identify: one JSON record per file
-      --info             print each INPUT's facts as JSON (margins, tabs, counts)
+      --info             print each INPUT's facts as JSON (margins, tabs,
+                         counts)
   -r, --recursive DIR    convert every document under DIR (with --output-dir)
       --files-from FILE  convert the documents listed in FILE (- = stdin)
       --output-dir DIR   where batch outputs go
