@@ -573,7 +573,7 @@ void WriteOdt(const Document& doc, std::ostream& out, bool flat, const ConvertOp
                          {"META-INF/manifest.xml", &streams[4].Xml()}});
     }
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw WriteError("the output stream refused the document (disk full or closed?)");
+    if (!out) throw WriteError("the output refused the document; check that the disk or device is not full and accepts writing");
 }
 
 }  // namespace pfshost
