@@ -82,6 +82,8 @@ int Identify(const CliOptions& o) {
                       << pfshost::JsonString(r.message) << "}\n";
         } else if (r.status == pfshost::Status::NotADocument) {
             std::cout << shown << ": not one of these documents\n";
+        } else {
+            std::cout << shown << ": cannot be read\n";   // why: on standard error
         }
         std::cerr << "pfsconv: " << r.message << "\n";
         const int s = pfshost::ExitStatus(r.status);

@@ -221,8 +221,8 @@ TEST(Cli, Identify) {
          {"{\"file\":\"" + kLetter + "\",\"kind\":\"PFS: WRITE A\",\"typeId\":1012,\"docType\":1}\n"}, {}},
         {"a document and a text file", {"--identify", kLetter, "{dir}/notes.txt"}, 1,
          {"PFS: WRITE A", "notes.txt: not one of these documents"}, {"notes.txt is not a PFS:Write"}},
-        {"a missing file counts as an input error", {"--identify", "{dir}/notes.txt", "{dir}/gone.pfs"}, 3, {},
-         {"gone.pfs"}},
+        {"a missing file counts as an input error", {"--identify", "{dir}/notes.txt", "{dir}/gone.pfs"}, 3,
+         {"notes.txt: not one of these documents\n", "gone.pfs: cannot be read\n"}, {"gone.pfs: no such file"}},
         {"standard input", {"--identify", "-"}, 0, {"-: PFS: WRITE A (type id 1012)"}, {},
          clitest::ReadFile(kLetter)},
     });
