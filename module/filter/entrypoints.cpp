@@ -81,6 +81,9 @@ void VwFreeProc(ProcData* proc) {
 void VwLocalUp(HostFile* host, BufferedFile** file, ProcData* proc) {
     *file = pfs::CreateBufferedFile(host);
     pfs::ResetCallbacks(proc);
+    // A new file may take the address of an old one: nothing measured in
+    // the old one holds.
+    proc->nextWord = {};
 }
 
 void VwLocalDown(BufferedFile* file, HostFile** host) { *host = pfs::FreeBufferedFile(file); }

@@ -9,6 +9,7 @@
 
 #include "io/bufferedfile.h"
 #include "pfsfilter/pfsfilter.h"
+#include "text/nextword.h"
 
 namespace pfs {
 
@@ -75,6 +76,7 @@ struct DocFacts {
 struct ProcData {
     pfs::SaveArea save;             // first VW_SAVEAREA_SIZE bytes
     pfs::DocFacts doc;
+    pfs::NextWordState nextWord;    // the lookahead's kept measure, not saved
     SoRoutine soRtn[SO_ID_COUNT];   // slot id - 1
     std::uint32_t user1;
     std::uint32_t user2;

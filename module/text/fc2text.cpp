@@ -11,6 +11,7 @@
 
 #include "text/attributes.h"
 #include "text/commands.h"
+#include "text/nextword.h"
 #include "text/readstart.h"
 
 namespace pfs {
@@ -202,8 +203,12 @@ std::int16_t ReadFirstChoice2Text(BufferedFile* file, ProcData* proc) {
             PutParaSpacing(proc, byte == kLineEndDouble ? kDoubleLine : kSingleLine);
             std::uint8_t hardEnd = 1;
             if (column != leadSpaces) {
+                // Measured as TestFirstChoiceSoftLineEnd measures, but kept
+                // from one line end to the next: a measured word may run
+                // over many of the reader's line ends.
                 in.Store();
-                TestFirstChoiceSoftLineEnd(file, column, &hardEnd, proc);
+                const std::int32_t room = std::int32_t{save.rightMargin} - column;
+                if (NextWordLongerThan<FirstChoiceWordToken>(proc->nextWord, file, room)) hardEnd = 0;
                 in.Load();
             }
             if (hardEnd != 0) {

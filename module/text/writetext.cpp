@@ -14,6 +14,7 @@
 
 #include "text/attributes.h"
 #include "text/commands.h"
+#include "text/nextword.h"
 #include "text/readstart.h"
 
 namespace pfs {
@@ -266,7 +267,15 @@ std::int16_t ReadWriteText(BufferedFile* file, ProcData* proc) {
                 leadSpaces = 0;
             }
             // An empty line is never measured and always ends its paragraph.
-            if (column != leadSpaces) {
+            if (column != leadSpaces && ibm) {
+                // A measured word may run over many of the reader's line ends
+                // (characters 0x80-0xBF take no attribute byte in the
+                // reader): the measure is kept from one line end to the next.
+                in.Store();
+                const std::int32_t room = static_cast<std::int32_t>(save.rightMargin) - column;
+                if (NextWordLongerThan<WriteWordToken>(proc->nextWord, file, room)) hardEnd = 0;
+                in.Load();
+            } else if (column != leadSpaces) {
                 // Measured in place while the window holds the next word.
                 const int fits = in.FitsInWindow(static_cast<std::int32_t>(save.rightMargin) - column);
                 if (fits == 0) {

@@ -71,6 +71,18 @@ Bytes Rulers(const Variant& v, std::size_t n) {
     return Opening(v) + Repeat(B("T[]"), n);
 }
 
+// Lines whose next word, as the line end's lookahead reads it, runs over
+// the following line ends: in DocType 3 a character 0x80-0xBF takes the
+// byte after it (the line end) in the lookahead only; in First Choice 2.0
+// the lookahead passes a whole run of continuation bytes where the reader
+// takes one and meets the line end after it.  Elsewhere the same bytes are
+// plain text.
+Bytes WordsOverLineEnds(const Variant& v, std::size_t n) {
+    if (v.docType == 3) return Opening(v) + Repeat({0x80, kCr}, n);
+    if (v.docType == 6 && !IsFc3(v)) return Repeat({0xC1, 0x40, 0x40, 0x0C}, n);
+    return Opening(v) + Repeat({0xC1, 0x40, 0x40, kCr}, n);
+}
+
 Bytes LineEnds(const Variant& v, std::size_t n) {
     if (v.docType == 6 && !IsFc3(v)) return Repeat({0x0C, kCr}, n);
     return Repeat(LineEnd(v), n);
@@ -112,11 +124,17 @@ const std::vector<Pathology>& Pathologies() {
         {"spaces", Spaces},
         {"attribute-soup", AttributeSoup},
         {"short-lines", ShortLines},
+        {"words-over-line-ends", WordsOverLineEnds},
     };
     return pathologies;
 }
 
-Bytes MakeDocument(const Variant& v, const Bytes& body, bool withHeaderFooter) {
+// The stored margin words of wide margins: column 0 and the widest right
+// margin, 32766.
+constexpr std::uint16_t kWideLeftWord = 1;
+constexpr std::uint16_t kWideRightWord = 0x7FFF;
+
+Bytes MakeDocument(const Variant& v, const Bytes& body, bool withHeaderFooter, bool wideMargins) {
     const std::array<std::string, 4> lines{"Header one", "Header two *N*", "Footer \x0D one",
                                            "Footer two"};
     if (v.docType == 6) {
@@ -124,6 +142,10 @@ Bytes MakeDocument(const Variant& v, const Bytes& body, bool withHeaderFooter) {
         doc.version = v.fcVersion;
         doc.tabColumns = {5, 10, 20};
         if (withHeaderFooter) doc.hfText = lines;
+        if (wideMargins) {
+            doc.leftMarginWord = kWideLeftWord;
+            doc.rightMarginWord = kWideRightWord;
+        }
         doc.body = body;
         return doc.Build();
     }
@@ -131,6 +153,10 @@ Bytes MakeDocument(const Variant& v, const Bytes& body, bool withHeaderFooter) {
     doc.docType = v.docType;
     doc.tabSlots = {{15, 5}, {16, 12}, {15, 30}};
     if (withHeaderFooter) doc.hfText = lines;
+    if (wideMargins) {
+        doc.leftMarginWord = kWideLeftWord;
+        doc.rightMarginWord = kWideRightWord;
+    }
     doc.body = body;
     return doc.Build();
 }

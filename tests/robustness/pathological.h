@@ -1,8 +1,9 @@
 // Documents of every variant built to strain the readers: one huge word,
 // thousands of stars, endless continuation bytes, format records that
 // announce more than the file holds, long runs of line-opening bytes,
-// rulers of hundreds of markers, nothing but line ends.  Shared by the
-// termination tests and the fuzz seed corpus.
+// rulers of hundreds of markers, nothing but line ends, words whose
+// measure runs over the reader's line ends.  Shared by the termination
+// tests and the fuzz seed corpus.
 #pragma once
 
 #include <cstddef>
@@ -34,8 +35,11 @@ struct Pathology {
 const std::vector<Pathology>& Pathologies();
 
 // The whole file: the variant's header (with header and footer lines when
-// asked) and the body.
-Bytes MakeDocument(const Variant& variant, const Bytes& body, bool withHeaderFooter = false);
+// asked) and the body.  Wide margins run from column 0 to the widest right
+// margin a header can hold, so that every line end measures as far ahead
+// as it ever can.
+Bytes MakeDocument(const Variant& variant, const Bytes& body, bool withHeaderFooter = false,
+                   bool wideMargins = false);
 
 // A realistic document of the variant of about n bytes of body.
 Bytes SampleDocument(const Variant& variant, std::size_t n);

@@ -89,6 +89,14 @@ std::vector<Seed> ModuleSeeds() {
             seeds.push_back({std::string(v.name) + "-" + p.name,
                              pfsfuzz::MakeModuleInput(stops, MakeDocument(v, body, false))});
         }
+        // The widest margins make every line end measure as far as it can.
+        for (const Pathology& p : Pathologies()) {
+            if (std::string(p.name) != "words-over-line-ends") continue;
+            Bytes body = p.make(v, kPathologyBytes);
+            body.push_back(0x0E);
+            seeds.push_back({std::string(v.name) + "-" + p.name + "-wide",
+                             pfsfuzz::MakeModuleInput(stops, MakeDocument(v, body, false, true))});
+        }
     }
     return seeds;
 }

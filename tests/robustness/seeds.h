@@ -1,6 +1,6 @@
 // The seed corpus of the fuzz targets, made with the test document builder:
 // a sample of every variant under several host plans, and every
-// pathological body of every variant in small.  tools/make_seeds (built as
+// pathological body of every variant in small.  make_seeds.cpp (built as
 // pfs_make_fuzz_seeds) writes it to fuzz/corpus/.
 #pragma once
 

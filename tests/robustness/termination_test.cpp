@@ -29,6 +29,7 @@ struct Case {
     const Pathology* pathology;
     bool terminated;  // the body ends with the end-of-text byte
     bool headerFooter;
+    bool wideMargins;
 };
 
 std::vector<Case> AllCases() {
@@ -37,7 +38,9 @@ std::vector<Case> AllCases() {
     for (const Variant& v : Variants()) {
         for (const Pathology& p : Pathologies()) {
             for (bool terminated : {true, false}) {
-                cases.push_back({&v, &p, terminated, (i++ % 3) == 0});
+                for (bool wide : {false, true}) {
+                    cases.push_back({&v, &p, terminated, (i++ % 3) == 0, wide});
+                }
             }
         }
     }
@@ -47,12 +50,13 @@ std::vector<Case> AllCases() {
 Bytes DocumentOf(const Case& c) {
     Bytes body = c.pathology->make(*c.variant, kBodyBytes);
     if (c.terminated) body.push_back(0x0E);
-    return MakeDocument(*c.variant, body, c.headerFooter);
+    return MakeDocument(*c.variant, body, c.headerFooter, c.wideMargins);
 }
 
 std::string Name(const Case& c) {
     return std::string(c.variant->name) + " / " + c.pathology->name +
-           (c.terminated ? " / ended" : " / unended") + (c.headerFooter ? " / header lines" : "");
+           (c.terminated ? " / ended" : " / unended") + (c.headerFooter ? " / header lines" : "") +
+           (c.wideMargins ? " / wide margins" : "");
 }
 
 std::int16_t TypeIdOf(const Variant& v) {

@@ -1,0 +1,146 @@
+// The measure of the next line's first word, remembered from one line end
+// to the next within a read.
+//
+// The lookaheads of DocType 3 and of First Choice 2.0 split the bytes
+// differently from their readers (an IBM character 0x80-0xBF takes an
+// attribute byte in the lookahead only; a First Choice continuation run is
+// one byte long in the reader, any length in the lookahead), so one
+// measured word may hold many of the line ends the reader meets after it.
+// Measured afresh at each of them, a long word of such lines costs its
+// length at every line end: a conversion whose work grows with the square
+// of the file.  The measure is kept instead, in the stream's record from
+// one read to the next: the word's first and last byte and the count of
+// its characters, and a mark that follows the reader.  A line end inside the word, at a character boundary of the
+// measure, has the rest of the word as its answer: the same answer as a
+// fresh measure, whose characters would be the same ones, since a
+// character is read the same way from wherever it starts.
+//
+// Token is the lookahead's way of reading one character:
+//   static WordToken Token::Next(BufferedFile*)
+// reads one character with what belongs to it and answers its kind.
+// The measure depends on the file's bytes alone, not on the reader's
+// state, so a host that hands back an earlier SaveArea gets the same
+// answers; VwStreamOpen clears it with the rest of the document's facts.
+#pragma once
+
+#include <cstdint>
+
+#include "io/bufferedfile.h"
+
+namespace pfs {
+
+enum class WordToken : std::uint8_t { kStop, kSpace, kChar };
+
+// What follows the last character measured.
+enum class WordEnd : std::uint8_t { kOpen, kSpace, kStop };
+
+// The kept measure; all zero is no measure.
+struct NextWordState {
+    BufferedFile* file;     // the file measured; null: nothing kept
+    std::uint8_t inWord;    // the mark stands inside the word (or at its start)
+    WordEnd end;
+    std::uint32_t mark;     // a character boundary at or before the reader
+    std::uint32_t start;    // the word's first character
+    std::uint32_t last;     // just past the last character measured
+    std::int32_t count;     // characters from start to last
+    std::int32_t passed;    // of them, before the mark
+};
+
+namespace nextword {
+
+// Beyond the room that one line needs, a word is measured this many bytes
+// further at a time, so that the measures of later lines, and the windows
+// they fill, cost no more than the bytes they pass.
+inline constexpr std::uint32_t kAhead = 2 * kWindowSize;
+
+inline std::int32_t Rest(const NextWordState& m) { return m.inWord != 0 ? m.count - m.passed : m.count; }
+
+// A measure from at: the spaces before the word, then its first character
+// (Extend takes more when they are needed).
+template <typename Token>
+void Measure(NextWordState& m, BufferedFile* file, std::uint32_t at) {
+    m.file = file;
+    m.mark = at;
+    m.passed = 0;
+    m.count = 0;
+    for (;;) {
+        const std::uint32_t before = TellBufferedFile(file);
+        const WordToken t = Token::Next(file);
+        if (t == WordToken::kSpace) continue;
+        m.start = before;
+        if (t == WordToken::kChar) {
+            m.end = WordEnd::kOpen;
+            m.count = 1;
+            m.last = TellBufferedFile(file);
+        } else {
+            m.end = WordEnd::kStop;
+            m.last = before;
+        }
+        break;
+    }
+    m.inWord = m.mark == m.start ? 1 : 0;
+}
+
+// Takes more of an open word: at least until it has a character past the
+// mark, is longer than room and reaches kAhead bytes further, or until it
+// ends.
+template <typename Token>
+void Extend(NextWordState& m, BufferedFile* file, std::int32_t room) {
+    SeekBufferedFile(file, m.last);
+    const std::uint32_t from = m.last;
+    while (m.end == WordEnd::kOpen && (Rest(m) == 0 || Rest(m) <= room || m.last - from < kAhead)) {
+        const WordToken t = Token::Next(file);
+        if (t == WordToken::kChar) {
+            ++m.count;
+            m.last = TellBufferedFile(file);
+        } else {
+            m.end = t == WordToken::kSpace ? WordEnd::kSpace : WordEnd::kStop;
+        }
+    }
+}
+
+// Moves the mark on to at, a character at a time; false when at lies
+// outside the measure or between the bytes of one character.
+template <typename Token>
+bool Follow(NextWordState& m, BufferedFile* file, std::uint32_t at) {
+    if (m.file != file || at < m.mark || at > m.last) return false;
+    if (at == m.mark) return true;
+    SeekBufferedFile(file, m.mark);
+    while (m.mark < at) {
+        if (m.mark == m.start) m.inWord = 1;
+        Token::Next(file);
+        m.mark = TellBufferedFile(file);
+        if (m.inWord != 0) ++m.passed;
+    }
+    if (m.mark == m.start) m.inWord = 1;
+    SeekBufferedFile(file, at);
+    return m.mark == at;
+}
+
+}  // namespace nextword
+
+// Whether the first word after the file's current position is longer than
+// room columns (and not empty): the line before it was wrapped.  Leaves the
+// position where it found it.
+template <typename Token>
+bool NextWordLongerThan(NextWordState& m, BufferedFile* file, std::int32_t room) {
+    using namespace nextword;
+    const std::uint32_t at = TellBufferedFile(file);
+    if (!Follow<Token>(m, file, at)) {
+        SeekBufferedFile(file, at);
+        Measure<Token>(m, file, at);
+    }
+    for (;;) {
+        if (m.end == WordEnd::kOpen && (Rest(m) == 0 || Rest(m) <= room)) Extend<Token>(m, file, room);
+        if (Rest(m) != 0 || m.end != WordEnd::kSpace) break;
+        // The word ended here; a fresh measure passes the spaces (and ends
+        // this loop: it has a character or meets a stop).
+        SeekBufferedFile(file, at);
+        Measure<Token>(m, file, at);
+    }
+    SeekBufferedFile(file, at);
+    const std::int32_t rest = Rest(m);
+    return rest != 0 && rest > room;
+}
+
+}  // namespace pfs
