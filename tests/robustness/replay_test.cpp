@@ -48,13 +48,19 @@ TEST(Replay, ModuleRegressionsRunClean) {
     }
 }
 
+// The checked-in seeds are what the document builder makes today.
 TEST(Replay, TheCheckedInCorpusHoldsEveryGeneratedSeed) {
-    const fs::path dir = fs::path(PFS_FUZZ_DIR) / "corpus/module";
-    for (const Seed& seed : ModuleSeeds()) {
-        SCOPED_TRACE(seed.first);
-        EXPECT_TRUE(fs::exists(dir / seed.first)) << "regenerate with pfs_make_fuzz_seeds fuzz/corpus";
-        ExpectClean(seed.first, seed.second);
+    const std::pair<const char*, std::vector<Seed>> targets[] = {{"corpus/module", ModuleSeeds()},
+                                                                 {"corpus/host", HostSeeds()}};
+    for (const auto& [folder, seeds] : targets) {
+        const fs::path dir = fs::path(PFS_FUZZ_DIR) / folder;
+        for (const Seed& seed : seeds) {
+            SCOPED_TRACE((dir / seed.first).string());
+            EXPECT_EQ(ReadFile(dir / seed.first), seed.second)
+                << "missing or stale: regenerate with pfs_make_fuzz_seeds fuzz/corpus";
+        }
     }
+    for (const Seed& seed : ModuleSeeds()) ExpectClean(seed.first, seed.second);
 }
 
 // The harness itself finds what it is meant to find.
