@@ -46,16 +46,23 @@ Bytes OpenCommands(const Variant& v, std::size_t n) {
     return Opening(v) + Repeat(B("*JUSTIFY *NEW *P text "), n / 2) + Repeat(B("*PRINTER "), n / 2);
 }
 
+// A lead byte followed by nothing but continuation bytes (First Choice
+// 3.0); elsewhere a character whose attribute prefix runs on, right after
+// a line end, so that the line end's lookahead passes the whole run.
 Bytes Continuations(const Variant& v, std::size_t n) {
     if (IsFc3(v)) return Bytes{0x40} + Repeat({0x40}, n);
-    return Opening(v) + Bytes{0xC1} + Repeat({0x40}, n);
+    return Opening(v) + B("a") + LineEnd(v) + Bytes{0xC1} + Repeat({0x40}, n);
 }
 
 Bytes HighBytes(const Variant& v, std::size_t n) { return Opening(v) + Repeat({0xFF}, n); }
 
-Bytes FormatRecords(const Variant&, std::size_t n) {
-    // Each record announces 255 bytes; the last one runs past the end.
-    return Repeat({0x07, 0xFF, 0x01, 0x05, 0x4B}, n) + Bytes{0x07, 0xFF};
+// Each record announces 255 bytes; the last one runs past the end.  The
+// first half stands at the start of the text, where the open consumes
+// them; the second half inside a line, where the reader of types 4 and 5
+// meets them (in the other variants they are text).
+Bytes FormatRecords(const Variant& v, std::size_t n) {
+    const Bytes records = Repeat({0x07, 0xFF, 0x01, 0x05, 0x4B}, n / 2);
+    return records + Opening(v) + B("text") + records + Bytes{0x07, 0xFF};
 }
 
 Bytes LineOpeners(const Variant& v, std::size_t n) {
