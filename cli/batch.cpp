@@ -486,7 +486,7 @@ public:
             ReapFinished();
             StopLateWorkers();
             Progress(false);
-            if (!running_.empty() || next >= items_.size()) Pending(wanted, 50);
+            if (!running_.empty()) Pending(wanted, 50);
         }
         if (interrupted_) StopAll();
         Progress(true);
