@@ -343,17 +343,31 @@ public:
     PendingOutput& operator=(const PendingOutput&) = delete;
     ~PendingOutput() { Release(); }
 
-    void Set(const std::string& path) {
-        if (path.size() >= kPendingPathMax) return;   // not removable on a signal; still removed on failure
-        for (int i = 0; i < kPendingSlots; ++i) {
-            int expected = 0;
-            if (gPendingState[i].compare_exchange_strong(expected, 1)) {
-                std::memcpy(gPendingPath[i], path.c_str(), path.size() + 1);
+    // Makes the temporary file with mkstemp from templ (a name ending in
+    // XXXXXX, with its NUL), written straight into a slot that already
+    // counts as naming a file, so that a signal at any moment finds the
+    // file once it exists (before, the name matches no file, and removing
+    // it does nothing).  The name made is copied back into templ.
+    // Answers what mkstemp answers.
+    int Create(std::vector<char>& templ) {
+        const std::size_t size = templ.size();
+        if (size <= kPendingPathMax) {
+            for (int i = 0; i < kPendingSlots; ++i) {
+                int expected = 0;
+                if (!gPendingState[i].compare_exchange_strong(expected, 1)) continue;
+                std::memcpy(gPendingPath[i], templ.data(), size);
                 gPendingState[i].store(2);
+                const int fd = ::mkstemp(gPendingPath[i]);
+                if (fd < 0) {
+                    gPendingState[i].store(0);
+                    return fd;
+                }
+                std::memcpy(templ.data(), gPendingPath[i], size);
                 slot_ = i;
-                return;
+                return fd;
             }
         }
+        return ::mkstemp(templ.data());  // not removable on a signal; still removed on failure
     }
     void Release() {
         if (slot_ >= 0) gPendingState[slot_].store(0);
@@ -430,7 +444,7 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
     templ.push_back('\0');
     pending.reserve(templ.size());  // so that noting the file below cannot fail
     PendingOutput interruptible;
-    const int fd = ::mkstemp(templ.data());
+    const int fd = interruptible.Create(templ);
     if (fd < 0) {
         const int e = errno;
         r.status = Status::OutputError;
@@ -453,7 +467,6 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
     }
     tmp.assign(templ.data());
     pending = tmp;
-    interruptible.Set(tmp);
     // A replaced file keeps its permissions; a new one gets the usual ones.
     ::fchmod(fd, replacing ? (ost.st_mode & 07777) : CreationMode());
     ::close(fd);
