@@ -158,6 +158,13 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         r.message = "cannot convert " + name + ": " + outcome.error;
         return r;
     }
+    // A read that failed made the module meet the end of the file there:
+    // the failure, not what the module made of it, is the cause.
+    if (in.Failed()) {
+        r.status = Status::InputError;
+        r.message = in.Error();
+        return r;
+    }
     if (!outcome.opened) {
         r.status = Status::NotADocument;
         r.message = "the filter module (" + module->path + ") does not recognise " + name + " as " +
@@ -167,11 +174,6 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     if (!outcome.error.empty()) {
         r.status = Status::OutputError;
         r.message = "converting " + name + " failed: " + outcome.error;
-        return r;
-    }
-    if (in.Failed()) {
-        r.status = Status::InputError;
-        r.message = in.Error();
         return r;
     }
     assembler.Finish();
