@@ -289,28 +289,38 @@ private:
     }
 
     // A body paragraph, split at its page breaks: the text after a break
-    // opens a paragraph on the next page; a break that ends the paragraph
-    // is left to the paragraph that follows.
+    // opens a paragraph on the next page; a break with nothing to show
+    // after it (the paragraph's end, or commands left out) is left to the
+    // paragraph that follows.  As in text and HTML, the first piece that
+    // shows anything carries the first-line indent, and an empty paragraph
+    // (an empty line of the document) is kept.
     void BodyParagraph(const Paragraph& para) {
         std::size_t start = 0;
         for (std::size_t i = 0; i < para.runs.size(); ++i) {
             if (para.runs[i].kind != RunKind::PageBreak) continue;
-            if (i > start) {
+            if (Shows(para, start, i)) {
                 OpenParagraph(para);
                 ParagraphContent(para, start, i);
                 out_.closeParagraph();
+                firstPiece_ = false;
             }
             breakPending_ = true;
             start = i + 1;
-            firstPiece_ = false;
         }
-        const bool endsWithBreak = start > 0 && start == para.runs.size();
-        if (!endsWithBreak) {
+        if (para.runs.empty() || Shows(para, start, para.runs.size())) {
             OpenParagraph(para);
             ParagraphContent(para, start, para.runs.size());
             out_.closeParagraph();
         }
         firstPiece_ = true;
+    }
+
+    // Whether runs [from, to) hold anything the output keeps.
+    bool Shows(const Paragraph& para, std::size_t from, std::size_t to) const {
+        for (std::size_t i = from; i < to; ++i) {
+            if (para.runs[i].kind != RunKind::Command || options_.commands) return true;
+        }
+        return false;
     }
 
     void OpenParagraph(const Paragraph& para, Gap gap = {}) {

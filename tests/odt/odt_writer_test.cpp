@@ -230,7 +230,26 @@ TEST(OdtWriter, OptionsLeaveOutHeadersAndCommands) {
         ASSERT_TRUE(xml.WellFormed());
         EXPECT_EQ(xml.Count("//style:header") + xml.Count("//style:footer"), 2 * c.headerCount);
         EXPECT_EQ(xml.Count("//text:p[contains(., '*NEW PAGE*')]"), c.commandCount);
+        // Without its command the paragraph that held only a page break is
+        // gone, and its break starts the next one, as in text and HTML.
+        EXPECT_EQ(xml.Count("//office:text/text:p[not(node())]"), 1);
+        EXPECT_EQ(ParagraphProperty(xml, "narrower", "fo:break-before"), c.commands ? "" : "page");
     }
+}
+
+TEST(OdtWriter, AParagraphOpeningWithAPageBreakKeepsItsFirstLineIndent) {
+    Document doc;
+    doc.facts.leftMargin = 10 * kColumn;
+    doc.facts.rightMargin = 70 * kColumn;
+    doc.body.push_back(Para({Text("first page")}));
+    Paragraph indented = Para({Item(RunKind::PageBreak), Text("Indented on the new page")});
+    indented.firstLineIndent = 5 * kColumn;
+    doc.body.push_back(indented);
+    const Xml xml(Write(doc, true));
+    ASSERT_TRUE(xml.WellFormed());
+    EXPECT_EQ(ParagraphProperty(xml, "Indented", "fo:break-before"), "page");
+    EXPECT_EQ(ParagraphProperty(xml, "Indented", "fo:text-indent"), "0.5000in");
+    EXPECT_EQ(xml.Count("//office:text/text:p"), 2);
 }
 
 TEST(OdtWriter, AnyTextGivesWellFormedXml) {
