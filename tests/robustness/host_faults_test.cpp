@@ -115,12 +115,14 @@ TEST(HostFaults, EveryAllocationOfAConversionCanFail) {
         const char* variant;
         pfshost::Format format;
         const char* extension;
+        bool sampled;  // only some allocations fail: most are the ODT libraries' own
     };
     const Case cases[] = {
-        {"write-b", pfshost::Format::Text, ".txt"},
-        {"firstchoice3", pfshost::Format::Html, ".html"},
-        {"prowrite1", pfshost::Format::Json, ".jsonl"},
-        {"firstchoice2", pfshost::Format::Odt, ".odt"},
+        {"write-b", pfshost::Format::Text, ".txt", false},
+        {"ibm", pfshost::Format::Markdown, ".md", false},
+        {"firstchoice3", pfshost::Format::Html, ".html", false},
+        {"prowrite1", pfshost::Format::Json, ".jsonl", false},
+        {"firstchoice2", pfshost::Format::Odt, ".odt", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
@@ -150,8 +152,8 @@ TEST(HostFaults, EveryAllocationOfAConversionCanFail) {
         fs::remove(output);
         ASSERT_GT(total, 0);
 
-        // Each allocation in turn fails (a sample of them in long runs).
-        const long step = std::max(1L, total / 400);
+        // Each allocation in turn fails (a sample of them in ODT).
+        const long step = c.sampled ? std::max(1L, total / 400) : 1;
         std::vector<long> escaped, leftBehind, wrongOutput;
         for (long n = 1; n <= total; n += step) {
             pfshost::ConvertResult r;
