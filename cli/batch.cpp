@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "host/hostfile.h"
 #include "report.h"
 
 namespace pfsconv {
@@ -573,6 +574,16 @@ private:
             r.outcome = Outcome::NotAFile;
             r.message = item.path + (S_ISDIR(st.st_mode) ? " is a directory; use -r to convert a tree"
                                                          : " is not a regular file; it was skipped");
+            Record(index, std::move(r));
+            return;
+        }
+        // Positions in the module are 32-bit; such a file is neither hashed
+        // nor handed to a worker, which could not hold it.
+        if (static_cast<std::uint64_t>(st.st_size) > pfshost::kMaxInputSize) {
+            r.outcome = Outcome::InputError;
+            r.size = static_cast<std::uint64_t>(st.st_size);
+            r.message = item.path + " is larger than 4 GiB; documents of these kinds are far smaller, so it is "
+                        "not one of them";
             Record(index, std::move(r));
             return;
         }

@@ -241,6 +241,22 @@ class TreeConversion(BatchBase):
             self.assertFalse(os.path.exists(os.path.join(self.tmp, name)), name)
 
 
+    def test_input_over_4_gib_is_refused_at_once(self):
+        root = self.tree({"a.doc": "write-a.doc"})
+        huge = os.path.join(root, "huge.doc")
+        with open(self.doc("write-a.doc"), "rb") as f, open(huge, "wb") as g:
+            g.write(f.read())   # a signature, then a sparse hole up to 4 GiB and a byte
+        os.truncate(huge, (1 << 32) + 1)
+        report = os.path.join(self.tmp, "r.jsonl")
+        r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "out"), "--report", report, timeout=30)
+        self.assertEqual(r.returncode, 3, r.stderr)
+        self.assertIn(b"huge.doc is larger than 4 GiB", r.stderr)
+        statuses = {os.path.basename(x["path"]): x for x in records(report)}
+        self.assertEqual(statuses["a.doc"]["status"], "converted")
+        self.assertEqual(statuses["huge.doc"]["status"], "input-error")
+        self.assertEqual(statuses["huge.doc"]["size"], (1 << 32) + 1)
+
+
 class OutputSafety(BatchBase):
     def test_names_never_lead_outside_the_output_directory(self):
         root = self.tree({
