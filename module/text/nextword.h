@@ -42,8 +42,8 @@ struct NextWordState {
     std::uint32_t mark;     // a character boundary at or before the reader
     std::uint32_t start;    // the word's first character
     std::uint32_t last;     // just past the last character measured
-    std::int32_t count;     // characters from start to last
-    std::int32_t passed;    // of them, before the mark
+    std::int64_t count;     // characters from start to last (a word may fill the file)
+    std::int64_t passed;    // of them, before the mark
 };
 
 namespace nextword {
@@ -53,7 +53,7 @@ namespace nextword {
 // they fill, cost no more than the bytes they pass.
 inline constexpr std::uint32_t kAhead = 2 * kWindowSize;
 
-inline std::int32_t Rest(const NextWordState& m) { return m.inWord != 0 ? m.count - m.passed : m.count; }
+inline std::int64_t Rest(const NextWordState& m) { return m.inWord != 0 ? m.count - m.passed : m.count; }
 
 // A measure from at: the spaces before the word, then its first character
 // (Extend takes more when they are needed).
@@ -108,8 +108,17 @@ bool Follow(NextWordState& m, BufferedFile* file, std::uint32_t at) {
     SeekBufferedFile(file, m.mark);
     while (m.mark < at) {
         if (m.mark == m.start) m.inWord = 1;
-        Token::Next(file);
-        m.mark = TellBufferedFile(file);
+        // Within the measure every character is one; a stop, or a read
+        // that does not move on, means the host's file now answers
+        // otherwise (a read that failed or succeeds this time).
+        const WordToken t = Token::Next(file);
+        const std::uint32_t next = TellBufferedFile(file);
+        if (t == WordToken::kStop || next <= m.mark) {
+            m.file = nullptr;
+            SeekBufferedFile(file, at);
+            return false;
+        }
+        m.mark = next;
         if (m.inWord != 0) ++m.passed;
     }
     if (m.mark == m.start) m.inWord = 1;
@@ -139,7 +148,7 @@ bool NextWordLongerThan(NextWordState& m, BufferedFile* file, std::int32_t room)
         Measure<Token>(m, file, at);
     }
     SeekBufferedFile(file, at);
-    const std::int32_t rest = Rest(m);
+    const std::int64_t rest = Rest(m);
     return rest != 0 && rest > room;
 }
 

@@ -102,5 +102,29 @@ TEST(NextWord, KeptMeasureAnswersAsAFreshOneAtEveryPosition) {
     }
 }
 
+// A host file whose reads fail once a long word has been measured: the
+// kept measure no longer matches what the file answers, and the next word
+// is measured afresh (here: the end of the file) rather than followed
+// through reads that never move on.
+TEST(NextWord, AFileThatStopsAnsweringInsideAKeptMeasureIsMeasuredAfresh) {
+    Body b(Bytes(80000, 'w'));
+    pfs::NextWordState kept{};
+    constexpr std::int32_t kRoom = 32766;
+    using Measure = pfs::WriteWordToken;
+    EXPECT_TRUE(pfs::NextWordLongerThan<Measure>(kept, b.file, kRoom));
+    // One character on, the rest of the word is no longer than the room:
+    // it is measured further, past the most reads the file counts beyond
+    // its end.
+    pfs::SeekBufferedFile(b.file, 1);
+    EXPECT_TRUE(pfs::NextWordLongerThan<Measure>(kept, b.file, kRoom));
+    ASSERT_GT(kept.last - kept.mark, 32768u);
+
+    b.mem.failAllReads = true;
+    const std::uint32_t at = kept.last;
+    pfs::SeekBufferedFile(b.file, at);
+    EXPECT_FALSE(pfs::NextWordLongerThan<Measure>(kept, b.file, kRoom));
+    EXPECT_EQ(pfs::TellBufferedFile(b.file), at);
+}
+
 }  // namespace
 }  // namespace text2
