@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,8 +68,10 @@ struct Outcome {
 };
 
 // Starts pfsconv with args; asNobody runs it as an unprivileged user (for
-// permissions, which do not bind root).
-pid_t Start(const std::vector<std::string>& args, const fs::path& errFile, bool asNobody = false) {
+// permissions, which do not bind root); a file size limit makes every file
+// it writes fill up at that size, as on a full disk.
+pid_t Start(const std::vector<std::string>& args, const fs::path& errFile, bool asNobody = false,
+            rlim_t fileSizeLimit = RLIM_INFINITY) {
     std::vector<std::string> argv;
     if (asNobody) argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     argv.push_back(PFSCONV_PATH);
@@ -80,6 +83,12 @@ pid_t Start(const std::vector<std::string>& args, const fs::path& errFile, bool 
         ::dup2(err, 2);
         ::dup2(out, 1);
         ::setpgid(0, 0);
+        if (fileSizeLimit != RLIM_INFINITY) {
+            // A write past the limit then fails with EFBIG instead of a signal.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         std::vector<char*> cargv;
         for (std::string& a : argv) cargv.push_back(a.data());
         cargv.push_back(nullptr);
@@ -98,9 +107,10 @@ Outcome Finish(pid_t pid, const fs::path& errFile) {
     return r;
 }
 
-Outcome Pfsconv(const std::vector<std::string>& args, bool asNobody = false) {
+Outcome Pfsconv(const std::vector<std::string>& args, bool asNobody = false,
+               rlim_t fileSizeLimit = RLIM_INFINITY) {
     const fs::path errFile = fs::temp_directory_path() / ("pfsconv-err-" + std::to_string(::getpid()));
-    Outcome r = Finish(Start(args, errFile, asNobody), errFile);
+    Outcome r = Finish(Start(args, errFile, asNobody, fileSizeLimit), errFile);
     fs::remove(errFile);
     return r;
 }
@@ -145,6 +155,7 @@ TEST(Pfsconv, EachBadInputOrOutputGetsOneLineADocumentedStatusAndNoOutput) {
         int status;
         std::vector<std::string> mentions;  // in the message: the file, the cause
         bool asNobody = false;
+        rlim_t fileSizeLimit = RLIM_INFINITY;  // bytes
     };
     const std::string d = dir.path().string() + "/";
     const Case cases[] = {
@@ -155,6 +166,10 @@ TEST(Pfsconv, EachBadInputOrOutputGetsOneLineADocumentedStatusAndNoOutput) {
         {"over 4 GiB", {d + "huge.pfs", "-o", d + "out.txt"}, "out.txt", kInputOutput, {"huge.pfs", "4 GiB"}},
         {"full disk", {d + "good.pfs", "-o", "/dev/full"}, "", kInputOutput, {"good.pfs", "full"}},
         {"full disk, ODT", {d + "good.pfs", "-t", "odt", "-o", "/dev/full"}, "", kInputOutput, {"good.pfs"}},
+        {"disk full while the output file is written", {d + "good.pfs", "-t", "json", "-o", d + "out.jsonl"},
+         "out.jsonl", kInputOutput, {"out.jsonl", "full"}, false, 512},
+        {"disk full while the ODT file is written", {d + "good.pfs", "-t", "odt", "-o", d + "out.odt"},
+         "out.odt", kInputOutput, {"good.pfs", "full"}, false, 512},
         {"missing folder", {d + "good.pfs", "-o", d + "nowhere/out.txt"}, "", kInputOutput, {"nowhere/out.txt", "does not exist"}},
         {"folder is a file", {d + "good.pfs", "-o", d + "good.pfs/out.txt"}, "", kInputOutput, {"good.pfs/out.txt"}},
         {"output is a folder", {d + "good.pfs", "-t", "text", "-o", d + "folder.pfs"}, "", kInputOutput, {"folder.pfs", "folder"}},
@@ -167,7 +182,7 @@ TEST(Pfsconv, EachBadInputOrOutputGetsOneLineADocumentedStatusAndNoOutput) {
             // Permissions do not bind root, and there is no way to drop them.
             continue;
         }
-        const Outcome r = Pfsconv(c.args, c.asNobody);
+        const Outcome r = Pfsconv(c.args, c.asNobody, c.fileSizeLimit);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(Lines(r.err), 1) << r.err;
         EXPECT_EQ(r.err.rfind("pfsconv: ", 0), 0u) << r.err;
