@@ -1,6 +1,10 @@
 // Batch conversion: every document under a tree (-r DIR) or named in a list
-// (--files-from FILE|-, or several INPUTs), each converted in a worker
-// process of its own, mirrored under --output-dir.
+// (--files-from FILE|-, or several INPUTs), mirrored under --output-dir.
+// The batch keeps a pool of -j worker processes, started once (and again
+// only to replace one that died or was stopped); it opens each input and
+// its temporary output itself and hands both, open, to an idle worker,
+// which reads, hashes, converts and writes, and answers. The batch keeps to
+// what must be decided in order: names, directories, --force, renames.
 //
 // Safety of the output tree: every output lies under the output directory
 // whatever the input names hold. Directories are entered one component at a
@@ -10,18 +14,22 @@
 // never replace an existing file unless --force is given (nor, even then,
 // their own input).
 //
-// Robustness: a worker has a wall-clock limit (--timeout), a CPU limit and
-// an address-space limit; a document that hangs, crashes or exhausts memory
-// costs its own report entry and nothing else. SIGINT or SIGTERM stops the
+// Robustness: each document has a wall-clock limit (--timeout) and a CPU
+// limit, each worker an address-space limit; a document that hangs, crashes
+// or exhausts memory costs its own report entry and nothing else: its
+// worker is stopped or gone, and a new one takes the documents after it. SIGINT or SIGTERM stops the
 // batch: running workers are stopped, their temporary files removed, and
 // the report lists what was done.
 #include "batch.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -280,7 +288,8 @@ std::string OutputName(const std::string& inputName, pfshost::Format format) {
 }
 
 // ---------------------------------------------------------------------------
-// The worker's answer, passed back in an anonymous file.
+// The worker's answer, passed back in an anonymous file that the worker and
+// the batch share for the worker's life.
 
 void PutString(std::string& out, const std::string& s) {
     out += std::to_string(s.size());
@@ -309,6 +318,9 @@ struct WorkerAnswer {
     std::string kind;
     int typeId = 0;
     std::vector<std::string> lost;
+    std::uint64_t size = 0;       // bytes of the input read
+    std::string sha256;           // of the input; "" when it could not be read
+    std::string outputSha256;     // of the output written; "" when none
 };
 
 std::string Encode(const WorkerAnswer& a) {
@@ -321,19 +333,29 @@ std::string Encode(const WorkerAnswer& a) {
     PutString(out, std::to_string(a.typeId));
     PutString(out, std::to_string(a.lost.size()));
     for (const std::string& l : a.lost) PutString(out, l);
+    PutString(out, std::to_string(a.size));
+    PutString(out, a.sha256);
+    PutString(out, a.outputSha256);
     return out;
 }
 
-bool GetNumber(const std::string& in, std::size_t& at, int& value, int high) {
+bool GetNumber(const std::string& in, std::size_t& at, std::uint64_t& value, std::uint64_t high) {
     std::string s;
-    if (!GetString(in, at, s) || s.empty() || s.size() > 9) return false;
-    int v = 0;
+    if (!GetString(in, at, s) || s.empty() || s.size() > 19) return false;
+    std::uint64_t v = 0;
     for (char c : s) {
         if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
     }
     if (v > high) return false;
     value = v;
+    return true;
+}
+
+bool GetNumber(const std::string& in, std::size_t& at, int& value, int high) {
+    std::uint64_t v = 0;
+    if (!GetNumber(in, at, v, static_cast<std::uint64_t>(high))) return false;
+    value = static_cast<int>(v);
     return true;
 }
 
@@ -354,6 +376,10 @@ bool Decode(const std::string& in, WorkerAnswer& a) {
     for (std::string& l : a.lost) {
         if (!GetString(in, at, l)) return false;
     }
+    if (!GetNumber(in, at, a.size, pfshost::kMaxInputSize) || !GetString(in, at, a.sha256) ||
+        !GetString(in, at, a.outputSha256)) {
+        return false;
+    }
     return at == in.size();
 }
 
@@ -368,17 +394,18 @@ bool WriteAll(int fd, const std::string& data) {
     return true;
 }
 
-bool ReadWhole(int fd, std::string& data) {
-    data.clear();
-    if (lseek(fd, 0, SEEK_SET) != 0) return false;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        data.append(buffer, static_cast<std::size_t>(got));
+// Replaces the whole of a file with data, leaving its offset alone (the
+// batch reads the same open file).
+bool ReplaceWhole(int fd, const std::string& data) {
+    if (ftruncate(fd, 0) != 0) return false;
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t put = pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
     }
+    return true;
 }
 
 // Reads the whole of an open file from its start.
@@ -394,17 +421,93 @@ bool ReadFromStart(int fd, std::string& data) {
     }
 }
 
-// Runs in the worker process: converts the document open as inFd (the
-// file the parent examined and hashed, not whatever the name leads to by
-// now) into outFd and writes the answer into answerFd. Never returns.
-[[noreturn]] void RunWorker(const std::string& path, int inFd, int outFd, int answerFd,
-                            const pfshost::ConvertOptions& options) {
+// ---------------------------------------------------------------------------
+// The worker: a process of the pool that converts one document after
+// another, each handed to it over its socket as the open input (the file the
+// batch examined, not whatever the name leads to by now) and the open
+// temporary output.
+
+// The job message: the input's index in the batch (8 bytes) and its path;
+// the input and output descriptors ride along.
+constexpr std::size_t kIndexBytes = 8;
+constexpr std::size_t kMaxJobMessage = kIndexBytes + (std::size_t{1} << 16);
+
+bool SendJob(int socketFd, std::size_t index, const std::string& path, int inFd, int outFd) {
+    std::string message(kIndexBytes, '\0');
+    std::uint64_t n = index;
+    std::memcpy(message.data(), &n, kIndexBytes);
+    message += path;
+    if (message.size() > kMaxJobMessage) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    iovec part{message.data(), message.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    cmsghdr* rights = CMSG_FIRSTHDR(&header);
+    rights->cmsg_level = SOL_SOCKET;
+    rights->cmsg_type = SCM_RIGHTS;
+    rights->cmsg_len = CMSG_LEN(2 * sizeof(int));
+    const int fds[2] = {inFd, outFd};
+    std::memcpy(CMSG_DATA(rights), fds, sizeof fds);
+    ssize_t sent = 0;
+    do {
+        sent = sendmsg(socketFd, &header, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == static_cast<ssize_t>(message.size());
+}
+
+// Answers false at the end of the batch (the socket closed) or on a
+// message that is not a job.
+bool ReceiveJob(int socketFd, std::string& path, FdGuard& in, FdGuard& out) {
+    std::vector<char> buffer(kMaxJobMessage);
+    iovec part{buffer.data(), buffer.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    ssize_t got = 0;
+    do {
+        got = recvmsg(socketFd, &header, MSG_CMSG_CLOEXEC);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return false;
+    int fds[2] = {-1, -1};
+    for (cmsghdr* c = CMSG_FIRSTHDR(&header); c != nullptr; c = CMSG_NXTHDR(&header, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof fds)) {
+            std::memcpy(fds, CMSG_DATA(c), sizeof fds);
+        }
+    }
+    in = FdGuard(fds[0]);
+    out = FdGuard(fds[1]);
+    if ((header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 || static_cast<std::size_t>(got) < kIndexBytes ||
+        in.Get() < 0 || out.Get() < 0) {
+        return false;
+    }
+    path.assign(buffer.data() + kIndexBytes, static_cast<std::size_t>(got) - kIndexBytes);
+    return true;
+}
+
+// Converts the document open as inFd into outFd. Sets exhausted when the
+// worker ran out of memory, after which it is not trusted with another.
+WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfshost::ConvertOptions& options,
+                        bool& exhausted) {
     WorkerAnswer answer;
     try {
         std::string bytes;
         if (!ReadFromStart(inFd, bytes)) {
-            throw std::runtime_error("reading it failed (" + Errno(errno) + "); check the file and the disk");
+            answer.status = static_cast<int>(pfshost::Status::InputError);
+            answer.message = "cannot read " + path + ": cannot read it: " + Errno(errno) +
+                             "; check the file and the disk";
+            return answer;
         }
+        answer.size = bytes.size();
+        answer.sha256 = Sha256Bytes(bytes);
         const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                  bytes.size());
         const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
@@ -424,12 +527,19 @@ bool ReadFromStart(int fd, std::string& data) {
             answer.kind = result.kind->kindName;
             answer.typeId = result.kind->typeId;
         }
-        if (result.Ok() && !WriteAll(outFd, out.str())) {
-            answer.status = static_cast<int>(pfshost::Status::OutputError);
-            answer.message = "cannot write the output of " + path + ": " + Errno(errno) +
-                             "; free some space in the output directory";
+        if (result.Ok()) {
+            const std::string written = std::move(out).str();
+            if (!WriteAll(outFd, written)) {
+                answer.status = static_cast<int>(pfshost::Status::OutputError);
+                answer.message = "cannot write the output of " + path + ": " + Errno(errno) +
+                                 "; free some space in the output directory";
+            } else {
+                answer.outputSha256 = Sha256Bytes(written);
+            }
         }
     } catch (const std::bad_alloc&) {
+        exhausted = true;
+        answer = WorkerAnswer{};
         answer.status = static_cast<int>(pfshost::Status::InputError);
         answer.message = "converting " + path + " needed more memory than a worker may use; "
                          "the document is probably damaged";
@@ -437,18 +547,58 @@ bool ReadFromStart(int fd, std::string& data) {
         answer.status = static_cast<int>(pfshost::Status::InputError);
         answer.message = "cannot convert " + path + ": " + e.what();
     }
-    const bool sent = WriteAll(answerFd, Encode(answer));
-    _exit(sent ? 0 : 70);
+    if (exhausted) {
+        // The report still names the input exactly, read in small pieces.
+        std::string error;
+        if (lseek(inFd, 0, SEEK_SET) == 0) {
+            if (auto digest = Sha256File(inFd, answer.size, error)) answer.sha256 = *digest;
+        }
+    }
+    return answer;
+}
+
+// Raises the worker's CPU limit to what it has used so far plus the time
+// one document may take, so that the limit holds for each document alone.
+void LimitCpuForNextDocument(double timeoutSeconds) {
+    if (timeoutSeconds <= 0) return;
+    rusage used{};
+    rlimit limit{};
+    if (getrusage(RUSAGE_SELF, &used) != 0 || getrlimit(RLIMIT_CPU, &limit) != 0) return;
+    const auto spent = static_cast<rlim_t>(used.ru_utime.tv_sec) + static_cast<rlim_t>(used.ru_stime.tv_sec) + 1;
+    const rlim_t wanted = spent + static_cast<rlim_t>(std::ceil(timeoutSeconds)) + 1;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    setrlimit(RLIMIT_CPU, &limit);
+}
+
+// The worker's life: one job after another until the batch closes the
+// socket. Each answer goes into answerFd, then a byte on the socket says it
+// is there. Never returns.
+[[noreturn]] void RunWorker(int socketFd, int answerFd, const pfshost::ConvertOptions& options,
+                            double timeoutSeconds) {
+    for (;;) {
+        std::string path;
+        FdGuard in, out;
+        if (!ReceiveJob(socketFd, path, in, out)) _exit(0);
+        LimitCpuForNextDocument(timeoutSeconds);
+        bool exhausted = false;
+        const WorkerAnswer answer = ConvertOne(path, in.Get(), out.Get(), options, exhausted);
+        in.Reset();
+        out.Reset();
+        const char done = 'a';
+        if (!ReplaceWhole(answerFd, Encode(answer)) || send(socketFd, &done, 1, MSG_NOSIGNAL) != 1) _exit(70);
+        if (exhausted) _exit(0);   // a fresh worker takes the next document
+    }
 }
 
 // ---------------------------------------------------------------------------
 // The batch.
 
+// A document handed (or about to be handed) to a worker.
 struct Running {
     std::size_t index = 0;
-    pid_t pid = -1;
+    FdGuard inFd;       // the input, for its digest where the worker gives none
+    FdGuard outFd;      // until handed over
     FdGuard dirFd;
-    FdGuard answerFd;
     std::string tempName;
     std::string finalName;
     std::string outputShown;
@@ -459,6 +609,14 @@ struct Running {
     ReportRecord record;
 };
 
+// A worker process of the pool, and the document it converts now, if any.
+struct Worker {
+    pid_t pid = -1;
+    FdGuard socket;     // the batch's end
+    FdGuard answer;     // the anonymous file its answers arrive in
+    std::optional<Running> job;
+};
+
 class Batch {
 public:
     Batch(const CliOptions& options, pfshost::Format format, std::vector<Item> items, int outFd)
@@ -466,51 +624,55 @@ public:
           outFd_(outFd), records_(items_.size()) {
         jobs_ = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
         progress_ = !options.quiet && isatty(STDERR_FILENO) == 1;
+        workers_.reserve(static_cast<std::size_t>(jobs_));
     }
 
     // Answers the exit status.
     int Run() {
         sigset_t wanted;
         sigemptyset(&wanted);
-        sigaddset(&wanted, SIGCHLD);
         sigaddset(&wanted, SIGINT);
         sigaddset(&wanted, SIGTERM);
         sigprocmask(SIG_BLOCK, &wanted, &oldMask_);
+        signals_ = FdGuard(signalfd(-1, &wanted, SFD_NONBLOCK | SFD_CLOEXEC));
         start_ = Clock::now();
 
         std::size_t next = 0;
-        while (!interrupted_ && (next < items_.size() || !running_.empty())) {
-            while (!interrupted_ && next < items_.size() && static_cast<int>(running_.size()) < jobs_) {
-                Start(next++);
-                if (Pending(wanted, 0)) break;
+        while (!interrupted_ && (next < items_.size() || Busy() > 0)) {
+            while (!interrupted_ && next < items_.size() && CanTakeJob()) {
+                std::optional<Running> job = Prepare(next++);
+                if (job) Dispatch(std::move(*job));
+                ReadSignals();
             }
-            ReapFinished();
+            if (Busy() > 0) {
+                const bool more = !interrupted_ && next < items_.size() && CanTakeJob();
+                Gather(more ? 0 : 50);
+            }
             StopLateWorkers();
             Progress(false);
-            if (!running_.empty()) Pending(wanted, 50);
         }
         if (interrupted_) StopAll();
+        EndWorkers();
         Progress(true);
+        signals_.Reset();
         sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
         return Finish(next);
     }
 
 private:
-    // Waits up to ms for a signal; SIGINT and SIGTERM stop the batch.
-    // Answers true when the batch is to stop.
-    bool Pending(const sigset_t& wanted, long ms) {
-        timespec wait{ms / 1000, (ms % 1000) * 1000000L};
-        for (;;) {
-            const int sig = sigtimedwait(&wanted, nullptr, &wait);
-            if (sig == SIGINT || sig == SIGTERM) {
-                interrupted_ = true;
-                return true;
-            }
-            if (sig == SIGCHLD) {
-                wait = {0, 0};   // gather any further signal without waiting
-                continue;
-            }
-            return interrupted_;   // timed out (EAGAIN) or EINTR
+    std::size_t Busy() const {
+        return static_cast<std::size_t>(
+            std::count_if(workers_.begin(), workers_.end(), [](const Worker& w) { return w.job.has_value(); }));
+    }
+
+    bool CanTakeJob() const { return Busy() < static_cast<std::size_t>(jobs_); }
+
+    // SIGINT and SIGTERM stop the batch.
+    void ReadSignals() {
+        if (signals_.Get() < 0) return;
+        signalfd_siginfo info;
+        while (read(signals_.Get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            if (info.ssi_signo == SIGINT || info.ssi_signo == SIGTERM) interrupted_ = true;
         }
     }
 
@@ -541,14 +703,28 @@ private:
         ++finished_;
     }
 
-    // Everything the parent does before a worker: read and hash the input,
-    // identify it, find its output's place. Items that need no worker are
-    // recorded at once.
-    void Start(std::size_t index) {
+    // Records an input that no worker converts, with the size and digest of
+    // what it holds; an input that cannot be read is an input error.
+    void Settle(std::size_t index, ReportRecord r, int inFd) {
+        std::string error;
+        const std::optional<std::string> digest = Sha256File(inFd, r.size, error);
+        if (!digest) {
+            r = Skipped(r.path, Outcome::InputError,
+                        "cannot read " + r.path + ": " + error + "; check the file and the disk");
+        } else {
+            r.sha256 = *digest;
+        }
+        Record(index, std::move(r));
+    }
+
+    // Everything the batch does before a worker: open and identify the
+    // input, find its output's place and make its temporary output. Items
+    // that need no worker are recorded at once.
+    std::optional<Running> Prepare(std::size_t index) {
         Item& item = items_[index];
         if (item.done) {
             Record(index, std::move(*item.done));
-            return;
+            return std::nullopt;
         }
         ReportRecord r;
         r.path = item.path;
@@ -561,21 +737,21 @@ private:
                                    : "cannot open " + item.path + ": " + Errno(e) +
                                          "; check the name and its permissions";
             Record(index, std::move(r));
-            return;
+            return std::nullopt;
         }
         struct stat st;
         if (fstat(in.Get(), &st) != 0) {
             r.outcome = Outcome::InputError;
             r.message = "cannot examine " + item.path + ": " + Errno(errno) + "; check the file and the disk";
             Record(index, std::move(r));
-            return;
+            return std::nullopt;
         }
         if (!S_ISREG(st.st_mode)) {
             r.outcome = Outcome::NotAFile;
             r.message = item.path + (S_ISDIR(st.st_mode) ? " is a directory; use -r to convert a tree"
                                                          : " is not a regular file; it was skipped");
             Record(index, std::move(r));
-            return;
+            return std::nullopt;
         }
         // Positions in the module are 32-bit; such a file is neither hashed
         // nor handed to a worker, which could not hold it.
@@ -585,30 +761,26 @@ private:
             r.message = item.path + " is larger than 4 GiB; documents of these kinds are far smaller, so it is "
                         "not one of them";
             Record(index, std::move(r));
-            return;
+            return std::nullopt;
         }
         std::uint8_t head[kIdentifyBytes];
         ssize_t got = 0;
         do {
             got = pread(in.Get(), head, sizeof head, 0);
         } while (got < 0 && errno == EINTR);
-        std::string error;
-        const std::optional<std::string> digest = got < 0 ? std::nullopt : Sha256File(in.Get(), r.size, error);
-        if (got < 0 || !digest) {
+        if (got < 0) {
             r.outcome = Outcome::InputError;
-            r.message = "cannot read " + item.path + ": " + (got < 0 ? Errno(errno) : error) +
-                        "; check the file and the disk";
+            r.message = "cannot read " + item.path + ": " + Errno(errno) + "; check the file and the disk";
             Record(index, std::move(r));
-            return;
+            return std::nullopt;
         }
-        r.sha256 = *digest;
         const auto kind = pfshost::IdentifyBytes(std::span<const std::uint8_t>(head, static_cast<std::size_t>(got)));
         if (!kind) {
             r.outcome = Outcome::NotADocument;
             r.message = item.path + " is not a PFS:Write, Professional Write, IBM Writing Assistant or "
                         "First Choice document; it was skipped";
-            Record(index, std::move(r));
-            return;
+            Settle(index, std::move(r), in.Get());
+            return std::nullopt;
         }
         r.kind = kind->kindName;
         r.typeId = kind->typeId;
@@ -618,8 +790,8 @@ private:
         if (dirs.empty()) {
             r.outcome = Outcome::OutputError;
             r.message = "the name " + item.path + " leaves no file name for its output; name the file itself";
-            Record(index, std::move(r));
-            return;
+            Settle(index, std::move(r), in.Get());
+            return std::nullopt;
         }
         const std::string inputName = dirs.back();
         dirs.pop_back();
@@ -636,36 +808,37 @@ private:
             r.outcome = Outcome::OutputError;
             r.message = "the output " + shown + " of " + item.path + " is also the output of an earlier input; "
                         "rename one of them";
-            Record(index, std::move(r));
-            return;
+            Settle(index, std::move(r), in.Get());
+            return std::nullopt;
         }
+        std::string error;
         FdGuard dir = OpenOutputDirectory(outFd_, dirs, options_.outputDir, error);
         if (dir.Get() < 0) {
             r.outcome = Outcome::OutputError;
             r.message = error + " (for " + item.path + ")";
-            Record(index, std::move(r));
-            return;
+            Settle(index, std::move(r), in.Get());
+            return std::nullopt;
         }
         struct stat existing;
         if (fstatat(dir.Get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
             if (existing.st_dev == st.st_dev && existing.st_ino == st.st_ino) {
                 r.outcome = Outcome::OutputError;
                 r.message = "the output " + shown + " would replace its own input; choose another --output-dir";
-                Record(index, std::move(r));
-                return;
+                Settle(index, std::move(r), in.Get());
+                return std::nullopt;
             }
             if (!options_.force) {
                 r.outcome = Outcome::Exists;
                 r.output = shown;
                 r.message = shown + " exists and was left as it is; give --force to overwrite it";
-                Record(index, std::move(r));
-                return;
+                Settle(index, std::move(r), in.Get());
+                return std::nullopt;
             }
             if (S_ISDIR(existing.st_mode)) {
                 r.outcome = Outcome::OutputError;
                 r.message = "the output " + shown + " is a directory; remove it or choose another --output-dir";
-                Record(index, std::move(r));
-                return;
+                Settle(index, std::move(r), in.Get());
+                return std::nullopt;
             }
         }
 
@@ -676,126 +849,239 @@ private:
         job.inputDev = st.st_dev;
         job.inputIno = st.st_ino;
         job.tempName = ".pfsconv-" + std::to_string(getpid()) + "-" + std::to_string(index) + ".tmp";
-        FdGuard out(openat(dir.Get(), job.tempName.c_str(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (out.Get() < 0) {
+        job.outFd = FdGuard(openat(dir.Get(), job.tempName.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (job.outFd.Get() < 0) {
             r.outcome = Outcome::OutputError;
             r.message = "cannot create a file in the directory of " + shown + ": " + Errno(errno) +
                         "; check that the output directory is writable";
-            Record(index, std::move(r));
-            return;
+            Settle(index, std::move(r), in.Get());
+            return std::nullopt;
         }
+        job.inFd = std::move(in);
+        job.dirFd = std::move(dir);
+        job.record = std::move(r);
+        return job;
+    }
+
+    // Hands the job to an idle worker, starting one where the pool has room.
+    void Dispatch(Running job) {
+        int error = 0;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            Worker* worker = IdleWorker(job, error);
+            if (worker == nullptr) {
+                Abandon(job, "cannot start a worker for " + job.record.path + ": " + Errno(error) +
+                                 "; lower -j or free some memory");
+                return;
+            }
+            if (SendJob(worker->socket.Get(), job.index, job.record.path, job.inFd.Get(), job.outFd.Get())) {
+                job.outFd.Reset();
+                job.started = Clock::now();
+                worker->job = std::move(job);
+                return;
+            }
+            // The worker died while idle: start another.
+            error = errno;
+            Retire(static_cast<std::size_t>(worker - workers_.data()));
+        }
+        Abandon(job, "cannot start a worker for " + job.record.path + ": " + Errno(error));
+    }
+
+    // A job no worker took: its temporary output goes, its input is hashed.
+    void Abandon(Running& job, std::string message) {
+        job.outFd.Reset();
+        unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0);
+        ReportRecord r = std::move(job.record);
+        r.outcome = Outcome::OutputError;
+        r.message = std::move(message);
+        Settle(job.index, std::move(r), job.inFd.Get());
+    }
+
+    Worker* IdleWorker(const Running& pending, int& error) {
+        for (Worker& w : workers_) {
+            if (!w.job) return &w;
+        }
+        if (workers_.size() >= static_cast<std::size_t>(jobs_)) {
+            error = EAGAIN;
+            return nullptr;
+        }
+        return StartWorker(pending, error);
+    }
+
+    Worker* StartWorker(const Running& pending, int& error) {
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+            error = errno;
+            return nullptr;
+        }
+        FdGuard mine(pair[0]), theirs(pair[1]);
         FdGuard answer(memfd_create("pfsconv-answer", MFD_CLOEXEC));
         if (answer.Get() < 0) {
-            unlinkat(dir.Get(), job.tempName.c_str(), 0);
-            r.outcome = Outcome::OutputError;
-            r.message = "cannot start a worker for " + item.path + ": " + Errno(errno);
-            Record(index, std::move(r));
-            return;
+            error = errno;
+            return nullptr;
         }
-
         std::cout.flush();
         std::cerr.flush();
         const pid_t pid = fork();
         if (pid == 0) {
+            // Nothing of the batch's other workers or jobs stays open here,
+            // so that each socket ends when its own worker does.
+            close(mine.Release());
+            for (Worker& w : workers_) {
+                close(w.socket.Release());
+                close(w.answer.Release());
+                if (w.job) {
+                    close(w.job->dirFd.Release());
+                    close(w.job->inFd.Release());
+                }
+            }
+            for (int fd : {pending.inFd.Get(), pending.outFd.Get(), pending.dirFd.Get(), signals_.Get()}) {
+                if (fd >= 0) close(fd);
+            }
             sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
             signal(SIGINT, SIG_IGN);   // the batch decides when a worker stops
             signal(SIGTERM, SIG_DFL);
             signal(SIGPIPE, SIG_DFL);
+            signal(SIGXCPU, SIG_DFL);
             const rlimit noCore{0, 0};
             setrlimit(RLIMIT_CORE, &noCore);
             if (!kAddressSanitizer) {
                 const rlimit space{kWorkerAddressSpace, kWorkerAddressSpace};
                 setrlimit(RLIMIT_AS, &space);
             }
-            if (options_.timeoutSeconds > 0) {
-                const auto cpu = static_cast<rlim_t>(std::ceil(options_.timeoutSeconds)) + 1;
-                const rlimit limit{cpu, cpu + 1};
-                setrlimit(RLIMIT_CPU, &limit);
-            }
-            RunWorker(item.path, in.Get(), out.Get(), answer.Get(), convert_);
+            RunWorker(theirs.Get(), answer.Get(), convert_, options_.timeoutSeconds);
         }
         if (pid < 0) {
-            unlinkat(dir.Get(), job.tempName.c_str(), 0);
-            r.outcome = Outcome::OutputError;
-            r.message = "cannot start a worker for " + item.path + ": " + Errno(errno) +
-                        "; lower -j or free some memory";
-            Record(index, std::move(r));
-            return;
+            error = errno;
+            return nullptr;
         }
-        job.pid = pid;
-        job.dirFd = std::move(dir);
-        job.answerFd = std::move(answer);
-        job.started = Clock::now();
-        job.record = std::move(r);
-        running_.push_back(std::move(job));
+        Worker w;
+        w.pid = pid;
+        w.socket = std::move(mine);
+        w.answer = std::move(answer);
+        workers_.push_back(std::move(w));
+        return &workers_.back();
     }
 
-    void ReapFinished() {
-        for (;;) {
-            int status = 0;
-            const pid_t pid = waitpid(-1, &status, WNOHANG);
-            if (pid <= 0) return;
-            const auto it = std::find_if(running_.begin(), running_.end(),
-                                         [pid](const Running& j) { return j.pid == pid; });
-            if (it == running_.end()) continue;
-            Running job = std::move(*it);
-            running_.erase(it);
-            Complete(job, status);
+    // Waits for its end and removes a worker that has ended or is stopped
+    // now; answers its wait status.
+    int Retire(std::size_t at) {
+        Worker& w = workers_[at];
+        w.socket.Reset();
+        int status = 0;
+        while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(at));
+        return status;
+    }
+
+    // Waits up to ms for answers, ended workers and signals.
+    void Gather(int ms) {
+        std::vector<pollfd> fds;
+        fds.reserve(workers_.size() + 1);
+        fds.push_back({signals_.Get(), POLLIN, 0});
+        for (const Worker& w : workers_) fds.push_back({w.socket.Get(), POLLIN, 0});
+        if (poll(fds.data(), fds.size(), ms) <= 0) return;
+        if (fds[0].revents != 0) ReadSignals();
+        for (std::size_t i = workers_.size(); i-- > 0;) {
+            const short events = fds[i + 1].revents;
+            if (events == 0) continue;
+            if ((events & POLLIN) != 0) {
+                char done = 0;
+                const ssize_t got = recv(workers_[i].socket.Get(), &done, 1, MSG_DONTWAIT);
+                if (got > 0) {
+                    if (workers_[i].job && !workers_[i].job->timedOut) Answered(i);
+                    continue;
+                }
+                if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            }
+            // The socket ended: so did the worker.
+            std::optional<Running> job = std::move(workers_[i].job);
+            const int status = Retire(i);
+            if (job) Died(*job, status);
         }
     }
 
-    void Complete(Running& job, int status) {
+    void Answered(std::size_t at) {
+        Worker& worker = workers_[at];
+        Running job = std::move(*worker.job);
+        worker.job.reset();
         ReportRecord r = std::move(job.record);
         r.seconds = std::chrono::duration<double>(Clock::now() - job.started).count();
-        const std::string& path = r.path;
         auto discard = [&] { unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0); };
 
         WorkerAnswer answer;
         std::string encoded;
-        const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (job.timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
+        if (!ReadFromStart(worker.answer.Get(), encoded) || !Decode(encoded, answer)) {
+            // Not to be trusted with another document.
+            kill(worker.pid, SIGKILL);
+            Retire(at);
             discard();
-            r.outcome = Outcome::Timeout;
-            r.message = "converting " + path + " took longer than " + TimeoutText() +
-                        " and was stopped; the document may be damaged, or give a larger --timeout";
-        } else if (!exited || !ReadWhole(job.answerFd.Get(), encoded) || !Decode(encoded, answer)) {
-            discard();
+            HashInput(job, r);
             r.outcome = Outcome::Crashed;
-            if (WIFSIGNALED(status)) {
-                const char* name = strsignal(WTERMSIG(status));
-                r.message = "the conversion of " + path + " died (" + (name != nullptr ? name : "signal") +
-                            "); the document is probably damaged — please report it with the file";
-            } else {
-                r.message = "the conversion of " + path + " ended without an answer (exit status " +
-                            std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
-                            "); please report it with the file";
-            }
+            r.message = "the conversion of " + r.path + " ended without an answer that could be read; "
+                        "please report it with the file";
+            Record(job.index, std::move(r));
+            return;
+        }
+        r.size = answer.size;
+        r.sha256 = answer.sha256;
+        if (!answer.kind.empty()) r.kind = answer.kind;
+        if (answer.typeId != 0) r.typeId = static_cast<std::uint16_t>(answer.typeId);
+        r.warnings = answer.warnings;
+        r.lost = answer.lost;
+        switch (static_cast<pfshost::Status>(answer.status)) {
+            case pfshost::Status::Converted: r.outcome = Outcome::Converted; break;
+            case pfshost::Status::NotADocument: r.outcome = Outcome::NotADocument; break;
+            case pfshost::Status::InputError: r.outcome = Outcome::InputError; break;
+            case pfshost::Status::OutputError: r.outcome = Outcome::OutputError; break;
+            case pfshost::Status::ModuleError: r.outcome = Outcome::ModuleError; break;
+            default: r.outcome = Outcome::Crashed; break;
+        }
+        if (r.outcome != Outcome::Converted) {
+            discard();
+            r.message = answer.message;
+            r.lost.clear();
         } else {
-            if (!answer.kind.empty()) r.kind = answer.kind;
-            if (answer.typeId != 0) r.typeId = static_cast<std::uint16_t>(answer.typeId);
-            r.warnings = answer.warnings;
-            r.lost = answer.lost;
-            switch (static_cast<pfshost::Status>(answer.status)) {
-                case pfshost::Status::Converted: r.outcome = Outcome::Converted; break;
-                case pfshost::Status::NotADocument: r.outcome = Outcome::NotADocument; break;
-                case pfshost::Status::InputError: r.outcome = Outcome::InputError; break;
-                case pfshost::Status::OutputError: r.outcome = Outcome::OutputError; break;
-                case pfshost::Status::ModuleError: r.outcome = Outcome::ModuleError; break;
-                default: r.outcome = Outcome::Crashed; break;
-            }
-            if (r.outcome != Outcome::Converted) {
-                discard();
-                r.message = answer.message;
-                r.lost.clear();
-            } else {
-                PlaceOutput(job, r);
-            }
+            PlaceOutput(job, r);
+            if (!r.output.empty()) r.outputSha256 = answer.outputSha256;
         }
         Record(job.index, std::move(r));
     }
 
-    // Renames a finished output into place and records its digest.
+    // The digest of a job's input where its worker ended without giving it.
+    static void HashInput(Running& job, ReportRecord& r) {
+        std::string error;
+        if (lseek(job.inFd.Get(), 0, SEEK_SET) != 0) return;
+        if (auto digest = Sha256File(job.inFd.Get(), r.size, error)) r.sha256 = *digest;
+    }
+
+    // The worker converting job ended (status from waitpid) before it answered.
+    void Died(Running& job, int status) {
+        ReportRecord r = std::move(job.record);
+        HashInput(job, r);
+        r.seconds = std::chrono::duration<double>(Clock::now() - job.started).count();
+        const std::string& path = r.path;
+        unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0);
+        if (job.timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
+            r.outcome = Outcome::Timeout;
+            r.message = "converting " + path + " took longer than " + TimeoutText() +
+                        " and was stopped; the document may be damaged, or give a larger --timeout";
+        } else if (WIFSIGNALED(status)) {
+            const char* name = strsignal(WTERMSIG(status));
+            r.outcome = Outcome::Crashed;
+            r.message = "the conversion of " + path + " died (" + (name != nullptr ? name : "signal") +
+                        "); the document is probably damaged — please report it with the file";
+        } else {
+            r.outcome = Outcome::Crashed;
+            r.message = "the conversion of " + path + " ended without an answer (exit status " +
+                        std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
+                        "); please report it with the file";
+        }
+        Record(job.index, std::move(r));
+    }
+
+    // Renames a finished output into place.
     void PlaceOutput(Running& job, ReportRecord& r) {
         const int dirFd = job.dirFd.Get();
         struct stat existing;
@@ -830,39 +1116,39 @@ private:
             return;
         }
         r.output = job.outputShown;
-        FdGuard written(openat(dirFd, job.finalName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        std::uint64_t size = 0;
-        std::string error;
-        if (written.Get() >= 0) {
-            if (auto digest = Sha256File(written.Get(), size, error)) r.outputSha256 = *digest;
-        }
     }
 
     void StopLateWorkers() {
         if (options_.timeoutSeconds <= 0) return;
         const auto now = Clock::now();
-        for (Running& job : running_) {
-            if (!job.timedOut &&
-                std::chrono::duration<double>(now - job.started).count() > options_.timeoutSeconds) {
-                job.timedOut = true;
-                kill(job.pid, SIGKILL);
+        for (Worker& w : workers_) {
+            if (w.job && !w.job->timedOut &&
+                std::chrono::duration<double>(now - w.job->started).count() > options_.timeoutSeconds) {
+                w.job->timedOut = true;
+                kill(w.pid, SIGKILL);
             }
         }
     }
 
     void StopAll() {
-        for (Running& job : running_) kill(job.pid, SIGKILL);
-        for (Running& job : running_) {
-            int status = 0;
-            while (waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0);
-            ReportRecord r = std::move(job.record);
+        for (Worker& w : workers_) kill(w.pid, SIGKILL);
+        while (!workers_.empty()) {
+            std::optional<Running> job = std::move(workers_.back().job);
+            Retire(workers_.size() - 1);
+            if (!job) continue;
+            unlinkat(job->dirFd.Get(), job->tempName.c_str(), 0);
+            ReportRecord r = std::move(job->record);
+            HashInput(*job, r);
             r.outcome = Outcome::Interrupted;
             r.message = "the batch was interrupted before " + r.path + " was converted; nothing was written for it";
-            Record(job.index, std::move(r));
+            Record(job->index, std::move(r));
         }
-        running_.clear();
+    }
+
+    // Idle workers end when their socket closes.
+    void EndWorkers() {
+        for (Worker& w : workers_) w.socket.Reset();
+        while (!workers_.empty()) Retire(workers_.size() - 1);
     }
 
     std::string TimeoutText() const {
@@ -929,7 +1215,8 @@ private:
     std::vector<Item> items_;
     int outFd_;
     std::vector<ReportRecord> records_;
-    std::vector<Running> running_;
+    std::vector<Worker> workers_;
+    FdGuard signals_;
     std::set<std::string> claimed_;
     sigset_t oldMask_{};
     int jobs_ = 1;

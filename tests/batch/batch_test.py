@@ -349,6 +349,37 @@ class Workers(BatchBase):
         with open(os.path.join(out, "1-good.txt")) as f:
             self.assertEqual(f.read().split(), ["fake"])
 
+    def test_one_worker_goes_on_after_a_hang_or_crash(self):
+        # With -j 1 every document goes to the same pool slot: the worker
+        # that replaces a stopped or dead one converts the rest, and the
+        # digests are those of each document's own bytes.
+        layout = {"1-good.doc": "write-a.doc", "2-crash.doc": "crash.doc", "3-good.doc": "write-b.doc",
+                  "4-hang.doc": "hang.doc", "5-good.doc": "ibm.doc"}
+        if not ARGS.sanitized:
+            layout["6-memory.doc"] = "memory.doc"
+            layout["7-good.doc"] = "prowrite-2.doc"
+        root = self.tree(layout)
+        out = os.path.join(self.tmp, "out")
+        report = os.path.join(self.tmp, "r.jsonl")
+        r = pfsconv("-r", root, "--output-dir", out, "--report", report, "--timeout", "1", "-j", "1",
+                    module=ARGS.misbehaving_module)
+        self.assertEqual(r.returncode, 3, r.stderr)
+        got = {os.path.basename(x["path"]): x for x in records(report)}
+        self.assertEqual(sorted(got), sorted(layout))
+        goods = sorted(n for n in layout if "good" in n)
+        self.assertEqual(sorted(files_under(out)), [n.replace(".doc", ".txt") for n in goods])
+        for name in layout:
+            self.assertEqual(got[name]["sha256"], sha256(os.path.join(root, name)), name)
+            self.assertEqual(got[name]["size"], os.path.getsize(os.path.join(root, name)), name)
+        for name in goods:
+            self.assertEqual(got[name]["status"], "converted", name)
+            self.assertEqual(got[name]["outputSha256"],
+                             sha256(os.path.join(out, name.replace(".doc", ".txt"))), name)
+        self.assertEqual(got["2-crash.doc"]["status"], "crashed")
+        self.assertEqual(got["4-hang.doc"]["status"], "timeout")
+        if not ARGS.sanitized:
+            self.assertIn(got["6-memory.doc"]["status"], ["crashed", "input-error"])
+
     def test_sigint_stops_cleanly(self):
         root = self.tree({"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc", "3-good.doc": "write-b.doc"})
         out = os.path.join(self.tmp, "out")
