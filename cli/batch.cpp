@@ -148,18 +148,21 @@ struct Walker {
                 "cannot list the directory " + path + ": " + Errno(errno) + "; check its permissions")});
             return;
         }
-        std::vector<std::string> names;
+        std::vector<std::pair<std::string, unsigned char>> names;   // with the type the listing gives
         while (dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
+            if (name != "." && name != "..") names.emplace_back(name, entry->d_type);
         }
         closedir(dir);
         std::sort(names.begin(), names.end());
 
-        for (const std::string& name : names) {
+        for (const auto& [name, type] : names) {
             const std::string child = JoinPath(path, name);
-            struct stat st;
-            if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            struct stat st {};
+            if (type == DT_REG || type == DT_LNK) {
+                // Known from the listing; what a file holds is examined when it is opened.
+                st.st_mode = type == DT_REG ? S_IFREG : S_IFLNK;
+            } else if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 items->push_back({child, mirror, Skipped(child, Outcome::InputError,
                     "cannot examine " + child + ": " + Errno(errno) + "; check its permissions")});
                 continue;
@@ -288,8 +291,13 @@ std::string OutputName(const std::string& inputName, pfshost::Format format) {
 }
 
 // ---------------------------------------------------------------------------
-// The worker's answer, passed back in an anonymous file that the worker and
-// the batch share for the worker's life.
+// The worker's answer: on its socket after a tag byte, or, when it is
+// longer than fits there, in an anonymous file that the worker and the
+// batch share for the worker's life, with only the tag on the socket.
+
+constexpr char kAnswerHere = 'a';
+constexpr char kAnswerInFile = 'f';
+constexpr std::size_t kMaxInlineAnswer = std::size_t{32} << 10;
 
 void PutString(std::string& out, const std::string& s) {
     out += std::to_string(s.size());
@@ -570,9 +578,25 @@ void LimitCpuForNextDocument(double timeoutSeconds) {
     setrlimit(RLIMIT_CPU, &limit);
 }
 
+// Sends the answer to a job on the socket, or into answerFd when it is long.
+bool SendAnswer(int socketFd, int answerFd, const WorkerAnswer& answer) {
+    const std::string encoded = Encode(answer);
+    std::string message(1, kAnswerInFile);
+    if (encoded.size() <= kMaxInlineAnswer) {
+        message[0] = kAnswerHere;
+        message += encoded;
+    } else if (!ReplaceWhole(answerFd, encoded)) {
+        return false;
+    }
+    ssize_t sent = 0;
+    do {
+        sent = send(socketFd, message.data(), message.size(), MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == static_cast<ssize_t>(message.size());
+}
+
 // The worker's life: one job after another until the batch closes the
-// socket. Each answer goes into answerFd, then a byte on the socket says it
-// is there. Never returns.
+// socket. Never returns.
 [[noreturn]] void RunWorker(int socketFd, int answerFd, const pfshost::ConvertOptions& options,
                             double timeoutSeconds) {
     for (;;) {
@@ -584,8 +608,7 @@ void LimitCpuForNextDocument(double timeoutSeconds) {
         const WorkerAnswer answer = ConvertOne(path, in.Get(), out.Get(), options, exhausted);
         in.Reset();
         out.Reset();
-        const char done = 'a';
-        if (!ReplaceWhole(answerFd, Encode(answer)) || send(socketFd, &done, 1, MSG_NOSIGNAL) != 1) _exit(70);
+        if (!SendAnswer(socketFd, answerFd, answer)) _exit(70);
         if (exhausted) _exit(0);   // a fresh worker takes the next document
     }
 }
@@ -987,9 +1010,17 @@ private:
             const short events = fds[i + 1].revents;
             if (events == 0) continue;
             if ((events & POLLIN) != 0) {
-                char done = 0;
-                const ssize_t got = recv(workers_[i].socket.Get(), &done, 1, MSG_DONTWAIT);
+                message_.resize(kMaxInlineAnswer + 1);
+                const ssize_t got = recv(workers_[i].socket.Get(), message_.data(), message_.size(),
+                                         MSG_DONTWAIT | MSG_TRUNC);
                 if (got > 0) {
+                    // A datagram longer than the buffer reports its whole length and is no answer.
+                    const auto length = static_cast<std::size_t>(got);
+                    if (length > message_.size()) {
+                        message_.clear();
+                    } else {
+                        message_.resize(length);
+                    }
                     if (workers_[i].job && !workers_[i].job->timedOut) Answered(i);
                     continue;
                 }
@@ -1012,7 +1043,14 @@ private:
 
         WorkerAnswer answer;
         std::string encoded;
-        if (!ReadFromStart(worker.answer.Get(), encoded) || !Decode(encoded, answer)) {
+        bool read = false;
+        if (!message_.empty() && message_[0] == kAnswerHere) {
+            encoded.assign(message_.data() + 1, message_.size() - 1);
+            read = true;
+        } else if (message_.size() == 1 && message_[0] == kAnswerInFile) {
+            read = ReadFromStart(worker.answer.Get(), encoded);
+        }
+        if (!read || !Decode(encoded, answer)) {
             // Not to be trusted with another document.
             kill(worker.pid, SIGKILL);
             Retire(at);
@@ -1216,6 +1254,7 @@ private:
     int outFd_;
     std::vector<ReportRecord> records_;
     std::vector<Worker> workers_;
+    std::vector<char> message_;   // the last message from a worker
     FdGuard signals_;
     std::set<std::string> claimed_;
     sigset_t oldMask_{};
