@@ -329,6 +329,7 @@ struct WorkerAnswer {
     std::uint64_t size = 0;       // bytes of the input read
     std::string sha256;           // of the input; "" when it could not be read
     std::string outputSha256;     // of the output written; "" when none
+    bool last = false;            // the worker ends after this answer
 };
 
 std::string Encode(const WorkerAnswer& a) {
@@ -344,6 +345,7 @@ std::string Encode(const WorkerAnswer& a) {
     PutString(out, std::to_string(a.size));
     PutString(out, a.sha256);
     PutString(out, a.outputSha256);
+    PutString(out, a.last ? "1" : "0");
     return out;
 }
 
@@ -384,10 +386,12 @@ bool Decode(const std::string& in, WorkerAnswer& a) {
     for (std::string& l : a.lost) {
         if (!GetString(in, at, l)) return false;
     }
+    int last = 0;
     if (!GetNumber(in, at, a.size, pfshost::kMaxInputSize) || !GetString(in, at, a.sha256) ||
-        !GetString(in, at, a.outputSha256)) {
+        !GetString(in, at, a.outputSha256) || !GetNumber(in, at, last, 1)) {
         return false;
     }
+    a.last = last == 1;
     return at == in.size();
 }
 
@@ -605,11 +609,12 @@ bool SendAnswer(int socketFd, int answerFd, const WorkerAnswer& answer) {
         if (!ReceiveJob(socketFd, path, in, out)) _exit(0);
         LimitCpuForNextDocument(timeoutSeconds);
         bool exhausted = false;
-        const WorkerAnswer answer = ConvertOne(path, in.Get(), out.Get(), options, exhausted);
+        WorkerAnswer answer = ConvertOne(path, in.Get(), out.Get(), options, exhausted);
         in.Reset();
         out.Reset();
+        answer.last = exhausted;   // a fresh worker takes the next document
         if (!SendAnswer(socketFd, answerFd, answer)) _exit(70);
-        if (exhausted) _exit(0);   // a fresh worker takes the next document
+        if (answer.last) _exit(0);
     }
 }
 
@@ -652,12 +657,11 @@ public:
 
     // Answers the exit status.
     int Run() {
-        sigset_t wanted;
-        sigemptyset(&wanted);
-        sigaddset(&wanted, SIGINT);
-        sigaddset(&wanted, SIGTERM);
-        sigprocmask(SIG_BLOCK, &wanted, &oldMask_);
-        signals_ = FdGuard(signalfd(-1, &wanted, SFD_NONBLOCK | SFD_CLOEXEC));
+        sigemptyset(&stopping_);
+        sigaddset(&stopping_, SIGINT);
+        sigaddset(&stopping_, SIGTERM);
+        sigprocmask(SIG_BLOCK, &stopping_, &oldMask_);
+        signals_ = FdGuard(signalfd(-1, &stopping_, SFD_NONBLOCK | SFD_CLOEXEC));
         start_ = Clock::now();
 
         std::size_t next = 0;
@@ -667,10 +671,7 @@ public:
                 if (job) Dispatch(std::move(*job));
                 ReadSignals();
             }
-            if (Busy() > 0) {
-                const bool more = !interrupted_ && next < items_.size() && CanTakeJob();
-                Gather(more ? 0 : 50);
-            }
+            if (Busy() > 0) Gather(50);
             StopLateWorkers();
             Progress(false);
         }
@@ -692,7 +693,12 @@ private:
 
     // SIGINT and SIGTERM stop the batch.
     void ReadSignals() {
-        if (signals_.Get() < 0) return;
+        if (signals_.Get() < 0) {
+            // No descriptor for them: they are still blocked and found here.
+            const timespec now{0, 0};
+            while (sigtimedwait(&stopping_, nullptr, &now) > 0) interrupted_ = true;
+            return;
+        }
         signalfd_siginfo info;
         while (read(signals_.Get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
             if (info.ssi_signo == SIGINT || info.ssi_signo == SIGTERM) interrupted_ = true;
@@ -1004,8 +1010,9 @@ private:
         fds.reserve(workers_.size() + 1);
         fds.push_back({signals_.Get(), POLLIN, 0});
         for (const Worker& w : workers_) fds.push_back({w.socket.Get(), POLLIN, 0});
-        if (poll(fds.data(), fds.size(), ms) <= 0) return;
-        if (fds[0].revents != 0) ReadSignals();
+        const int ready = poll(fds.data(), fds.size(), ms);
+        if (signals_.Get() < 0 || (ready > 0 && fds[0].revents != 0)) ReadSignals();
+        if (ready <= 0) return;
         for (std::size_t i = workers_.size(); i-- > 0;) {
             const short events = fds[i + 1].revents;
             if (events == 0) continue;
@@ -1062,6 +1069,7 @@ private:
             Record(job.index, std::move(r));
             return;
         }
+        if (answer.last) Retire(at);   // before anything more is handed to it
         r.size = answer.size;
         r.sha256 = answer.sha256;
         if (!answer.kind.empty()) r.kind = answer.kind;
@@ -1258,6 +1266,7 @@ private:
     FdGuard signals_;
     std::set<std::string> claimed_;
     sigset_t oldMask_{};
+    sigset_t stopping_{};   // SIGINT and SIGTERM, blocked while the batch runs
     int jobs_ = 1;
     bool progress_ = false;
     bool progressShown_ = false;
