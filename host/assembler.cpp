@@ -1,5 +1,7 @@
 #include "assembler.h"
 
+#include <cstring>
+
 namespace pfshost {
 
 namespace {
@@ -11,7 +13,29 @@ constexpr std::uint16_t kPageBreak = 4;
 
 }  // namespace
 
+ParagraphAssembler::ParagraphAssembler(const CodePage& codePage, ParagraphSink& sink, DocumentFacts& facts)
+    : codePage_(codePage), sink_(sink), facts_(facts) {
+    for (std::size_t b = 0; b < glyphs_.size(); ++b) {
+        const std::string_view utf8 = codePage_.Utf8(static_cast<std::uint16_t>(b));
+        Glyph& g = glyphs_[b];
+        if (b == kTab || utf8.size() > sizeof g.bytes) continue;
+        utf8.copy(g.bytes, utf8.size());
+        g.size = static_cast<std::uint8_t>(utf8.size());
+    }
+}
+
+void ParagraphAssembler::AppendPending() {
+    current_.runs.back().text.append(pending_, pendingSize_);
+    pendingSize_ = 0;
+}
+
+void ParagraphAssembler::CloseTextRun() {
+    if (pendingSize_ > 0) AppendPending();
+    textRunOpen_ = false;
+}
+
 void ParagraphAssembler::Append(RunKind kind, std::string_view text) {
+    CloseTextRun();
     if (kind != RunKind::PageBreak) {
         sawCharacter_ = true;
         spacingAtCharacter_ = current_.lineSpacing;
@@ -20,12 +44,28 @@ void ParagraphAssembler::Append(RunKind kind, std::string_view text) {
     const bool merges = kind != RunKind::Tab && kind != RunKind::PageBreak;
     if (merges && !runs.empty() && runs.back().kind == kind && runs.back().attrs == attrs_) {
         runs.back().text += text;
-        return;
+    } else {
+        runs.push_back(Run{kind, std::string(text), attrs_});
     }
-    runs.push_back(Run{kind, std::string(text), attrs_});
+    textRunOpen_ = kind == RunKind::Text;
 }
 
 void ParagraphAssembler::PutChar(std::uint16_t ch) {
+    // Most characters continue the text run before them: they are gathered
+    // in pending_ at the cost of a copy.
+    if (textRunOpen_ && ch <= 0xFF && pendingSize_ <= sizeof pending_ - sizeof(Glyph::bytes)) {
+        const Glyph& g = glyphs_[ch];
+        if (g.size != 0) {
+            ++facts_.characters;
+            std::memcpy(pending_ + pendingSize_, g.bytes, sizeof g.bytes);
+            pendingSize_ += g.size;
+            return;
+        }
+    }
+    PutOtherChar(ch);
+}
+
+void ParagraphAssembler::PutOtherChar(std::uint16_t ch) {
     ++facts_.characters;
     if (ch > 0xFF) {
         ++badCharacters_;
@@ -35,14 +75,8 @@ void ParagraphAssembler::PutChar(std::uint16_t ch) {
         Append(RunKind::Tab, {});
         return;
     }
-    // Most characters continue the text run before them.
-    auto& runs = current_.runs;
-    if (!runs.empty() && runs.back().kind == RunKind::Text && runs.back().attrs == attrs_) {
-        sawCharacter_ = true;
-        spacingAtCharacter_ = current_.lineSpacing;
-        runs.back().text += codePage_.Utf8(ch);
-        return;
-    }
+    // A character that opens a text run, or one that comes when pending_
+    // is full or takes more than 4 bytes (its run's text takes it whole).
     Append(RunKind::Text, codePage_.Utf8(ch));
 }
 
@@ -75,6 +109,7 @@ void ParagraphAssembler::PutSpecial(std::uint16_t code, std::uint16_t) {
 }
 
 void ParagraphAssembler::PutCharAttr(std::uint16_t attr, std::uint16_t state) {
+    CloseTextRun();
     const bool on = state != 0;
     switch (attr) {
     case 2: attrs_.bold = on; break;
@@ -87,6 +122,7 @@ void ParagraphAssembler::PutCharAttr(std::uint16_t attr, std::uint16_t state) {
 }
 
 void ParagraphAssembler::PutCharSize(std::uint16_t size) {
+    CloseTextRun();
     if (size > 0) attrs_.size = size;
 }
 
@@ -127,9 +163,16 @@ void ParagraphAssembler::PutHdrFtrKind(std::uint16_t kind, std::uint16_t) {
 }
 
 void ParagraphAssembler::Emit() {
-    Paragraph p = current_;
+    CloseTextRun();
+    // The paragraph goes out in outgoing_, and the storage of the one sent
+    // before (unless its sink kept it) takes the next one's runs: streaming
+    // a paragraph allocates nothing but its runs' text.
+    std::vector<Run> runs = std::move(current_.runs);
+    Paragraph& p = outgoing_;
+    p = current_;
+    p.runs.swap(runs);
+    current_.runs = std::move(runs);
     if (spacingFromText_ && sawCharacter_) p.lineSpacing = spacingAtCharacter_;
-    current_.runs.clear();
     inCommand_ = false;
     sawCharacter_ = false;
     switch (block_) {
@@ -168,6 +211,7 @@ void ParagraphAssembler::Finish() {
 }
 
 void ParagraphAssembler::PutParaSpacing(std::uint16_t, std::int32_t lineSpacing, std::int32_t, std::int32_t) {
+    CloseTextRun();   // a character after this one notes the spacing
     if (lineSpacing > 0) current_.lineSpacing = lineSpacing;
 }
 

@@ -2,6 +2,8 @@
 // time, for writers that stream (text, Markdown, HTML) and for the model.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,8 +25,7 @@ public:
 
 class ParagraphAssembler final : public EventSink {
 public:
-    ParagraphAssembler(const CodePage& codePage, ParagraphSink& sink, DocumentFacts& facts)
-        : codePage_(codePage), sink_(sink), facts_(facts) {}
+    ParagraphAssembler(const CodePage& codePage, ParagraphSink& sink, DocumentFacts& facts);
 
     // Which line spacing a paragraph takes.  Most kinds send a line's
     // spacing at its end, before the break, so the spacing in force at the
@@ -58,7 +59,20 @@ public:
                         std::int32_t after) override;
 
 private:
+    // The UTF-8 of a byte when it takes at most 4 bytes; size 0 for the
+    // tab and for longer ones, which take the ordinary way.
+    struct alignas(8) Glyph {
+        char bytes[4] = {};
+        std::uint8_t size = 0;
+    };
+
     void Append(RunKind kind, std::string_view text);
+    void PutOtherChar(std::uint16_t ch);   // what PutChar does not do at once
+    void AppendPending();
+    // Ends the text run that characters continue: its pending text goes
+    // into it.  Before anything else changes the runs or what a character
+    // notes (attributes, line spacing).
+    void CloseTextRun();
     void Emit();
 
     const CodePage& codePage_;
@@ -66,9 +80,16 @@ private:
     DocumentFacts& facts_;
     Attributes attrs_;
     Paragraph current_;          // properties in force and the runs so far
+    Paragraph outgoing_;         // the paragraph last handed to the sink
     std::vector<TabStop> pendingTabs_;
     Block block_ = Block::Body;
     bool inCommand_ = false;
+    // The last run is Text in the attributes in force and a character has
+    // noted the line spacing in force: the next character only adds to it.
+    bool textRunOpen_ = false;
+    std::array<Glyph, 256> glyphs_{};
+    char pending_[256];          // text of the last run not yet appended to it
+    std::size_t pendingSize_ = 0;
     bool spacingFromText_ = false;
     bool sawCharacter_ = false;
     std::int32_t spacingAtCharacter_ = kSingleSpacing;
