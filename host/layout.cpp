@@ -78,18 +78,31 @@ std::string TextUntilTab(const std::vector<const Run*>& runs, std::size_t from) 
     return text;
 }
 
-int TabAdvance(const Paragraph& p, int column, std::string_view following) {
-    const std::int64_t here = static_cast<std::int64_t>(p.leftMargin) +
-                              static_cast<std::int64_t>(column) * kTwipsPerColumn;
-    std::int64_t next = -1;
+namespace {
+
+// The stop a tab at a text column goes to.
+struct NextStop {
+    std::int64_t here = 0;    // the tab's place, twips from the page's left edge
+    std::int64_t next = -1;   // the stop's, -1 when no stop lies to the right
     bool decimal = false;
+};
+
+NextStop FindStop(const Paragraph& p, int column) {
+    NextStop s;
+    s.here = static_cast<std::int64_t>(p.leftMargin) + static_cast<std::int64_t>(column) * kTwipsPerColumn;
     for (const TabStop& t : p.tabs) {
-        if (t.position > here && (next < 0 || t.position < next)) {
-            next = t.position;
-            decimal = t.kind == TabKind::Decimal;
+        if (t.position > s.here && (s.next < 0 || t.position < s.next)) {
+            s.next = t.position;
+            s.decimal = t.kind == TabKind::Decimal;
         }
     }
-    if (decimal) {
+    return s;
+}
+
+int Advance(const Paragraph& p, const NextStop& s, std::string_view following) {
+    const std::int64_t here = s.here;
+    std::int64_t next = s.next;
+    if (s.decimal) {
         const auto dot = following.find('.');
         const std::int64_t before = static_cast<std::int64_t>(Columns(following.substr(0, dot)));
         const std::int64_t cols = (next - here + kTwipsPerColumn - 1) / kTwipsPerColumn - before;
@@ -102,6 +115,17 @@ int TabAdvance(const Paragraph& p, int column, std::string_view following) {
     }
     const std::int64_t cols = (next - here + kTwipsPerColumn - 1) / kTwipsPerColumn;
     return cols < 1 ? 1 : cols > 1000 ? 1000 : static_cast<int>(cols);
+}
+
+}  // namespace
+
+int TabAdvance(const Paragraph& p, int column, std::string_view following) {
+    return Advance(p, FindStop(p, column), following);
+}
+
+int TabAdvance(const Paragraph& p, int column, const std::vector<const Run*>& runs, std::size_t at) {
+    const NextStop s = FindStop(p, column);
+    return s.decimal ? Advance(p, s, TextUntilTab(runs, at + 1)) : Advance(p, s, {});
 }
 
 std::string Inches(std::int32_t twips) {

@@ -43,6 +43,10 @@ std::string WellFormedUtf8(std::string_view text);
 // next tab) is placed so that its first "." stands on the stop.  At least 1.
 int TabAdvance(const Paragraph& p, int column, std::string_view following = {});
 
+// TabAdvance for the tab runs[at] of a segment: the text that follows it
+// is gathered only when the stop it goes to is a decimal one.
+int TabAdvance(const Paragraph& p, int column, const std::vector<const Run*>& runs, std::size_t at);
+
 // The text of runs[from..] up to the next tab (for decimal stops).
 std::string TextUntilTab(const std::vector<const Run*>& runs, std::size_t from);
 

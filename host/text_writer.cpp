@@ -2,6 +2,8 @@
 // honouring indents and alignment), page breaks as form feeds, header lines
 // first and footer lines last.
 #include <ostream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "layout.h"
@@ -27,7 +29,7 @@ public:
             if (options_.headers) footer_.push_back(std::move(p));
             break;
         case Block::Body:
-            if (wroteHeader_ && !wroteBody_) out_ << '\n';
+            if (wroteHeader_ && !wroteBody_) buf_ += '\n';
             wroteBody_ = true;
             Write(p);
             break;
@@ -35,18 +37,38 @@ public:
     }
 
     void End(const DocumentFacts&) override {
-        if (footer_.empty()) return;
-        if (wroteHeader_ || wroteBody_) out_ << '\n';
-        for (const Paragraph& p : footer_) Write(p);
+        if (!footer_.empty()) {
+            if (wroteHeader_ || wroteBody_) buf_ += '\n';
+            for (const Paragraph& p : footer_) Write(p);
+        }
+        Flush();
     }
 
 private:
+    // Lines are gathered in buf_ and written to out_ in large pieces.
+    static constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+
     static int Cols(std::int32_t twips) { return twips > 0 ? static_cast<int>(twips / kTwipsPerColumn) : 0; }
 
-    void Line(const std::string& text) {
-        if (formFeed_) out_ << '\f';
+    void Flush() {
+        out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+        buf_.clear();
+    }
+
+    // A line is appended to buf_ between LineStart, which answers where
+    // its text begins, and LineEnd, which drops its trailing spaces.
+    std::size_t LineStart() {
+        if (formFeed_) buf_ += '\f';
         formFeed_ = false;
-        out_ << text << '\n';
+        return buf_.size();
+    }
+
+    void LineEnd(std::size_t start) {
+        std::size_t end = buf_.size();
+        while (end > start && buf_[end - 1] == ' ') --end;
+        buf_.resize(end);
+        buf_ += '\n';
+        if (buf_.size() >= kFlushAt) Flush();
     }
 
     void Write(const Paragraph& p) {
@@ -60,7 +82,7 @@ private:
             return;
         }
         if (p.runs.empty()) {
-            Line("");
+            LineEnd(LineStart());
             return;
         }
         bool first = true;
@@ -72,56 +94,57 @@ private:
         }
     }
 
-    // The segment's text with tabs expanded from where its first line starts.
-    std::string Flatten(const Paragraph& p, const Segment& s, int startColumn) {
-        std::string text;
+    // Appends the segment's text to text, with tabs expanded from where its
+    // first line starts.
+    void Flatten(const Paragraph& p, const Segment& s, int startColumn, std::string& text) {
+        std::size_t counted = text.size();   // the columns before this offset are in cols
         std::size_t cols = 0;
         for (std::size_t i = 0; i < s.runs.size(); ++i) {
             const Run* r = s.runs[i];
             if (r->kind == RunKind::Tab) {
-                int n = TabAdvance(p, startColumn + static_cast<int>(cols), TextUntilTab(s.runs, i + 1));
+                cols += Columns(std::string_view(text).substr(counted));
+                int n = TabAdvance(p, startColumn + static_cast<int>(cols), s.runs, i);
                 // When wrapping, a stop beyond the width becomes one space.
                 if (options_.width > 0 && startColumn + static_cast<int>(cols) + n >= options_.width) n = 1;
                 text.append(static_cast<std::size_t>(n), ' ');
                 cols += static_cast<std::size_t>(n);
+                counted = text.size();
             } else {
                 text += r->text;
-                cols += Columns(r->text);
             }
         }
-        return text;
-    }
-
-    static void RightTrim(std::string& s) {
-        while (!s.empty() && s.back() == ' ') s.pop_back();
     }
 
     void Layout(const Paragraph& p, const Segment& s, bool first) {
         const int firstIndent = first ? Cols(p.firstLineIndent) : Cols(p.leftIndent);
         const int laterIndent = Cols(p.leftIndent);
-        std::string text = Flatten(p, s, firstIndent);
         if (options_.width <= 0) {
-            std::string line(static_cast<std::size_t>(firstIndent), ' ');
-            line += text;
-            RightTrim(line);
-            Line(line);
+            const std::size_t start = LineStart();
+            buf_.append(static_cast<std::size_t>(firstIndent), ' ');
+            Flatten(p, s, firstIndent, buf_);
+            LineEnd(start);
             return;
         }
+        std::string& text = text_;
+        text.clear();
+        Flatten(p, s, firstIndent, text);
         const int width = options_.width;
         int indent = firstIndent;
         auto avail = [&] { return indent < width ? width - indent : 1; };
-        std::string cur, spaces;
+        std::string& cur = cur_;
+        cur.clear();
         std::size_t curCols = 0;
+        std::size_t spaces = 0;   // spaces before the next word
         auto flush = [&] {
             int pad = 0;
             const int room = avail() - static_cast<int>(curCols);
             if (room > 0 && p.align == Align::Centre) pad = room / 2;
             if (room > 0 && p.align == Align::Right) pad = room;
             const int lead = (indent < width ? indent : 0) + pad;
-            std::string line(static_cast<std::size_t>(lead), ' ');
-            line += cur;
-            RightTrim(line);
-            Line(line);
+            const std::size_t start = LineStart();
+            buf_.append(static_cast<std::size_t>(lead), ' ');
+            buf_ += cur;
+            LineEnd(start);
             cur.clear();
             curCols = 0;
             indent = laterIndent;
@@ -132,27 +155,27 @@ private:
             if (text[i] == ' ') {
                 std::size_t j = i;
                 while (j < text.size() && text[j] == ' ') ++j;
-                spaces.assign(text, i, j - i);
+                spaces = j - i;
                 // Spaces that open the paragraph's first line stay.
                 if (!any) {
-                    cur += spaces;
-                    curCols += spaces.size();
-                    spaces.clear();
+                    cur.append(spaces, ' ');
+                    curCols += spaces;
+                    spaces = 0;
                 }
                 i = j;
                 continue;
             }
             std::size_t j = i;
             while (j < text.size() && text[j] != ' ') ++j;
-            const std::string word = text.substr(i, j - i);
+            const std::string_view word = std::string_view(text).substr(i, j - i);
             const std::size_t wcols = Columns(word);
-            if (any && curCols + spaces.size() + wcols > static_cast<std::size_t>(avail())) {
+            if (any && curCols + spaces + wcols > static_cast<std::size_t>(avail())) {
                 flush();
             } else {
-                cur += spaces;
-                curCols += spaces.size();
+                cur.append(spaces, ' ');
+                curCols += spaces;
             }
-            spaces.clear();
+            spaces = 0;
             cur += word;
             curCols += wcols;
             any = true;
@@ -164,6 +187,8 @@ private:
     std::ostream& out_;
     const ConvertOptions& options_;
     std::vector<Paragraph> footer_;
+    std::string buf_;          // output not yet written
+    std::string text_, cur_;   // a wrapped segment's text and the line being filled
     bool wroteHeader_ = false;
     bool wroteBody_ = false;
     bool formFeed_ = false;
