@@ -11,18 +11,35 @@
 
 namespace pfshost {
 
+namespace {
+
+// Appends text to out with & < > " escaped.
+void AppendEscaped(std::string& out, std::string_view text) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // The four that need escaping all lie below '?'.
+        if (static_cast<unsigned char>(text[i]) > '>') continue;
+        const char* entity = nullptr;
+        switch (text[i]) {
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '"': entity = "&quot;"; break;
+        default: continue;
+        }
+        out.append(text, from, i - from);
+        out += entity;
+        from = i + 1;
+    }
+    out.append(text, from, text.size() - from);
+}
+
+}  // namespace
+
 std::string HtmlEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c; break;
-        }
-    }
+    AppendEscaped(out, text);
     return out;
 }
 
@@ -84,7 +101,7 @@ public:
             if (!options_.headers) return;
             if (section_ != Section::Header) {
                 Close();
-                out_ << "<header>\n";
+                buf_ += "<header>\n";
                 section_ = Section::Header;
             }
             Write(p);
@@ -95,7 +112,7 @@ public:
         case Block::Body:
             if (section_ != Section::Main) {
                 Close();
-                out_ << "<main>\n";
+                buf_ += "<main>\n";
                 section_ = Section::Main;
             }
             Write(p);
@@ -110,17 +127,18 @@ public:
         Head(footer_.empty() ? none : footer_.front());
         if (section_ != Section::Main) {
             Close();
-            out_ << "<main>\n";
+            buf_ += "<main>\n";
             section_ = Section::Main;
         }
         Close();
         if (!footer_.empty()) {
-            out_ << "<footer>\n";
+            buf_ += "<footer>\n";
             pageBreak_ = false;
             for (const Paragraph& p : footer_) Write(p);
-            out_ << "</footer>\n";
+            buf_ += "</footer>\n";
         }
-        out_ << "</body>\n</html>\n";
+        buf_ += "</body>\n</html>\n";
+        Flush();
     }
 
 private:
@@ -132,20 +150,28 @@ private:
         left_ = first.leftMargin;
         right_ = first.rightMargin > first.leftMargin ? first.rightMargin : first.leftMargin + 6 * 1440;
         const std::int32_t printRight = kPageWidth - right_ > 360 ? kPageWidth - right_ : 360;
-        out_ << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
-             << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-             << "<meta name=\"generator\" content=\"pfsconv\">\n";
-        if (!kind_.empty()) out_ << "<meta name=\"description\" content=\"" << HtmlEscape(kind_) << " document\">\n";
+        buf_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+                "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                "<meta name=\"generator\" content=\"pfsconv\">\n";
+        if (!kind_.empty()) {
+            buf_ += "<meta name=\"description\" content=\"";
+            AppendEscaped(buf_, kind_);
+            buf_ += " document\">\n";
+        }
         std::string css = kStyle;
         Replace(css, "var(--left)", Inches(left_));
         Replace(css, "var(--width)", Inches(right_ - left_));
         Replace(css, "var(--right)", Inches(printRight));
-        out_ << "<title>" << HtmlEscape(title_) << "</title>\n<style>" << css << "</style>\n</head>\n<body>\n";
+        buf_ += "<title>";
+        AppendEscaped(buf_, title_);
+        buf_ += "</title>\n<style>";
+        buf_ += css;
+        buf_ += "</style>\n</head>\n<body>\n";
     }
 
     void Close() {
-        if (section_ == Section::Header) out_ << "</header>\n";
-        if (section_ == Section::Main) out_ << "</main>\n";
+        if (section_ == Section::Header) buf_ += "</header>\n";
+        if (section_ == Section::Main) buf_ += "</main>\n";
         section_ = Section::None;
     }
 
@@ -172,12 +198,16 @@ private:
     }
 
     void Open(const Paragraph& p, bool first) {
-        out_ << "<p";
-        if (pageBreak_) out_ << " class=\"pb\"";
+        buf_ += "<p";
+        if (pageBreak_) buf_ += " class=\"pb\"";
         pageBreak_ = false;
         const std::string s = Style(p, first);
-        if (!s.empty()) out_ << " style=\"" << s << "\"";
-        out_ << ">";
+        if (!s.empty()) {
+            buf_ += " style=\"";
+            buf_ += s;
+            buf_ += '"';
+        }
+        buf_ += '>';
     }
 
     void Write(const Paragraph& p) {
@@ -190,7 +220,8 @@ private:
         }
         if (p.runs.empty()) {
             Open(p, true);
-            out_ << "<br></p>\n";
+            buf_ += "<br></p>\n";
+            FlushIfFull();
             return;
         }
         bool first = true;
@@ -200,49 +231,74 @@ private:
             Open(p, first);
             int column = first ? std::max(0, p.firstLineIndent / kTwipsPerColumn)
                                : std::max(0, p.leftIndent / kTwipsPerColumn);
-            for (std::size_t i = 0; i < s.runs.size(); ++i) WriteRun(p, *s.runs[i], column, TextUntilTab(s.runs, i + 1));
-            out_ << "</p>\n";
+            for (std::size_t i = 0; i < s.runs.size(); ++i) WriteRun(p, s, i, column);
+            buf_ += "</p>\n";
             first = false;
         }
+        FlushIfFull();
     }
 
-    void WriteRun(const Paragraph& p, const Run& r, int& column, const std::string& following) {
-        std::string text;
+    // The run s.runs[i], in the tags of its attributes.
+    void WriteRun(const Paragraph& p, const Segment& s, std::size_t i, int& column) {
+        const Run& r = *s.runs[i];
+        std::string_view text = r.text;
         const char* cls = nullptr;
         switch (r.kind) {
-        case RunKind::Tab: {
-            const int n = TabAdvance(p, column, following);
-            text.assign(static_cast<std::size_t>(n), ' ');
+        case RunKind::Tab:
+            tabSpaces_.assign(static_cast<std::size_t>(TabAdvance(p, column, s.runs, i)), ' ');
+            text = tabSpaces_;
             cls = "tab";
             break;
-        }
-        case RunKind::Command: text = r.text; cls = "cmd"; break;
-        default: text = r.text; break;
+        case RunKind::Command: cls = "cmd"; break;
+        default: break;
         }
         column += static_cast<int>(Columns(text));
-        std::string open, close;
         const Attributes& a = r.attrs;
-        if (a.bold) { open += "<strong>"; close = "</strong>" + close; }
-        if (a.italic) { open += "<em>"; close = "</em>" + close; }
-        if (a.underline) { open += "<u>"; close = "</u>" + close; }
-        if (a.superscript) { open += "<sup>"; close = "</sup>" + close; }
-        if (a.subscript) { open += "<sub>"; close = "</sub>" + close; }
-        if (cls || a.size != kDefaultCharSize) {
-            std::string span = "<span";
-            if (cls) span += std::string(" class=\"") + cls + "\"";
-            if (a.size != kDefaultCharSize && a.size > 0) {
-                char buf[48];
-                std::snprintf(buf, sizeof buf, " style=\"font-size:%gpt\"", a.size / 2.0);
-                span += buf;
+        if (a.bold) buf_ += "<strong>";
+        if (a.italic) buf_ += "<em>";
+        if (a.underline) buf_ += "<u>";
+        if (a.superscript) buf_ += "<sup>";
+        if (a.subscript) buf_ += "<sub>";
+        const bool span = cls || a.size != kDefaultCharSize;
+        if (span) {
+            buf_ += "<span";
+            if (cls) {
+                buf_ += " class=\"";
+                buf_ += cls;
+                buf_ += '"';
             }
-            open += span + ">";
-            close = "</span>" + close;
+            if (a.size != kDefaultCharSize && a.size > 0) {
+                char size[48];
+                std::snprintf(size, sizeof size, " style=\"font-size:%gpt\"", a.size / 2.0);
+                buf_ += size;
+            }
+            buf_ += '>';
         }
-        out_ << open << HtmlEscape(text) << close;
+        AppendEscaped(buf_, text);
+        if (span) buf_ += "</span>";
+        if (a.subscript) buf_ += "</sub>";
+        if (a.superscript) buf_ += "</sup>";
+        if (a.underline) buf_ += "</u>";
+        if (a.italic) buf_ += "</em>";
+        if (a.bold) buf_ += "</strong>";
+    }
+
+    // The page is gathered in buf_ and written to out_ in large pieces.
+    static constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+
+    void FlushIfFull() {
+        if (buf_.size() >= kFlushAt) Flush();
+    }
+
+    void Flush() {
+        out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+        buf_.clear();
     }
 
     std::ostream& out_;
     const ConvertOptions& options_;
+    std::string buf_;          // output not yet written
+    std::string tabSpaces_;    // the spaces a tab stands for
     std::string title_, kind_;
     std::vector<Paragraph> footer_;
     Section section_ = Section::None;
