@@ -1006,8 +1006,8 @@ private:
 
     // Waits up to ms for answers, ended workers and signals.
     void Gather(int ms) {
-        std::vector<pollfd> fds;
-        fds.reserve(workers_.size() + 1);
+        std::vector<pollfd>& fds = polled_;
+        fds.clear();
         fds.push_back({signals_.Get(), POLLIN, 0});
         for (const Worker& w : workers_) fds.push_back({w.socket.Get(), POLLIN, 0});
         const int ready = poll(fds.data(), fds.size(), ms);
@@ -1017,17 +1017,13 @@ private:
             const short events = fds[i + 1].revents;
             if (events == 0) continue;
             if ((events & POLLIN) != 0) {
-                message_.resize(kMaxInlineAnswer + 1);
+                message_.resize(kMaxInlineAnswer + 1);   // once: it keeps that size
                 const ssize_t got = recv(workers_[i].socket.Get(), message_.data(), message_.size(),
                                          MSG_DONTWAIT | MSG_TRUNC);
                 if (got > 0) {
                     // A datagram longer than the buffer reports its whole length and is no answer.
                     const auto length = static_cast<std::size_t>(got);
-                    if (length > message_.size()) {
-                        message_.clear();
-                    } else {
-                        message_.resize(length);
-                    }
+                    messageLength_ = length > message_.size() ? 0 : length;
                     if (workers_[i].job && !workers_[i].job->timedOut) Answered(i);
                     continue;
                 }
@@ -1051,10 +1047,10 @@ private:
         WorkerAnswer answer;
         std::string encoded;
         bool read = false;
-        if (!message_.empty() && message_[0] == kAnswerHere) {
-            encoded.assign(message_.data() + 1, message_.size() - 1);
+        if (messageLength_ >= 1 && message_[0] == kAnswerHere) {
+            encoded.assign(message_.data() + 1, messageLength_ - 1);
             read = true;
-        } else if (message_.size() == 1 && message_[0] == kAnswerInFile) {
+        } else if (messageLength_ == 1 && message_[0] == kAnswerInFile) {
             read = ReadFromStart(worker.answer.Get(), encoded);
         }
         if (!read || !Decode(encoded, answer)) {
@@ -1262,7 +1258,9 @@ private:
     int outFd_;
     std::vector<ReportRecord> records_;
     std::vector<Worker> workers_;
-    std::vector<char> message_;   // the last message from a worker
+    std::vector<char> message_;          // the last message from a worker, in its first messageLength_ bytes
+    std::size_t messageLength_ = 0;
+    std::vector<pollfd> polled_;
     FdGuard signals_;
     std::set<std::string> claimed_;
     sigset_t oldMask_{};
