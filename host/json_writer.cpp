@@ -88,6 +88,16 @@ JsonTraceWriter::JsonTraceWriter(std::ostream& out, const CodePage& codePage, co
         typedCharRecord_[c] =
             "{\"cb\":\"SoPutTypedChar\",\"ch\":" + std::to_string(c) + ",\"class\":7,\"text\":" + text + "}\n";
     }
+    // The records of the attributes going on and off, written once the
+    // general way.
+    for (std::uint16_t attr = 0; attr < kAttrRecords; ++attr) {
+        for (std::uint16_t state = 0; state <= 1; ++state) {
+            WriteCharAttr(attr, state);
+            attrRecord_[attr][state].swap(buf_);
+        }
+    }
+    counts_[SO_ID_PUTCHARATTR] = 0;
+    total_ = 0;
     buf_.reserve(1 << 16);
 }
 
@@ -200,6 +210,17 @@ void JsonTraceWriter::PutSpecial(std::uint16_t code, std::uint16_t zero) {
 }
 
 void JsonTraceWriter::PutCharAttr(std::uint16_t attr, std::uint16_t state) {
+    if (attr < kAttrRecords && state <= 1) {
+        ++counts_[SO_ID_PUTCHARATTR];
+        ++total_;
+        buf_ += attrRecord_[attr][state];
+        if (buf_.size() >= (1 << 16) - 512) Flush();
+        return;
+    }
+    WriteCharAttr(attr, state);
+}
+
+void JsonTraceWriter::WriteCharAttr(std::uint16_t attr, std::uint16_t state) {
     Count(SO_ID_PUTCHARATTR);
     Field("attr", attr);
     Field("state", state);

@@ -54,6 +54,7 @@ private:
     void Field(const char* name, std::int64_t v);
     void End();
     void Flush();
+    void WriteCharAttr(std::uint16_t attr, std::uint16_t state);
 
     std::ostream& out_;
     const CodePage& codePage_;
@@ -61,6 +62,8 @@ private:
     std::string buf_;
     std::array<std::string, 256> charRecord_;       // whole SoPutChar records
     std::array<std::string, 256> typedCharRecord_;  // whole SoPutTypedChar records of class 7
+    static constexpr std::uint16_t kAttrRecords = 16;
+    std::string attrRecord_[kAttrRecords][2];        // whole SoPutCharAttr records, state 0 and 1
     std::uint64_t counts_[SO_ID_COUNT + 1] = {};
     std::uint64_t total_ = 0;
 };
