@@ -147,12 +147,18 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
 
     ParagraphAssembler assembler(codePage, *paragraphs, facts);
     assembler.SetSpacingFromText(facts.docType == 4 || facts.docType == 5);
-    JsonTraceWriter trace(out, codePage, facts);
-    TeeSink tee(trace, assembler);
-    EventSink& events = json ? static_cast<EventSink&>(tee) : assembler;
+    // The trace, whose tables take a while to make, only when it is written.
+    std::optional<JsonTraceWriter> trace;
+    std::optional<TeeSink> tee;
+    EventSink* events = &assembler;
+    if (json) {
+        trace.emplace(out, codePage, facts);
+        tee.emplace(*trace, assembler);
+        events = &*tee;
+    }
 
     paragraphs->Begin(facts);
-    const StreamOutcome outcome = RunStream(*module, in, static_cast<std::int16_t>(r.kind->typeId), events);
+    const StreamOutcome outcome = RunStream(*module, in, static_cast<std::int16_t>(r.kind->typeId), *events);
     if (!outcome.started) {
         r.status = Status::ModuleError;
         r.message = "cannot convert " + name + ": " + outcome.error;
@@ -195,7 +201,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     }
 
     try {
-        if (json) trace.Close(facts, r.warnings);
+        if (trace) trace->Close(facts, r.warnings);
         paragraphs->End(facts);
         if (odt) WriteOdt(*doc, out, format == Format::Fodt, options);
     } catch (const std::exception& e) {
