@@ -3,6 +3,7 @@
 // spacing become CSS; the page is set in a 10-pitch monospace font so that
 // columns and tab stops fall where the document put them; a page break
 // starts a paragraph that a printer puts on a new page.
+#include <array>
 #include <ostream>
 #include <vector>
 
@@ -13,20 +14,22 @@ namespace pfshost {
 
 namespace {
 
+// The entity for each byte that needs one, else null.
+constexpr auto kEntities = [] {
+    std::array<const char*, 256> e{};
+    e['&'] = "&amp;";
+    e['<'] = "&lt;";
+    e['>'] = "&gt;";
+    e['"'] = "&quot;";
+    return e;
+}();
+
 // Appends text to out with & < > " escaped.
 void AppendEscaped(std::string& out, std::string_view text) {
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        // The four that need escaping all lie below '?'.
-        if (static_cast<unsigned char>(text[i]) > '>') continue;
-        const char* entity = nullptr;
-        switch (text[i]) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '"': entity = "&quot;"; break;
-        default: continue;
-        }
+        const char* entity = kEntities[static_cast<unsigned char>(text[i])];
+        if (!entity) continue;
         out.append(text, from, i - from);
         out += entity;
         from = i + 1;
@@ -231,15 +234,20 @@ private:
             Open(p, first);
             int column = first ? std::max(0, p.firstLineIndent / kTwipsPerColumn)
                                : std::max(0, p.leftIndent / kTwipsPerColumn);
-            for (std::size_t i = 0; i < s.runs.size(); ++i) WriteRun(p, s, i, column);
+            // Columns are counted only as far as a tab needs them.
+            std::size_t lastTab = 0;
+            for (std::size_t i = 0; i < s.runs.size(); ++i)
+                if (s.runs[i]->kind == RunKind::Tab) lastTab = i;
+            for (std::size_t i = 0; i < s.runs.size(); ++i) WriteRun(p, s, i, i < lastTab, column);
             buf_ += "</p>\n";
             first = false;
         }
         FlushIfFull();
     }
 
-    // The run s.runs[i], in the tags of its attributes.
-    void WriteRun(const Paragraph& p, const Segment& s, std::size_t i, int& column) {
+    // The run s.runs[i], in the tags of its attributes; column is where
+    // it begins, moved past it when count is set.
+    void WriteRun(const Paragraph& p, const Segment& s, std::size_t i, bool count, int& column) {
         const Run& r = *s.runs[i];
         std::string_view text = r.text;
         const char* cls = nullptr;
@@ -252,7 +260,7 @@ private:
         case RunKind::Command: cls = "cmd"; break;
         default: break;
         }
-        column += static_cast<int>(Columns(text));
+        if (count) column += static_cast<int>(Columns(text));
         const Attributes& a = r.attrs;
         if (a.bold) buf_ += "<strong>";
         if (a.italic) buf_ += "<em>";

@@ -227,6 +227,20 @@ TEST(HtmlWriter, ParagraphStyles) {
     }
 }
 
+TEST(HtmlWriter, TabsAdvanceFromWhereTheTextBeforeThemEnds) {
+    // Without stops every half inch: "\xC3\xA9" is one column, so the first tab
+    // takes 4, and "ab" after it ends at column 7, so the second takes 3.
+    pfshost::ConvertOptions o;
+    std::ostringstream out;
+    const std::string html =
+        Write(&pfshost::MakeHtmlWriter, o,
+              {{Block::Body, P({T("\xC3\xA9"), K(RunKind::Tab), T("ab", true), K(RunKind::Tab), T("c")})}}, out);
+    EXPECT_NE(html.find("<p>\xC3\xA9<span class=\"tab\">    </span><strong>ab</strong>"
+                        "<span class=\"tab\">   </span>c</p>"),
+              std::string::npos)
+        << html;
+}
+
 TEST(Json, StringsAreEscaped) {
     const std::pair<std::string, std::string> cases[] = {
         {"plain", "\"plain\""},
