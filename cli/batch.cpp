@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "host/hostfile.h"
+#include "host/printable.h"
 #include "report.h"
 
 namespace pfsconv {
@@ -59,6 +60,9 @@ namespace pfsconv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// Names in messages and on standard error are shown in their printable form;
+// the report's path and output fields keep them exactly.
+using pfshost::PrintableName;
 
 // Room a worker may use: far more than any of these documents needs.
 constexpr rlim_t kWorkerAddressSpace = rlim_t{2} << 30;   // 2 GiB
@@ -145,7 +149,7 @@ struct Walker {
         if (dir == nullptr) {
             if (listFd >= 0) close(listFd);
             items->push_back({path, mirror, Skipped(path, Outcome::InputError,
-                "cannot list the directory " + path + ": " + Errno(errno) + "; check its permissions")});
+                "cannot list the directory " + PrintableName(path) + ": " + Errno(errno) + "; check its permissions")});
             return;
         }
         std::vector<std::pair<std::string, unsigned char>> names;   // with the type the listing gives
@@ -164,7 +168,7 @@ struct Walker {
                 st.st_mode = type == DT_REG ? S_IFREG : S_IFLNK;
             } else if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 items->push_back({child, mirror, Skipped(child, Outcome::InputError,
-                    "cannot examine " + child + ": " + Errno(errno) + "; check its permissions")});
+                    "cannot examine " + PrintableName(child) + ": " + Errno(errno) + "; check its permissions")});
                 continue;
             }
             mirror.push_back(name);
@@ -173,13 +177,13 @@ struct Walker {
                     // The output directory lies inside the tree: its files are ours.
                 } else if (depth >= kMaxDepth) {
                     items->push_back({child, mirror, Skipped(child, Outcome::InputError,
-                        "the directory " + child + " lies more than " + std::to_string(kMaxDepth) +
+                        "the directory " + PrintableName(child) + " lies more than " + std::to_string(kMaxDepth) +
                         " levels deep and was not entered; convert it with its own -r")});
                 } else {
                     FdGuard sub(openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                     if (sub.Get() < 0) {
                         items->push_back({child, mirror, Skipped(child, Outcome::InputError,
-                            "cannot enter the directory " + child + ": " + Errno(errno) +
+                            "cannot enter the directory " + PrintableName(child) + ": " + Errno(errno) +
                             "; check its permissions")});
                     } else {
                         Walk(sub.Get(), child, mirror, depth + 1);
@@ -191,7 +195,7 @@ struct Walker {
                 const char* what = S_ISLNK(st.st_mode) ? "a symbolic link, which is not followed"
                                                        : "not a regular file";
                 items->push_back({child, mirror, Skipped(child, Outcome::NotAFile,
-                    child + " is " + what + "; name its target to convert it")});
+                    PrintableName(child) + " is " + what + "; name its target to convert it")});
             }
             mirror.pop_back();
         }
@@ -224,7 +228,7 @@ bool ReadList(const std::string& listPath, std::vector<std::string>& paths, std:
     if (listPath != "-") {
         file.open(listPath, std::ios::binary);
         if (!file) {
-            error = "cannot read the list of files " + listPath + ": " + Errno(errno) +
+            error = "cannot read the list of files " + PrintableName(listPath) + ": " + Errno(errno) +
                     "; check the name given to --files-from";
             return false;
         }
@@ -236,7 +240,8 @@ bool ReadList(const std::string& listPath, std::vector<std::string>& paths, std:
         if (!line.empty()) paths.push_back(line);
     }
     if (in->bad()) {
-        error = "cannot read the list of files " + (listPath == "-" ? std::string("from standard input") : listPath) +
+        error = "cannot read the list of files " +
+                (listPath == "-" ? std::string("from standard input") : PrintableName(listPath)) +
                 "; check the name given to --files-from";
         return false;
     }
@@ -261,7 +266,7 @@ FdGuard OpenOutputDirectory(int rootFd, const std::vector<std::string>& dirs, co
         int fd = openat(current.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT) {
             if (mkdirat(current.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
-                error = "cannot make the directory " + shown + ": " + Errno(errno) +
+                error = "cannot make the directory " + PrintableName(shown) + ": " + Errno(errno) +
                         "; check that the output directory is writable";
                 return FdGuard();
             }
@@ -270,10 +275,11 @@ FdGuard OpenOutputDirectory(int rootFd, const std::vector<std::string>& dirs, co
         if (fd < 0) {
             const int e = errno;
             if (e == ELOOP || e == ENOTDIR) {
-                error = "the output path " + shown + " is a symbolic link or not a directory, and outputs "
-                        "are never written through one; remove it or choose another --output-dir";
+                error = "the output path " + PrintableName(shown) +
+                        " is a symbolic link or not a directory, and outputs are never written through one; "
+                        "remove it or choose another --output-dir";
             } else {
-                error = "cannot enter the output directory " + shown + ": " + Errno(e) +
+                error = "cannot enter the output directory " + PrintableName(shown) + ": " + Errno(e) +
                         "; check its permissions";
             }
             return FdGuard();
@@ -514,7 +520,7 @@ WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfsh
         std::string bytes;
         if (!ReadFromStart(inFd, bytes)) {
             answer.status = static_cast<int>(pfshost::Status::InputError);
-            answer.message = "cannot read " + path + ": cannot read it: " + Errno(errno) +
+            answer.message = "cannot read " + PrintableName(path) + ": cannot read it: " + Errno(errno) +
                              "; check the file and the disk";
             return answer;
         }
@@ -543,7 +549,7 @@ WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfsh
             const std::string written = std::move(out).str();
             if (!WriteAll(outFd, written)) {
                 answer.status = static_cast<int>(pfshost::Status::OutputError);
-                answer.message = "cannot write the output of " + path + ": " + Errno(errno) +
+                answer.message = "cannot write the output of " + PrintableName(path) + ": " + Errno(errno) +
                                  "; free some space in the output directory";
             } else {
                 answer.outputSha256 = Sha256Bytes(written);
@@ -553,11 +559,11 @@ WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfsh
         exhausted = true;
         answer = WorkerAnswer{};
         answer.status = static_cast<int>(pfshost::Status::InputError);
-        answer.message = "converting " + path + " needed more memory than a worker may use; "
+        answer.message = "converting " + PrintableName(path) + " needed more memory than a worker may use; "
                          "the document is probably damaged";
     } catch (const std::exception& e) {
         answer.status = static_cast<int>(pfshost::Status::InputError);
-        answer.message = "cannot convert " + path + ": " + e.what();
+        answer.message = "cannot convert " + PrintableName(path) + ": " + e.what();
     }
     if (exhausted) {
         // The report still names the input exactly, read in small pieces.
@@ -739,7 +745,7 @@ private:
         const std::optional<std::string> digest = Sha256File(inFd, r.size, error);
         if (!digest) {
             r = Skipped(r.path, Outcome::InputError,
-                        "cannot read " + r.path + ": " + error + "; check the file and the disk");
+                        "cannot read " + PrintableName(r.path) + ": " + error + "; check the file and the disk");
         } else {
             r.sha256 = *digest;
         }
@@ -762,8 +768,9 @@ private:
         if (in.Get() < 0) {
             const int e = errno;
             r.outcome = e == ELOOP ? Outcome::NotAFile : Outcome::InputError;
-            r.message = e == ELOOP ? item.path + " is a symbolic link, which is not followed; name its target"
-                                   : "cannot open " + item.path + ": " + Errno(e) +
+            r.message = e == ELOOP ? PrintableName(item.path) +
+                                         " is a symbolic link, which is not followed; name its target"
+                                   : "cannot open " + PrintableName(item.path) + ": " + Errno(e) +
                                          "; check the name and its permissions";
             Record(index, std::move(r));
             return std::nullopt;
@@ -771,13 +778,14 @@ private:
         struct stat st;
         if (fstat(in.Get(), &st) != 0) {
             r.outcome = Outcome::InputError;
-            r.message = "cannot examine " + item.path + ": " + Errno(errno) + "; check the file and the disk";
+            r.message = "cannot examine " + PrintableName(item.path) + ": " + Errno(errno) +
+                        "; check the file and the disk";
             Record(index, std::move(r));
             return std::nullopt;
         }
         if (!S_ISREG(st.st_mode)) {
             r.outcome = Outcome::NotAFile;
-            r.message = item.path + (S_ISDIR(st.st_mode) ? " is a directory; use -r to convert a tree"
+            r.message = PrintableName(item.path) + (S_ISDIR(st.st_mode) ? " is a directory; use -r to convert a tree"
                                                          : " is not a regular file; it was skipped");
             Record(index, std::move(r));
             return std::nullopt;
@@ -787,8 +795,8 @@ private:
         if (static_cast<std::uint64_t>(st.st_size) > pfshost::kMaxInputSize) {
             r.outcome = Outcome::InputError;
             r.size = static_cast<std::uint64_t>(st.st_size);
-            r.message = item.path + " is larger than 4 GiB; documents of these kinds are far smaller, so it is "
-                        "not one of them";
+            r.message = PrintableName(item.path) +
+                        " is larger than 4 GiB; documents of these kinds are far smaller, so it is not one of them";
             Record(index, std::move(r));
             return std::nullopt;
         }
@@ -799,14 +807,15 @@ private:
         } while (got < 0 && errno == EINTR);
         if (got < 0) {
             r.outcome = Outcome::InputError;
-            r.message = "cannot read " + item.path + ": " + Errno(errno) + "; check the file and the disk";
+            r.message = "cannot read " + PrintableName(item.path) + ": " + Errno(errno) +
+                        "; check the file and the disk";
             Record(index, std::move(r));
             return std::nullopt;
         }
         const auto kind = pfshost::IdentifyBytes(std::span<const std::uint8_t>(head, static_cast<std::size_t>(got)));
         if (!kind) {
             r.outcome = Outcome::NotADocument;
-            r.message = item.path + " is not a PFS:Write, Professional Write, IBM Writing Assistant or "
+            r.message = PrintableName(item.path) + " is not a PFS:Write, Professional Write, IBM Writing Assistant or "
                         "First Choice document; it was skipped";
             Settle(index, std::move(r), in.Get());
             return std::nullopt;
@@ -818,7 +827,8 @@ private:
         std::vector<std::string> dirs = item.mirror;
         if (dirs.empty()) {
             r.outcome = Outcome::OutputError;
-            r.message = "the name " + item.path + " leaves no file name for its output; name the file itself";
+            r.message = "the name " + PrintableName(item.path) +
+                        " leaves no file name for its output; name the file itself";
             Settle(index, std::move(r), in.Get());
             return std::nullopt;
         }
@@ -835,8 +845,8 @@ private:
         const std::string shown = JoinPath(options_.outputDir, rel);
         if (!claimed_.insert(rel).second) {
             r.outcome = Outcome::OutputError;
-            r.message = "the output " + shown + " of " + item.path + " is also the output of an earlier input; "
-                        "rename one of them";
+            r.message = "the output " + PrintableName(shown) + " of " + PrintableName(item.path) +
+                        " is also the output of an earlier input; rename one of them";
             Settle(index, std::move(r), in.Get());
             return std::nullopt;
         }
@@ -844,7 +854,7 @@ private:
         FdGuard dir = OpenOutputDirectory(outFd_, dirs, options_.outputDir, error);
         if (dir.Get() < 0) {
             r.outcome = Outcome::OutputError;
-            r.message = error + " (for " + item.path + ")";
+            r.message = error + " (for " + PrintableName(item.path) + ")";
             Settle(index, std::move(r), in.Get());
             return std::nullopt;
         }
@@ -852,20 +862,22 @@ private:
         if (fstatat(dir.Get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
             if (existing.st_dev == st.st_dev && existing.st_ino == st.st_ino) {
                 r.outcome = Outcome::OutputError;
-                r.message = "the output " + shown + " would replace its own input; choose another --output-dir";
+                r.message = "the output " + PrintableName(shown) +
+                            " would replace its own input; choose another --output-dir";
                 Settle(index, std::move(r), in.Get());
                 return std::nullopt;
             }
             if (!options_.force) {
                 r.outcome = Outcome::Exists;
                 r.output = shown;
-                r.message = shown + " exists and was left as it is; give --force to overwrite it";
+                r.message = PrintableName(shown) + " exists and was left as it is; give --force to overwrite it";
                 Settle(index, std::move(r), in.Get());
                 return std::nullopt;
             }
             if (S_ISDIR(existing.st_mode)) {
                 r.outcome = Outcome::OutputError;
-                r.message = "the output " + shown + " is a directory; remove it or choose another --output-dir";
+                r.message = "the output " + PrintableName(shown) +
+                            " is a directory; remove it or choose another --output-dir";
                 Settle(index, std::move(r), in.Get());
                 return std::nullopt;
             }
@@ -882,7 +894,7 @@ private:
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (job.outFd.Get() < 0) {
             r.outcome = Outcome::OutputError;
-            r.message = "cannot create a file in the directory of " + shown + ": " + Errno(errno) +
+            r.message = "cannot create a file in the directory of " + PrintableName(shown) + ": " + Errno(errno) +
                         "; check that the output directory is writable";
             Settle(index, std::move(r), in.Get());
             return std::nullopt;
@@ -899,7 +911,7 @@ private:
         for (int attempt = 0; attempt < 2; ++attempt) {
             Worker* worker = IdleWorker(job, error);
             if (worker == nullptr) {
-                Abandon(job, "cannot start a worker for " + job.record.path + ": " + Errno(error) +
+                Abandon(job, "cannot start a worker for " + PrintableName(job.record.path) + ": " + Errno(error) +
                                  "; lower -j or free some memory");
                 return;
             }
@@ -913,7 +925,7 @@ private:
             error = errno;
             Retire(static_cast<std::size_t>(worker - workers_.data()));
         }
-        Abandon(job, "cannot start a worker for " + job.record.path + ": " + Errno(error));
+        Abandon(job, "cannot start a worker for " + PrintableName(job.record.path) + ": " + Errno(error));
     }
 
     // A job no worker took: its temporary output goes, its input is hashed.
@@ -1060,7 +1072,7 @@ private:
             discard();
             HashInput(job, r);
             r.outcome = Outcome::Crashed;
-            r.message = "the conversion of " + r.path + " ended without an answer that could be read; "
+            r.message = "the conversion of " + PrintableName(r.path) + " ended without an answer that could be read; "
                         "please report it with the file";
             Record(job.index, std::move(r));
             return;
@@ -1107,16 +1119,16 @@ private:
         unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0);
         if (job.timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
             r.outcome = Outcome::Timeout;
-            r.message = "converting " + path + " took longer than " + TimeoutText() +
+            r.message = "converting " + PrintableName(path) + " took longer than " + TimeoutText() +
                         " and was stopped; the document may be damaged, or give a larger --timeout";
         } else if (WIFSIGNALED(status)) {
             const char* name = strsignal(WTERMSIG(status));
             r.outcome = Outcome::Crashed;
-            r.message = "the conversion of " + path + " died (" + (name != nullptr ? name : "signal") +
+            r.message = "the conversion of " + PrintableName(path) + " died (" + (name != nullptr ? name : "signal") +
                         "); the document is probably damaged — please report it with the file";
         } else {
             r.outcome = Outcome::Crashed;
-            r.message = "the conversion of " + path + " ended without an answer (exit status " +
+            r.message = "the conversion of " + PrintableName(path) + " ended without an answer (exit status " +
                         std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
                         "); please report it with the file";
         }
@@ -1131,7 +1143,8 @@ private:
             existing.st_dev == job.inputDev && existing.st_ino == job.inputIno) {
             unlinkat(dirFd, job.tempName.c_str(), 0);
             r.outcome = Outcome::OutputError;
-            r.message = "the output " + job.outputShown + " would replace its own input; choose another --output-dir";
+            r.message = "the output " + PrintableName(job.outputShown) +
+                        " would replace its own input; choose another --output-dir";
             return;
         }
         int placed = 0;
@@ -1147,11 +1160,11 @@ private:
             unlinkat(dirFd, job.tempName.c_str(), 0);
             if (e == EEXIST) {
                 r.outcome = Outcome::Exists;
-                r.message = job.outputShown + " appeared while " + r.path +
+                r.message = PrintableName(job.outputShown) + " appeared while " + PrintableName(r.path) +
                             " was converted and was left as it is; give --force to overwrite it";
             } else {
                 r.outcome = Outcome::OutputError;
-                r.message = "cannot put the output " + job.outputShown + " in place: " + Errno(e) +
+                r.message = "cannot put the output " + PrintableName(job.outputShown) + " in place: " + Errno(e) +
                             "; check the output directory";
             }
             r.lost.clear();
@@ -1182,7 +1195,8 @@ private:
             ReportRecord r = std::move(job->record);
             HashInput(*job, r);
             r.outcome = Outcome::Interrupted;
-            r.message = "the batch was interrupted before " + r.path + " was converted; nothing was written for it";
+            r.message = "the batch was interrupted before " + PrintableName(r.path) +
+                        " was converted; nothing was written for it";
             Record(job->index, std::move(r));
         }
     }
@@ -1296,12 +1310,12 @@ int RunBatch(const CliOptions& options) {
         const std::string dir = report.has_parent_path() ? report.parent_path().string() : ".";
         struct stat st;
         if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(dir.c_str(), W_OK) != 0) {
-            std::cerr << "pfsconv: cannot write the report " << options.reportPath << ": its folder " << dir
-                      << " is missing or not writable; make it or choose another --report\n";
+            std::cerr << "pfsconv: cannot write the report " << PrintableName(options.reportPath) << ": its folder "
+                      << PrintableName(dir) << " is missing or not writable; make it or choose another --report\n";
             return kExitInputOutput;
         }
         if (stat(options.reportPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            std::cerr << "pfsconv: cannot write the report " << options.reportPath
+            std::cerr << "pfsconv: cannot write the report " << PrintableName(options.reportPath)
                       << ": it is a directory; give a file name to --report\n";
             return kExitInputOutput;
         }
@@ -1320,8 +1334,8 @@ int RunBatch(const CliOptions& options) {
     if (!options.recurseDir.empty()) {
         root = FdGuard(open(options.recurseDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (root.Get() < 0) {
-            std::cerr << "pfsconv: cannot read the directory " << options.recurseDir << ": " << Errno(errno)
-                      << "; -r needs a directory of documents\n";
+            std::cerr << "pfsconv: cannot read the directory " << PrintableName(options.recurseDir) << ": "
+                      << Errno(errno) << "; -r needs a directory of documents\n";
             return kExitInputOutput;
         }
     } else if (!options.filesFrom.empty()) {
@@ -1338,8 +1352,8 @@ int RunBatch(const CliOptions& options) {
     std::filesystem::create_directories(options.outputDir, ec);
     FdGuard outFd(open(options.outputDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (outFd.Get() < 0) {
-        std::cerr << "pfsconv: cannot use the output directory " << options.outputDir << ": " << Errno(errno)
-                  << "; give a directory you can write to with --output-dir\n";
+        std::cerr << "pfsconv: cannot use the output directory " << PrintableName(options.outputDir) << ": "
+                  << Errno(errno) << "; give a directory you can write to with --output-dir\n";
         return kExitInputOutput;
     }
 

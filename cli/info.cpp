@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "host/printable.h"
 #include "report.h"
 
 namespace pfsconv {
@@ -131,7 +132,8 @@ int RunInfo(const CliOptions& options) {
             if (!in || in.bad() || bytes.empty()) {
                 const pfshost::IdentifyResult id = pfshost::IdentifyFile(path);
                 std::cerr << "pfsconv: "
-                          << (id.message.empty() ? "cannot read " + path + "; check the name and its permissions"
+                          << (id.message.empty() ? "cannot read " + pfshost::PrintableName(path) +
+                                                       "; check the name and its permissions"
                                                  : id.message)
                           << "\n";
                 worse(id.status == pfshost::Status::Converted ? kExitInputOutput : pfshost::ExitStatus(id.status));

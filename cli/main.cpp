@@ -8,6 +8,7 @@
 #include "batch.h"
 #include "host/charset.h"
 #include "host/convert.h"
+#include "host/printable.h"
 #include "host/writers.h"
 #include "options.h"
 
@@ -44,8 +45,8 @@ int Version(const CliOptions& o) {
     if (m.found) {
         char v[16];
         std::snprintf(v, sizeof v, "0x%08X", static_cast<unsigned>(m.interfaceVersion));
-        std::cout << "module " << m.path << " (interface " << v << ", built " << m.buildDate << " "
-                  << m.buildTime << ")\n";
+        std::cout << "module " << pfshost::PrintableName(m.path) << " (interface " << v << ", built "
+                  << m.buildDate << " " << m.buildTime << ")\n";
     } else {
         std::cout << "module not found\n";
         std::cerr << "pfsconv: " << m.message << "\n";
@@ -64,10 +65,11 @@ int Identify(const CliOptions& o) {
     int status = kExitConverted;
     for (const std::string& input : o.inputs) {
         const pfshost::IdentifyResult r = pfshost::IdentifyFile(input);
-        const std::string shown = input == "-" ? "-" : input;
+        // The JSON form names the file exactly; a plain line, its printable form.
+        const std::string shown = pfshost::PrintableName(input);
         if (r.kind) {
             if (o.json) {
-                std::cout << "{\"file\":" << pfshost::JsonString(shown) << ",\"kind\":"
+                std::cout << "{\"file\":" << pfshost::JsonString(input) << ",\"kind\":"
                           << pfshost::JsonString(r.kind->kindName) << ",\"typeId\":" << r.kind->typeId
                           << ",\"docType\":" << r.kind->docType;
                 if (r.kind->docType == 6) std::cout << ",\"firstChoiceVersion\":" << r.kind->firstChoiceVersion;
@@ -78,7 +80,7 @@ int Identify(const CliOptions& o) {
             continue;
         }
         if (o.json) {
-            std::cout << "{\"file\":" << pfshost::JsonString(shown) << ",\"kind\":null,\"error\":"
+            std::cout << "{\"file\":" << pfshost::JsonString(input) << ",\"kind\":null,\"error\":"
                       << pfshost::JsonString(r.message) << "}\n";
         } else if (r.status == pfshost::Status::NotADocument) {
             std::cout << shown << ": not one of these documents\n";

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/printable.h"
+
 namespace pfsconv {
 
 namespace {
@@ -166,7 +168,7 @@ bool ParseCommandLine(int argc, char** argv, CliOptions& o, std::string& error) 
         } else if (name == "--info") {
             if (!flag(o.info)) return false;
         } else {
-            error = "unknown option '" + std::string(arg) + "'";
+            error = "unknown option '" + pfshost::PrintableName(arg) + "'";
             return false;
         }
     }
@@ -179,7 +181,7 @@ std::optional<pfshost::Format> ResolveFormat(const CliOptions& options, const st
     if (output.empty() || output == "-") return pfshost::Format::Text;
     auto f = pfshost::FormatFromFileName(output);
     if (!f) {
-        error = "cannot tell the output format from the name '" + output +
+        error = "cannot tell the output format from the name '" + pfshost::PrintableName(output) +
                 "'; give -t text, markdown, html, json, odt or fodt";
     }
     return f;

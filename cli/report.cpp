@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "host/printable.h"
+
 namespace pfsconv {
 
 namespace {
@@ -280,8 +282,9 @@ bool WriteReport(const std::string& path, const std::vector<ReportRecord>& recor
     std::string temp = (dir / (".pfsconv-report-XXXXXX")).string();
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
-        error = "cannot write the report " + path + ": cannot create a file in " + dir.string() + " (" +
-                std::strerror(errno) + "); choose a writable place for --report";
+        error = "cannot write the report " + pfshost::PrintableName(path) + ": cannot create a file in " +
+                pfshost::PrintableName(dir.string()) + " (" + std::strerror(errno) +
+                "); choose a writable place for --report";
         return false;
     }
     fchmod(fd, 0644);
@@ -290,7 +293,7 @@ bool WriteReport(const std::string& path, const std::vector<ReportRecord>& recor
         const ssize_t put = write(fd, text.data() + done, text.size() - done);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
-            error = "cannot write the report " + path + ": " + std::strerror(errno) +
+            error = "cannot write the report " + pfshost::PrintableName(path) + ": " + std::strerror(errno) +
                     "; free some space or choose another place for --report";
             close(fd);
             unlink(temp.c_str());
@@ -299,7 +302,7 @@ bool WriteReport(const std::string& path, const std::vector<ReportRecord>& recor
         done += static_cast<std::size_t>(put);
     }
     if (close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot put the report in place as " + path + ": " + std::strerror(errno) +
+        error = "cannot put the report in place as " + pfshost::PrintableName(path) + ": " + std::strerror(errno) +
                 "; check that the name is not a directory and its folder is writable";
         unlink(temp.c_str());
         return false;

@@ -18,6 +18,7 @@
 #include "hostfile.h"
 #include "module.h"
 #include "odt_writer.h"
+#include "printable.h"
 #include "stream.h"
 #include "writers.h"
 
@@ -84,6 +85,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
                             const std::string& outputName = "the output") {
     ConvertResult r;
     const std::string shown = options.displayName.empty() ? BaseName(name) : options.displayName;
+    const std::string named = PrintableName(name);   // in messages
     r.kind = IdentifySource(in);
     if (in.Failed()) {
         r.status = Status::InputError;
@@ -93,20 +95,20 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     }
     if (!r.kind) {
         r.status = Status::NotADocument;
-        r.message = NotADocumentMessage(name);
+        r.message = NotADocumentMessage(named);
         return r;
     }
     CodePage codePage;
     std::string error;
     if (!codePage.Open(options.encoding, error)) {
         r.status = Status::InputError;
-        r.message = "cannot decode " + name + ": " + error;
+        r.message = "cannot decode " + named + ": " + error;
         return r;
     }
     auto module = LoadModule(options.modulePath, error);
     if (!module) {
         r.status = Status::ModuleError;
-        r.message = "cannot convert " + name + ": " + error;
+        r.message = "cannot convert " + named + ": " + error;
         return r;
     }
 
@@ -161,7 +163,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     const StreamOutcome outcome = RunStream(*module, in, static_cast<std::int16_t>(r.kind->typeId), *events);
     if (!outcome.started) {
         r.status = Status::ModuleError;
-        r.message = "cannot convert " + name + ": " + outcome.error;
+        r.message = "cannot convert " + named + ": " + outcome.error;
         return r;
     }
     // A read that failed made the module meet the end of the file there:
@@ -173,29 +175,29 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     }
     if (!outcome.opened) {
         r.status = Status::NotADocument;
-        r.message = "the filter module (" + module->path + ") does not recognise " + name + " as " +
-                    r.kind->kindName + " although its signature says so; the file may be damaged";
+        r.message = "the filter module (" + PrintableName(module->path) + ") does not recognise " + named +
+                    " as " + r.kind->kindName + " although its signature says so; the file may be damaged";
         return r;
     }
     if (!outcome.error.empty()) {
         r.status = Status::OutputError;
-        r.message = "converting " + name + " failed: " + outcome.error;
+        r.message = "converting " + named + " failed: " + outcome.error;
         return r;
     }
     assembler.Finish();
     facts.callbacks = outcome.callbacks;
     facts.truncated = !outcome.endsWithEndOfText;
     if (facts.truncated) {
-        r.warnings.push_back(name + " looks truncated: its text does not end with the end-of-text byte "
+        r.warnings.push_back(named + " looks truncated: its text does not end with the end-of-text byte "
                                     "0x0E; everything up to the end of the file was converted, but the "
                                     "end of the document may be missing");
     }
     if (assembler.badCharacters() > 0) {
-        r.warnings.push_back(name + " looks damaged: " + std::to_string(assembler.badCharacters()) +
+        r.warnings.push_back(named + " looks damaged: " + std::to_string(assembler.badCharacters()) +
                              " character(s) lay past the end of the file and were left out");
     }
     if (!outcome.endSeen) {
-        r.warnings.push_back(name + ": the filter module (" + module->path +
+        r.warnings.push_back(named + ": the filter module (" + PrintableName(module->path) +
                              ") stopped without signalling the end of the document; the output may be "
                              "incomplete (is the module finished?)");
     }
@@ -206,13 +208,13 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         if (odt) WriteOdt(*doc, out, format == Format::Fodt, options);
     } catch (const std::exception& e) {
         r.status = Status::OutputError;
-        r.message = "cannot write " + std::string(FormatName(format)) + " for " + name + ": " + e.what();
+        r.message = "cannot write " + std::string(FormatName(format)) + " for " + named + ": " + e.what();
         return r;
     }
     out.flush();
     if (!out) {
         r.status = Status::OutputError;
-        r.message = "writing " + outputName + " (converting " + name +
+        r.message = "writing " + PrintableName(outputName) + " (converting " + named +
                     ") failed; check that the disk or device is not full and accepts writing";
         return r;
     }
@@ -285,7 +287,7 @@ int ExitStatus(Status s) {
 IdentifyResult IdentifyFile(const std::string& path) {
     IdentifyResult r;
     OpenedInput in = OpenInput(path);
-    const std::string name = path == "-" ? "standard input" : path;
+    const std::string name = path == "-" ? "standard input" : PrintableName(path);
     if (!in.source) {
         r.status = in.notADocument ? Status::NotADocument : Status::InputError;
         r.message = in.error;
@@ -308,13 +310,13 @@ ConvertResult ConvertBytes(std::span<const std::uint8_t> bytes, const std::strin
     if (bytes.empty()) {
         ConvertResult r;
         r.status = Status::NotADocument;
-        r.message = name + " is empty (0 bytes); it is not a document";
+        r.message = PrintableName(name) + " is empty (0 bytes); it is not a document";
         return r;
     }
     if (bytes.size() > kMaxInputSize) {
         ConvertResult r;
         r.status = Status::InputError;
-        r.message = name + " is larger than 4 GiB; documents of these kinds are far smaller";
+        r.message = PrintableName(name) + " is larger than 4 GiB; documents of these kinds are far smaller";
         return r;
     }
     MemoryInput in(bytes);
@@ -326,7 +328,7 @@ ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::strin
     if (bytes.empty()) {
         ConvertResult r;
         r.status = Status::NotADocument;
-        r.message = name + " is empty (0 bytes); it is not a document";
+        r.message = PrintableName(name) + " is empty (0 bytes); it is not a document";
         return r;
     }
     MemoryInput in(bytes);
@@ -400,6 +402,7 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
     ConvertOptions o = options;
     if (o.displayName.empty()) o.displayName = input == "-" ? "standard input" : BaseName(input);
 
+    const std::string shownOutput = PrintableName(output);   // in messages
     if (output.empty() || output == "-") {
         return ConvertSource(*in.source, name, std::cout, o, nullptr, "standard output");
     }
@@ -416,13 +419,14 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
         }
         if (S_ISDIR(ost.st_mode)) {
             r.status = Status::OutputError;
-            r.message = "cannot write " + output + ": it is a folder; give a file name for the output";
+            r.message = "cannot write " + shownOutput + ": it is a folder; give a file name for the output";
             return r;
         }
         struct stat ist {};
         if (input != "-" && ::stat(input.c_str(), &ist) == 0 && ist.st_dev == ost.st_dev && ist.st_ino == ost.st_ino) {
             r.status = Status::OutputError;
-            r.message = "cannot write " + output + ": it is the input document itself; choose another output name";
+            r.message = "cannot write " + shownOutput +
+                        ": it is the input document itself; choose another output name";
             return r;
         }
         // A device or a pipe (/dev/null, /dev/full, a FIFO) is written in
@@ -432,7 +436,7 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
             std::ofstream device(output, std::ios::binary);
             if (!device) {
                 r.status = Status::OutputError;
-                r.message = "cannot write " + output + ": " + Errno(errno) + "; choose another output";
+                r.message = "cannot write " + shownOutput + ": " + Errno(errno) + "; choose another output";
                 return r;
             }
             r = ConvertSource(*in.source, name, device, o, nullptr, output);
@@ -440,7 +444,7 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
                 device.close();
                 if (!device) {
                     r.status = Status::OutputError;
-                    r.message = "writing " + output + " failed; check that the disk is not full";
+                    r.message = "writing " + shownOutput + " failed; check that the disk is not full";
                 }
             }
             return r;
@@ -459,17 +463,20 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
         struct stat dst {};
         const bool dirExists = ::stat(dir.c_str(), &dst) == 0;
         if ((e == ENOENT || e == ENOTDIR) && !dirExists) {
-            r.message = "cannot write " + output + ": the folder " + dir + " does not exist; create it or choose another output";
+            r.message = "cannot write " + shownOutput + ": the folder " + PrintableName(dir) +
+                        " does not exist; create it or choose another output";
         } else if ((e == ENOENT || e == ENOTDIR) && !S_ISDIR(dst.st_mode)) {
-            r.message = "cannot write " + output + ": " + dir + " is not a folder; choose another output";
+            r.message = "cannot write " + shownOutput + ": " + PrintableName(dir) +
+                        " is not a folder; choose another output";
         } else if (e == ENOENT) {
-            r.message = "cannot write " + output + ": the folder " + dir + " does not let files be made in it (" +
-                        Errno(e) + "); choose another output";
+            r.message = "cannot write " + shownOutput + ": the folder " + PrintableName(dir) +
+                        " does not let files be made in it (" + Errno(e) +
+                        "); choose another output";
         } else if (e == EACCES || e == EPERM || e == EROFS) {
-            r.message = "cannot write " + output + ": " + Errno(e) + " in the folder " + dir +
+            r.message = "cannot write " + shownOutput + ": " + Errno(e) + " in the folder " + PrintableName(dir) +
                         "; choose another output or change the folder's permissions";
         } else {
-            r.message = "cannot write " + output + ": " + Errno(e) + "; choose another output";
+            r.message = "cannot write " + shownOutput + ": " + Errno(e) + "; choose another output";
         }
         return r;
     }
@@ -483,7 +490,8 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
         if (!file) {
             ::unlink(tmp.c_str());
             r.status = Status::OutputError;
-            r.message = "cannot write " + output + ": the temporary file " + tmp + " cannot be opened; choose another output";
+            r.message = "cannot write " + shownOutput + ": the temporary file " + PrintableName(tmp) +
+                        " cannot be opened; choose another output";
             return r;
         }
         r = ConvertSource(*in.source, name, file, o, nullptr, output);
@@ -491,7 +499,7 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
             file.close();
             if (!file) {
                 r.status = Status::OutputError;
-                r.message = "writing " + output + " failed; check that the disk is not full";
+                r.message = "writing " + shownOutput + " failed; check that the disk is not full";
             }
         }
     }
@@ -503,7 +511,8 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
         const int e = errno;
         ::unlink(tmp.c_str());
         r.status = Status::OutputError;
-        r.message = "cannot put the finished output in place as " + output + ": " + Errno(e) + "; choose another output";
+        r.message = "cannot put the finished output in place as " + shownOutput + ": " + Errno(e) +
+                    "; choose another output";
     }
     return r;
 }
@@ -519,7 +528,7 @@ ConvertResult ConvertFile(const std::string& input, const std::string& output, c
         if (!pending.empty()) ::unlink(pending.c_str());
         ConvertResult r;
         r.status = Status::OutputError;
-        r.message = "converting " + input + " ran out of memory; nothing was written";
+        r.message = "converting " + PrintableName(input) + " ran out of memory; nothing was written";
         return r;
     }
 }

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "printable.h"
+
 namespace pfshost {
 
 // The three HostFile entries the module calls.  They have C language
@@ -86,7 +88,7 @@ std::int64_t FileInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t c
                                   static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            SetError("reading " + name_ + " failed: " + std::strerror(errno) +
+            SetError("reading " + PrintableName(name_) + " failed: " + std::strerror(errno) +
                      "; check the disk or copy the file elsewhere and try again");
             return -1;
         }
@@ -99,7 +101,7 @@ std::int64_t FileInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t c
 namespace {
 
 std::string TooLarge(const std::string& name) {
-    return name + " is larger than 4 GiB; documents of these kinds are far smaller, so this is not "
+    return PrintableName(name) + " is larger than 4 GiB; documents of these kinds are far smaller, so this is not "
                   "one of them (positions in the module are 32-bit)";
 }
 
@@ -134,6 +136,7 @@ OpenedInput OpenInput(const std::string& path) {
         return r;
     }
 
+    const std::string shown = PrintableName(path);   // in messages
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
@@ -141,17 +144,17 @@ OpenedInput OpenInput(const std::string& path) {
         if (e == ENOENT) what = "no such file; check the name and the folder";
         else if (e == EACCES) what = "permission denied; check the file's permissions";
         else what = std::string(std::strerror(e)) + "; check the file";
-        r.error = "cannot open " + path + ": " + what;
+        r.error = "cannot open " + shown + ": " + what;
         return r;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        r.error = "cannot examine " + path + ": " + std::strerror(errno) + "; check the file";
+        r.error = "cannot examine " + shown + ": " + std::strerror(errno) + "; check the file";
         ::close(fd);
         return r;
     }
     if (S_ISDIR(st.st_mode)) {
-        r.error = path + " is a folder, not a document; give a document file (or convert a folder with -r DIR)";
+        r.error = shown + " is a folder, not a document; give a document file (or convert a folder with -r DIR)";
         ::close(fd);
         return r;
     }
@@ -163,7 +166,7 @@ OpenedInput OpenInput(const std::string& path) {
             const ssize_t n = ::read(fd, buf, sizeof buf);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                r.error = "reading " + path + " failed: " + std::strerror(errno) + "; check the file";
+                r.error = "reading " + shown + " failed: " + std::strerror(errno) + "; check the file";
                 ::close(fd);
                 return r;
             }
@@ -177,7 +180,7 @@ OpenedInput OpenInput(const std::string& path) {
         }
         ::close(fd);
         if (bytes.empty()) {
-            r.error = path + " is empty; it is not a document";
+            r.error = shown + " is empty; it is not a document";
             r.notADocument = true;
             return r;
         }
@@ -191,7 +194,7 @@ OpenedInput OpenInput(const std::string& path) {
         return r;
     }
     if (size == 0) {
-        r.error = path + " is empty (0 bytes); it is not a document";
+        r.error = shown + " is empty (0 bytes); it is not a document";
         r.notADocument = true;
         ::close(fd);
         return r;

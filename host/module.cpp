@@ -11,6 +11,8 @@
 #include <mutex>
 #include <sys/stat.h>
 
+#include "printable.h"
+
 #ifndef PFSHOST_INSTALL_MODULE_REL
 #define PFSHOST_INSTALL_MODULE_REL "lib/pfsfilter/libpfsfilter.so"
 #endif
@@ -48,7 +50,7 @@ std::shared_ptr<Module> TryLoad(const std::string& path, std::string& why) {
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* e = dlerror();
-        why = e ? e : "cannot be loaded";
+        why = e ? PrintableName(e) : "cannot be loaded";   // the loader's text names the file
         return nullptr;
     }
     void* sym = dlsym(handle, "VwGetRtns");
@@ -139,7 +141,7 @@ std::shared_ptr<const Module> LoadModule(const std::string& explicitPath, std::s
             gLoaded[path] = m;
             return m;
         }
-        tried += "\n  " + path + (how.empty() ? "" : " (" + how + ")") + ": " + why;
+        tried += "\n  " + PrintableName(path) + (how.empty() ? "" : " (" + how + ")") + ": " + why;
     }
     error = "cannot load the filter module libpfsfilter.so; looked at:" + tried +
             "\nbuild it (cmake --build build), or name it with --module PATH or the environment "

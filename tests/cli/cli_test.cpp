@@ -228,6 +228,48 @@ TEST(Cli, Identify) {
     });
 }
 
+// A name that holds a newline and an escape sequence reaches the terminal in
+// its printable form, so that it can neither forge a line nor drive the
+// terminal; the JSON form keeps the name exactly.
+TEST(Cli, ShowsHostileNamesInPrintableForm) {
+    const std::string dir = clitest::ScratchDir();
+    const std::string hostile = "/evil\n\x1b[31mpfsconv: converted.pfs";
+    const std::string shown = dir + "/evil\\n\\e[31mpfsconv: converted.pfs";
+    clitest::WriteFile(dir + hostile, "Just some notes, not a document.\n");
+    // One line ending in a newline, and no other control byte or DEL.
+    const auto oneSafeLine = [](const std::string& text) {
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+        for (const char c : text.substr(0, text.size() - 1)) {
+            EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) << "byte " << int(c) << " in " << text;
+        }
+    };
+    struct NameCase {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string out;   // all of standard output
+        std::string err;   // in standard error
+    };
+    const NameCase cases[] = {
+        {"missing file", {dir + "/gone" + hostile}, 3, "",
+         "pfsconv: cannot open " + dir + "/gone/evil\\n\\e[31mpfsconv: converted.pfs: no such file"},
+        {"--identify", {"--identify", dir + hostile}, 1, shown + ": not one of these documents\n",
+         "pfsconv: " + shown + " is not a PFS:Write"},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const clitest::Outcome r = clitest::Run(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+        oneSafeLine(r.err);
+    }
+    const clitest::Outcome json = clitest::Run({"--identify", "--json", dir + hostile});
+    EXPECT_EQ(json.out.rfind("{\"file\":\"" + dir + "/evil\\n\\u001b[31mpfsconv: converted.pfs\",\"kind\":null", 0), 0u)
+        << json.out;
+}
+
 TEST(Cli, RefusesInputsOver4GiB) {
     const std::string dir = clitest::ScratchDir();
     const std::string big = dir + "/huge.pfs";
