@@ -298,6 +298,31 @@ class OutputSafety(BatchBase):
         self.assertEqual(len(odd), 1, "a name that is not UTF-8 is given in hex too")
         self.assertTrue(bytes.fromhex(odd[0]["pathHex"]).endswith(b"odd\xff\x01bytes.doc"))
 
+    def test_names_reach_standard_error_in_printable_form(self):
+        name = b"dir/not\x1b[2Ja doc\x9b.doc".decode("utf-8", "surrogateescape")   # a lone C1 CSI byte
+        root = self.tree({name: b"plain text\n"})
+        odd = os.path.join(root, name)
+        missing = os.path.join(root, "gone\npfsconv: 1 converted.doc")
+        out = os.path.join(self.tmp, "out")
+        report = os.path.join(self.tmp, "r.jsonl")
+        r = pfsconv(odd, missing, "--output-dir", out, "--report", report)
+        self.assertEqual(r.returncode, 3, r.stderr)
+        lines = r.stderr.split(b"\n")
+        self.assertEqual(lines[-1], b"")
+        for line in lines[:-1]:
+            self.assertTrue(line.startswith(b"pfsconv: "), line)
+            self.assertFalse(any(b < 0x20 or b == 0x7F for b in line), line)
+        shown_odd = os.fsencode(os.path.join(root, "dir")) + b"/not\\e[2Ja doc\\x9b.doc"
+        shown_missing = os.fsencode(root) + b"/gone\\npfsconv: 1 converted.doc"
+        self.assertIn(b"cannot open " + shown_missing + b": ", r.stderr)
+        # The report names each input exactly; its message shows the printable form.
+        by_path = {x["path"]: x for x in records(report)}
+        self.assertEqual(by_path[missing]["status"], "input-error")
+        self.assertIn(shown_missing.decode(), by_path[missing]["message"])
+        [odd_record] = [x for x in by_path.values() if "pathHex" in x]
+        self.assertEqual(bytes.fromhex(odd_record["pathHex"]), os.fsencode(odd))
+        self.assertIn(shown_odd.decode(), odd_record["message"])
+
     def test_listed_paths_stay_inside(self):
         sub = os.path.join(self.tmp, "work", "deep")
         os.makedirs(sub)
