@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "report.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -42,6 +44,7 @@ pfshost::ConvertOptions CliOptions::Convert(pfshost::Format resolved) const {
     c.commands = commands;
     c.encoding = encoding;
     c.modulePath = modulePath;
+    c.generator = "pfsconv/" + std::string(ToolVersion());
     return c;
 }
 

@@ -15,6 +15,7 @@
 
 #include "assembler.h"
 #include "charset.h"
+#include "digest.h"
 #include "hostfile.h"
 #include "module.h"
 #include "odt_writer.h"
@@ -121,13 +122,73 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     facts.encoding = codePage.Name();
     facts.fileSize = in.Size();
 
-    // With a model to fill nothing is written; ODT is written from the model.
+    // With a model to fill nothing is written.
     const bool modelOnly = model != nullptr;
     const Format format = options.format;
     const bool odt = !modelOnly && (format == Format::Odt || format == Format::Fodt);
     const bool json = !modelOnly && format == Format::Json;
-    Document localModel;
-    Document* doc = modelOnly ? model : odt ? &localModel : nullptr;
+    const bool html = !modelOnly && format == Format::Html;
+    // The outputs that record their provenance carry the input's digest.
+    if (odt || json || html) {
+        facts.sha256 = Sha256Of(in);
+        if (in.Failed()) {
+            r.status = Status::InputError;
+            r.message = in.Error();
+            return r;
+        }
+    }
+
+    // Whether a reading of the module went wrong; r says how.
+    auto failed = [&](const StreamOutcome& outcome) {
+        if (!outcome.started) {
+            r.status = Status::ModuleError;
+            r.message = "cannot convert " + named + ": " + outcome.error;
+            return true;
+        }
+        // A read that failed made the module meet the end of the file
+        // there: the failure, not what the module made of it, is the cause.
+        if (in.Failed()) {
+            r.status = Status::InputError;
+            r.message = in.Error();
+            return true;
+        }
+        if (!outcome.opened) {
+            r.status = Status::NotADocument;
+            r.message = "the filter module (" + PrintableName(module->path) + ") does not recognise " + named +
+                        " as " + r.kind->kindName + " although its signature says so; the file may be damaged";
+            return true;
+        }
+        if (!outcome.error.empty()) {
+            r.status = Status::OutputError;
+            r.message = "converting " + named + " failed: " + outcome.error;
+            return true;
+        }
+        return false;
+    };
+    const auto typeId = static_cast<std::int16_t>(r.kind->typeId);
+    const bool spacingFromText = facts.docType == 4 || facts.docType == 5;
+
+    // ODT and HTML say before the text what only a whole reading tells
+    // (the styles, whether the document is truncated): a first reading
+    // finds it.
+    std::optional<OdfSurvey> survey;
+    if (odt || html) {
+        DocumentFacts first = facts;
+        NullParagraphs none;
+        if (odt) survey.emplace(options);
+        ParagraphSink& sink = odt ? static_cast<ParagraphSink&>(*survey) : none;
+        ParagraphAssembler surveyor(codePage, sink, first);
+        surveyor.SetSpacingFromText(spacingFromText);
+        EventSink nothing;
+        sink.Begin(first);
+        const StreamOutcome outcome = RunStream(*module, in, typeId, odt ? static_cast<EventSink&>(surveyor) : nothing);
+        if (failed(outcome)) return r;
+        surveyor.Finish();
+        first.truncated = !outcome.endsWithEndOfText;
+        sink.End(first);
+        facts.truncated = first.truncated;
+    }
+
     std::unique_ptr<ParagraphSink> writer;
     NullParagraphs none;
     std::unique_ptr<DocumentBuilder> builder;
@@ -137,18 +198,20 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         case Format::Text: writer = MakeTextWriter(out, options); break;
         case Format::Markdown: writer = MakeMarkdownWriter(out, options); break;
         case Format::Html: writer = MakeHtmlWriter(out, options); break;
+        case Format::Odt:
+        case Format::Fodt: writer = MakeOdfWriter(out, format == Format::Fodt, options, *survey); break;
         default: break;
         }
     }
-    if (doc) {
-        builder = std::make_unique<DocumentBuilder>(*doc);
+    if (modelOnly) {
+        builder = std::make_unique<DocumentBuilder>(*model);
         paragraphs = builder.get();
     } else if (writer) {
         paragraphs = writer.get();
     }
 
     ParagraphAssembler assembler(codePage, *paragraphs, facts);
-    assembler.SetSpacingFromText(facts.docType == 4 || facts.docType == 5);
+    assembler.SetSpacingFromText(spacingFromText);
     // The trace, whose tables take a while to make, only when it is written.
     std::optional<JsonTraceWriter> trace;
     std::optional<TeeSink> tee;
@@ -159,31 +222,15 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         events = &*tee;
     }
 
-    paragraphs->Begin(facts);
-    const StreamOutcome outcome = RunStream(*module, in, static_cast<std::int16_t>(r.kind->typeId), *events);
-    if (!outcome.started) {
-        r.status = Status::ModuleError;
-        r.message = "cannot convert " + named + ": " + outcome.error;
-        return r;
-    }
-    // A read that failed made the module meet the end of the file there:
-    // the failure, not what the module made of it, is the cause.
-    if (in.Failed()) {
-        r.status = Status::InputError;
-        r.message = in.Error();
-        return r;
-    }
-    if (!outcome.opened) {
-        r.status = Status::NotADocument;
-        r.message = "the filter module (" + PrintableName(module->path) + ") does not recognise " + named +
-                    " as " + r.kind->kindName + " although its signature says so; the file may be damaged";
-        return r;
-    }
-    if (!outcome.error.empty()) {
+    try {
+        paragraphs->Begin(facts);
+    } catch (const std::exception& e) {
         r.status = Status::OutputError;
-        r.message = "converting " + named + " failed: " + outcome.error;
+        r.message = "cannot write " + std::string(FormatName(format)) + " for " + named + ": " + e.what();
         return r;
     }
+    const StreamOutcome outcome = RunStream(*module, in, typeId, *events);
+    if (failed(outcome)) return r;
     assembler.Finish();
     facts.callbacks = outcome.callbacks;
     facts.truncated = !outcome.endsWithEndOfText;
@@ -205,7 +252,6 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     try {
         if (trace) trace->Close(facts, r.warnings);
         paragraphs->End(facts);
-        if (odt) WriteOdt(*doc, out, format == Format::Fodt, options);
     } catch (const std::exception& e) {
         r.status = Status::OutputError;
         r.message = "cannot write " + std::string(FormatName(format)) + " for " + named + ": " + e.what();

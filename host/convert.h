@@ -34,6 +34,7 @@ struct ConvertOptions {
     std::string encoding = "CP437";   // DOS code page of the characters
     std::string modulePath;     // "" = search (PFSFILTER_MODULE, beside the program)
     std::string displayName;    // name used in titles and traces; "" = input's base name
+    std::string generator = "pfshost";   // the program named as the output's maker ("pfsconv/1.0")
 };
 
 enum class Status {

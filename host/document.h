@@ -96,6 +96,7 @@ struct DocumentFacts {
     int firstChoiceVersion = 0; // 2 or 3 for DocType 6, else 0
     std::string encoding;       // code page the characters were decoded from
     std::uint64_t fileSize = 0;
+    std::string sha256;         // of the input's bytes, hex; "" when not computed
     std::int32_t leftMargin = 0;    // margins first in force, twips
     std::int32_t rightMargin = 0;
     std::uint64_t paragraphs = 0;   // body paragraphs

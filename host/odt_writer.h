@@ -1,11 +1,23 @@
-// OpenDocument text output of the document model.
+// OpenDocument text output, written as the document is read: a package
+// (.odt) or one flat XML document (.fodt), ODF 1.3, with the source's
+// provenance in its metadata.
+//
+// The document is read twice.  The first reading (OdfSurvey) gathers what
+// OpenDocument places before the text: the styles every paragraph and run
+// will take, the header and footer lines and the document's facts.  The
+// second (MakeOdfWriter's sink) writes the text paragraph by paragraph,
+// so that memory does not grow with the document.
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
+#include "assembler.h"
 #include "convert.h"
 #include "document.h"
+#include "odf_styles.h"
 
 namespace pfshost {
 
@@ -16,9 +28,40 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Writes doc as OpenDocument text to out: a package (.odt) when flat is
-// false, a single flat XML document (.fodt) when it is true.  Honours
-// options.headers and options.commands.  Throws WriteError on failure.
+class OdfSurvey final : public ParagraphSink {
+public:
+    explicit OdfSurvey(const ConvertOptions& options);
+    void Put(Block block, Paragraph&& paragraph) override;
+    void End(const DocumentFacts& facts) override;
+
+    const DocumentFacts& Facts() const { return facts_; }
+    const std::vector<Paragraph>& Header() const { return header_; }
+    const std::vector<Paragraph>& Footer() const { return footer_; }
+    // Styles of the header and footer lines (they live with the page
+    // style) and of the body.
+    const ParagraphStyles& BlockParagraphs() const { return blockParagraphs_; }
+    const SpanStyles& BlockSpans() const { return blockSpans_; }
+    const ParagraphStyles& BodyParagraphs() const { return bodyParagraphs_; }
+    const SpanStyles& BodySpans() const { return bodySpans_; }
+
+private:
+    class Gather;
+    const ConvertOptions& options_;
+    DocumentFacts facts_;
+    std::vector<Paragraph> header_, footer_;
+    ParagraphStyles blockParagraphs_{"MP"}, bodyParagraphs_{"P"};
+    SpanStyles blockSpans_{"MT"}, bodySpans_{"T"};
+    PieceLayout layout_;
+};
+
+// The second reading's sink: writes the document to out (a package when
+// flat is false).  Throws WriteError when the output fails.  survey must
+// outlive it; facts are the survey's, with the input's SHA-256.
+std::unique_ptr<ParagraphSink> MakeOdfWriter(std::ostream& out, bool flat, const ConvertOptions& options,
+                                             const OdfSurvey& survey);
+
+// Writes a whole document model the same way (both readings go over the
+// model).
 void WriteOdt(const Document& doc, std::ostream& out, bool flat, const ConvertOptions& options);
 
 }  // namespace pfshost

@@ -277,7 +277,9 @@ TEST(OdtWriter, AnyTextGivesWellFormedXml) {
         // Spaces written as space elements count once each in the layout
         // but not in the string value; count them back in.
         std::string value = xml.Eval("//office:text/text:p[1]");
-        const int spaces = static_cast<int>(xml.Count("//office:text/text:p[1]//text:s"));
+        const int spaces = static_cast<int>(
+            xml.Count("//office:text/text:p[1]//text:s[not(@text:c)]") +
+            std::stod(xml.Eval("sum(//office:text/text:p[1]//text:s/@text:c)")));
         if (spaces > 0) value.insert(0, static_cast<std::size_t>(spaces), ' ');
         EXPECT_EQ(value, c.expected);
     }
@@ -322,8 +324,7 @@ TEST(OdtWriter, PackageIsDeterministicWithMimetypeFirstAndStored) {
     zip_error_fini(&error);
     ASSERT_TRUE(archive);
 
-    const char* const expected[] = {"mimetype", "content.xml", "styles.xml", "meta.xml", "settings.xml",
-                                    "META-INF/manifest.xml"};
+    const char* const expected[] = {"mimetype", "content.xml", "styles.xml", "meta.xml", "META-INF/manifest.xml"};
     ASSERT_EQ(zip_get_num_entries(archive.get(), 0), static_cast<zip_int64_t>(std::size(expected)));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(expected[i]);
@@ -333,11 +334,18 @@ TEST(OdtWriter, PackageIsDeterministicWithMimetypeFirstAndStored) {
         if (i > 0) {
             const Xml part(Entry(archive.get(), expected[i]));
             EXPECT_TRUE(part.WellFormed());
+            EXPECT_EQ(part.Eval("/*/@office:version | /*/@manifest:version"), "1.3");
         }
     }
     const Xml manifest(Entry(archive.get(), "META-INF/manifest.xml"));
     EXPECT_EQ(manifest.Eval("//manifest:file-entry[@manifest:full-path='/']/@manifest:media-type"),
               "application/vnd.oasis.opendocument.text");
+    EXPECT_EQ(manifest.Eval("//manifest:file-entry[@manifest:full-path='/']/@manifest:version"), "1.3");
+    // The manifest names every entry but the mimetype and itself.
+    EXPECT_EQ(manifest.Count("//manifest:file-entry"), std::size(expected) - 1);
+    for (const char* name : {"content.xml", "styles.xml", "meta.xml"}) {
+        EXPECT_EQ(manifest.Count(std::string("//manifest:file-entry[@manifest:full-path='") + name + "']"), 1) << name;
+    }
     const Xml content(Entry(archive.get(), "content.xml"));
     EXPECT_EQ(content.Count("//text:p[contains(., 'Closing words.')]"), 1);
     const Xml styles(Entry(archive.get(), "styles.xml"));
@@ -371,10 +379,8 @@ TEST(OdtWriter, EmptyDocumentsAndOddMargins) {
         doc.facts.rightMargin = c.right;
         const Xml xml(Write(doc, true));
         ASSERT_TRUE(xml.WellFormed());
-        const std::string master = xml.Eval("//office:text/text:p[1]/@text:style-name");
-        const std::string layoutName = xml.Eval(
-            "//style:master-page[@style:name=//style:style[@style:name='" + master + "']/@style:master-page-name]"
-            "/@style:page-layout-name");
+        // Every page takes the default page style, "Standard".
+        const std::string layoutName = xml.Eval("//style:master-page[@style:name='Standard']/@style:page-layout-name");
         const std::string props = "//style:page-layout[@style:name='" + layoutName + "']/style:page-layout-properties/@";
         EXPECT_EQ(xml.Eval(props + "fo:margin-left"), c.marginLeft);
         EXPECT_EQ(xml.Eval(props + "fo:margin-right"), c.marginRight);

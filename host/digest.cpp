@@ -1,0 +1,59 @@
+#include "digest.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "hostfile.h"
+
+namespace pfshost {
+
+struct Sha256::Context {
+    struct Free {
+        void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Free> md{EVP_MD_CTX_new()};
+};
+
+Sha256::Sha256() : context_(std::make_unique<Context>()) {
+    failed_ = !context_->md || EVP_DigestInit_ex(context_->md.get(), EVP_sha256(), nullptr) != 1;
+}
+
+Sha256::~Sha256() = default;
+
+bool Sha256::Update(std::string_view bytes) {
+    if (!failed_) failed_ = EVP_DigestUpdate(context_->md.get(), bytes.data(), bytes.size()) != 1;
+    return !failed_;
+}
+
+std::string Sha256::Hex() {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (failed_ || EVP_DigestFinal_ex(context_->md.get(), digest.data(), &length) != 1) return "";
+    failed_ = true;   // the context is spent
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        out += kDigits[digest[i] >> 4];
+        out += kDigits[digest[i] & 0x0F];
+    }
+    return out;
+}
+
+std::string Sha256Of(InputSource& input) {
+    Sha256 digest;
+    std::vector<char> buffer(std::size_t{1} << 16);
+    std::uint64_t offset = 0;
+    while (offset < input.Size()) {
+        const std::int64_t got = input.ReadAt(offset, buffer.data(), buffer.size());
+        if (got <= 0) return "";
+        if (!digest.Update(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return "";
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return digest.Hex();
+}
+
+}  // namespace pfshost

@@ -1,0 +1,124 @@
+// How the document's paragraphs become OpenDocument paragraphs and styles:
+// the page, the pieces a paragraph is cut into at its page breaks, and the
+// automatic styles those pieces and their runs take.  The writer goes over
+// the document twice with the same layout: first to gather the styles
+// (which OpenDocument places before the text), then to write the text.
+//
+// Layout choices: a US Letter page (8.5 by 11 inches) whose left and right
+// margins are the document's first margins in force; paragraphs whose
+// margins differ get the difference as paragraph indents.  Every run is set
+// in a 12 pt (or the document's size) fixed-pitch font.  A page break
+// inside a paragraph splits it, the second part starting on a new page.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "document.h"
+#include "xml_out.h"
+
+namespace pfshost {
+
+inline constexpr const char* kFixedPitchFont = "Courier New";
+
+struct PageGeometry {
+    std::int32_t left = 0;        // page margin, twips
+    std::int32_t rightEdge = 0;   // where text ends, from the page's left edge
+};
+// The page's margins from the document's first margins, kept on the page
+// and leaving room for some text whatever the document says.
+PageGeometry PageFor(const DocumentFacts& facts);
+void WritePageLayout(XmlOut& xml, const char* name, PageGeometry page);
+
+// Room kept between a header or footer block and the body.
+enum class Gap : std::uint8_t { None, After, Before };
+
+// What an output paragraph's style depends on.
+struct ParagraphStyle {
+    Align align = Align::Left;
+    std::int32_t leftIndent = 0, rightIndent = 0, firstLineIndent = 0;
+    std::int32_t lineSpacing = kSingleSpacing;
+    std::int32_t leftMargin = 0, rightMargin = 0;
+    std::vector<TabStop> tabs;
+    bool firstPiece = true;     // the paragraph's first line is in this piece
+    bool breakBefore = false;   // the piece starts a new page
+    Gap gap = Gap::None;
+
+    void Take(const Paragraph& p);   // p's properties, the rest left as it is
+    std::string Key() const;
+};
+void WriteParagraphStyle(XmlOut& xml, const std::string& name, const ParagraphStyle& style, PageGeometry page);
+
+// What a run's style depends on.
+struct SpanStyle {
+    Attributes attrs;
+    bool command = false;       // embedded-command text, in grey
+
+    std::uint64_t Key() const;
+};
+void WriteSpanStyle(XmlOut& xml, const std::string& name, const SpanStyle& style);
+
+// Styles by key, named in the order first met (prefix and a number).
+template <class Style, class Key>
+class StyleTable {
+public:
+    explicit StyleTable(std::string prefix) : prefix_(std::move(prefix)) {}
+    void Add(const Style& style) {
+        if (index_.emplace(style.Key(), styles_.size()).second) styles_.push_back(style);
+    }
+    // The name of a style added before; "" for one never added.
+    std::string Name(const Style& style) const {
+        const auto it = index_.find(style.Key());
+        return it == index_.end() ? std::string() : prefix_ + std::to_string(it->second + 1);
+    }
+    std::size_t Size() const { return styles_.size(); }
+    const Style& At(std::size_t i) const { return styles_[i]; }
+    std::string NameAt(std::size_t i) const { return prefix_ + std::to_string(i + 1); }
+
+private:
+    std::string prefix_;
+    std::map<Key, std::size_t> index_;
+    std::vector<Style> styles_;
+};
+using ParagraphStyles = StyleTable<ParagraphStyle, std::string>;
+using SpanStyles = StyleTable<SpanStyle, std::uint64_t>;
+
+// The span style of runs[i], or false when the run shows nothing.
+bool SpanOf(const Run& run, bool commands, SpanStyle& style);
+
+// Cuts body paragraphs into the output's paragraphs: the text after a page
+// break opens a paragraph on the next page; a break with nothing to show
+// after it (the paragraph's end, or commands left out) is left to the
+// paragraph that follows.  The first piece that shows anything carries the
+// first-line indent, and an empty paragraph (an empty line) is kept.
+class PieceLayout {
+public:
+    class Visitor {
+    public:
+        virtual ~Visitor() = default;
+        // runs [from, to) of para as one output paragraph of style.
+        virtual void Piece(const ParagraphStyle& style, const Paragraph& para, std::size_t from, std::size_t to) = 0;
+    };
+
+    explicit PieceLayout(bool commands) : commands_(commands) {}
+    void Body(const Paragraph& para, Visitor& visitor);
+    // After the last body paragraph: a document without text still has its
+    // page, and a page break after the last paragraph still starts a page.
+    void Finish(Visitor& visitor);
+    // Header (or footer) lines, with a blank line's room towards the body.
+    void Block(const std::vector<Paragraph>& lines, bool header, Visitor& visitor) const;
+
+private:
+    bool Shows(const Paragraph& para, std::size_t from, std::size_t to) const;
+
+    bool commands_;
+    bool breakPending_ = false;
+    bool sawBody_ = false;
+    ParagraphStyle style_;     // of the piece being cut
+    Paragraph last_;           // properties of the last body paragraph
+};
+
+}  // namespace pfshost

@@ -1,0 +1,135 @@
+#include "xml_out.h"
+
+#include <libxml/xmlwriter.h>
+
+#include "odt_writer.h"
+
+namespace pfshost {
+
+namespace {
+
+extern "C" int WriteToSink(void* context, const char* buffer, int len) {
+    auto* sink = static_cast<ByteSink*>(context);
+    if (len <= 0) return 0;
+    return sink->Write(buffer, static_cast<std::size_t>(len)) ? len : -1;
+}
+
+extern "C" int CloseSink(void*) { return 0; }
+
+bool AllowedInXml(char32_t cp) {
+    if (cp == 0x09 || cp == 0x0A || cp == 0x0D) return true;
+    if (cp < 0x20) return false;
+    if (cp >= 0xD800 && cp <= 0xDFFF) return false;
+    if (cp == 0xFFFE || cp == 0xFFFF) return false;
+    return cp <= 0x10FFFF;
+}
+
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+
+}  // namespace
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string XmlSafe(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0x20 && lead < 0x80) {   // the common case: printable ASCII
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        char32_t cp = 0xFFFD;
+        std::size_t length = 1;
+        if (lead < 0x80) {
+            cp = lead;
+        } else {
+            std::size_t need = 0;
+            char32_t value = 0;
+            char32_t least = 0;
+            if ((lead & 0xE0) == 0xC0) { need = 1; value = lead & 0x1F; least = 0x80; }
+            else if ((lead & 0xF0) == 0xE0) { need = 2; value = lead & 0x0F; least = 0x800; }
+            else if ((lead & 0xF8) == 0xF0) { need = 3; value = lead & 0x07; least = 0x10000; }
+            bool good = need > 0 && need < text.size() - i;
+            for (std::size_t k = 1; good && k <= need; ++k) {
+                const auto next = static_cast<unsigned char>(text[i + k]);
+                if ((next & 0xC0) != 0x80) good = false;
+                else value = (value << 6) | (next & 0x3F);
+            }
+            if (good && value >= least) {
+                cp = value;
+                length = need + 1;
+            }
+        }
+        if (!AllowedInXml(cp)) cp = 0xFFFD;
+        AppendUtf8(out, cp);
+        i += length;
+    }
+    return out;
+}
+
+struct XmlOut::Writer {
+    xmlTextWriterPtr w = nullptr;
+};
+
+XmlOut::XmlOut(ByteSink& sink) : sink_(sink), writer_(new Writer) {
+    xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(&WriteToSink, &CloseSink, &sink_, nullptr);
+    if (buffer == nullptr) throw WriteError("libxml2 cannot set up an output buffer (out of memory?)");
+    writer_->w = xmlNewTextWriter(buffer);   // owns the buffer from here
+    if (writer_->w == nullptr) {
+        xmlOutputBufferClose(buffer);
+        throw WriteError("libxml2 cannot set up an XML writer (out of memory?)");
+    }
+    Check(xmlTextWriterStartDocument(writer_->w, "1.0", "UTF-8", nullptr));
+}
+
+XmlOut::~XmlOut() {
+    if (writer_->w != nullptr) xmlFreeTextWriter(writer_->w);
+    delete writer_;
+}
+
+void XmlOut::Check(int answer) {
+    if (answer >= 0) return;
+    const std::string why = sink_.Error();
+    throw WriteError(why.empty() ? "libxml2 could not write the XML (out of memory?)" : why);
+}
+
+void XmlOut::Start(const char* name) { Check(xmlTextWriterStartElement(writer_->w, X(name))); }
+
+void XmlOut::Attr(const char* name, std::string_view value) {
+    scratch_ = XmlSafe(value);
+    Check(xmlTextWriterWriteAttribute(writer_->w, X(name), X(scratch_.c_str())));
+}
+
+void XmlOut::Text(std::string_view utf8) {
+    if (utf8.empty()) return;
+    scratch_ = XmlSafe(utf8);
+    Check(xmlTextWriterWriteString(writer_->w, X(scratch_.c_str())));
+}
+
+void XmlOut::End() { Check(xmlTextWriterEndElement(writer_->w)); }
+
+void XmlOut::Finish() {
+    Check(xmlTextWriterEndDocument(writer_->w));
+    Check(xmlTextWriterFlush(writer_->w));
+}
+
+}  // namespace pfshost

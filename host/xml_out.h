@@ -1,0 +1,52 @@
+// XML written as it is made, through libxml2's xmlTextWriter, into a byte
+// sink: the parts of an OpenDocument file are written this way, so that no
+// part is ever held whole in memory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pfshost {
+
+// Where written bytes go.  Write answers false when they cannot be kept;
+// Error() then says why.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual bool Write(const char* data, std::size_t size) = 0;
+    virtual std::string Error() const = 0;
+};
+
+class XmlOut {
+public:
+    // Starts a document (the XML declaration, UTF-8) on sink.
+    explicit XmlOut(ByteSink& sink);
+    ~XmlOut();
+    XmlOut(const XmlOut&) = delete;
+    XmlOut& operator=(const XmlOut&) = delete;
+
+    // Each throws WriteError when the sink refuses the bytes.
+    void Start(const char* name);
+    void Attr(const char* name, std::string_view value);   // value: any bytes
+    void Text(std::string_view utf8);                      // any bytes
+    void End();        // an element without content gets the short form
+    // Closes every open element and hands the last bytes to the sink.
+    void Finish();
+
+private:
+    struct Writer;
+    void Check(int answer);
+    ByteSink& sink_;
+    Writer* writer_ = nullptr;
+    std::string scratch_;
+};
+
+// Text as well-formed UTF-8 of characters XML allows: malformed sequences
+// and characters XML cannot carry (most controls, surrogates, U+FFFE and
+// U+FFFF) become U+FFFD.
+std::string XmlSafe(std::string_view text);
+// Appends code point cp as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
+}  // namespace pfshost
