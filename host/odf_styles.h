@@ -48,6 +48,7 @@ struct ParagraphStyle {
     Gap gap = Gap::None;
 
     void Take(const Paragraph& p);   // p's properties, the rest left as it is
+    bool operator==(const ParagraphStyle&) const = default;
     std::string Key() const;
 };
 void WriteParagraphStyle(XmlOut& xml, const std::string& name, const ParagraphStyle& style, PageGeometry page);

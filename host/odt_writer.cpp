@@ -103,53 +103,74 @@ void Styles(XmlOut& xml, const ParagraphStyles& paragraphs, const SpanStyles& sp
     for (std::size_t i = 0; i < spans.Size(); ++i) WriteSpanStyle(xml, spans.NameAt(i), spans.At(i));
 }
 
-// One output paragraph: runs [from, to) of para.
+// One output paragraph: runs [from, to) of para, assembled whole and
+// handed to the XML writer in one piece.
 class PieceWriter final : public PieceLayout::Visitor {
 public:
     PieceWriter(XmlOut& xml, const ParagraphStyles& paragraphs, const SpanStyles& spans, bool commands)
         : xml_(xml), paragraphs_(paragraphs), spans_(spans), commands_(commands) {}
 
     void Piece(const ParagraphStyle& style, const Paragraph& para, std::size_t from, std::size_t to) override {
-        xml_.Start("text:p");
-        xml_.Attr("text:style-name", paragraphs_.Name(style));
+        // Paragraphs mostly take the style of the one before.
+        if (!haveStyle_ || !(style == lastStyle_)) {
+            lastStyle_ = style;
+            lastStyleName_ = paragraphs_.Name(style);
+            haveStyle_ = true;
+        }
+        buf_.clear();
+        buf_ += "<text:p text:style-name=\"";
+        buf_ += lastStyleName_;
+        buf_ += "\">";
+        const std::size_t opened = buf_.size();
         leadingSpace_ = true;
         SpanStyle span;
         for (std::size_t i = from; i < to; ++i) {
             const Run& run = para.runs[i];
             if (!SpanOf(run, commands_, span)) continue;
-            xml_.Start("text:span");
-            xml_.Attr("text:style-name", spans_.Name(span));
+            const std::uint64_t key = span.Key();
+            if (key != lastSpanKey_) {
+                lastSpanKey_ = key;
+                lastSpanName_ = spans_.Name(span);
+            }
+            buf_ += "<text:span text:style-name=\"";
+            buf_ += lastSpanName_;
+            buf_ += "\">";
             if (run.kind == RunKind::Tab) {
-                Empty("text:tab");
+                buf_ += "<text:tab/>";
                 leadingSpace_ = false;
             } else {
                 Text(run.text);
             }
-            xml_.End();
+            buf_ += "</text:span>";
         }
-        xml_.End();
+        if (buf_.size() == opened) {
+            buf_.back() = '/';
+            buf_ += '>';
+        } else {
+            buf_ += "</text:p>";
+        }
+        xml_.Raw(buf_);
     }
 
 private:
-    void Empty(const char* name) {
-        xml_.Start(name);
-        xml_.End();
-    }
-
     // ODF collapses runs of white space, so every space that follows
     // another (or opens the paragraph) is written as a space element.
     void Text(const std::string& text) {
         std::size_t begin = 0;   // of the characters not yet written
-        std::size_t spaces = 0;  // space elements owed before text[i]
+        std::size_t spaces = 0;  // space elements owed
         auto flush = [&](std::size_t end) {
-            if (end > begin) xml_.Text(std::string_view(text).substr(begin, end - begin));
+            if (end > begin) AppendXmlText(buf_, std::string_view(text).substr(begin, end - begin));
             begin = end;
         };
         auto owe = [&] {
             if (spaces == 0) return;
-            xml_.Start("text:s");
-            if (spaces > 1) xml_.Attr("text:c", std::to_string(spaces));
-            xml_.End();
+            if (spaces == 1) {
+                buf_ += "<text:s/>";
+            } else {
+                buf_ += "<text:s text:c=\"";
+                buf_ += std::to_string(spaces);
+                buf_ += "\"/>";
+            }
             spaces = 0;
         };
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -168,18 +189,14 @@ private:
             if (c == '\t' || c == '\n' || c == '\r') {
                 flush(i);
                 begin = i + 1;
-                Empty(c == '\t' ? "text:tab" : "text:line-break");
+                buf_ += c == '\t' ? "<text:tab/>" : "<text:line-break/>";
                 leadingSpace_ = c != '\t';
             } else {
                 leadingSpace_ = false;
             }
         }
-        if (spaces > 0) {
-            flush(text.size());
-            owe();
-        } else {
-            flush(text.size());
-        }
+        flush(text.size());
+        owe();
     }
 
     XmlOut& xml_;
@@ -187,6 +204,12 @@ private:
     const SpanStyles& spans_;
     bool commands_;
     bool leadingSpace_ = true;
+    std::string buf_;
+    bool haveStyle_ = false;
+    ParagraphStyle lastStyle_;
+    std::string lastStyleName_;
+    std::uint64_t lastSpanKey_ = ~std::uint64_t{0};
+    std::string lastSpanName_;
 };
 
 // The page style with the header and footer lines.
@@ -208,18 +231,30 @@ void MasterStyles(XmlOut& xml, const OdfSurvey& survey, bool headers, bool comma
     xml.End();
 }
 
+// Gathers the XML writer's small pieces into large writes.
 class OstreamSink final : public ByteSink {
 public:
-    explicit OstreamSink(std::ostream& out) : out_(out) {}
+    explicit OstreamSink(std::ostream& out) : out_(out) { buf_.reserve(kSize); }
+    ~OstreamSink() override = default;
     bool Write(const char* data, std::size_t size) override {
-        return static_cast<bool>(out_.write(data, static_cast<std::streamsize>(size)));
+        if (buf_.size() + size > kSize && !Flush()) return false;
+        if (size >= kSize) return static_cast<bool>(out_.write(data, static_cast<std::streamsize>(size)));
+        buf_.append(data, size);
+        return true;
+    }
+    bool Flush() {
+        const bool ok = static_cast<bool>(out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size())));
+        buf_.clear();
+        return ok;
     }
     std::string Error() const override {
         return "the output refused the document; check that the disk or device is not full and accepts writing";
     }
 
 private:
+    static constexpr std::size_t kSize = std::size_t{1} << 18;
     std::ostream& out_;
+    std::string buf_;
 };
 
 class OdfWriter final : public ParagraphSink {
@@ -268,7 +303,10 @@ public:
         layout_.Finish(*body_);
         xml_->Finish();
         xml_.reset();
-        if (flat_) return;
+        if (flat_) {
+            if (!sink_->Flush()) throw WriteError(sink_->Error());
+            return;
+        }
         zip_->CloseEntry();
         Part("styles.xml", [&](XmlOut& xml) {
             xml.Start("office:document-styles");
@@ -321,7 +359,7 @@ private:
     PageGeometry page_;
     PieceLayout layout_;
     std::unique_ptr<ZipOut> zip_;
-    std::unique_ptr<ByteSink> sink_;
+    std::unique_ptr<OstreamSink> sink_;
     std::unique_ptr<XmlOut> xml_;
     std::unique_ptr<PieceWriter> body_;
 };

@@ -46,17 +46,25 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-std::string XmlSafe(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+namespace {
+
+// Goes over text as XmlSafe does, handing each piece of safe UTF-8 (a run
+// of printable ASCII, or one other character) to take.
+template <class Take>
+void ForEachSafePiece(std::string_view text, Take take) {
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead >= 0x20 && lead < 0x80) {   // the common case: printable ASCII
-            out += static_cast<char>(lead);
-            ++i;
+        std::size_t run = i;
+        while (run < text.size() && static_cast<unsigned char>(text[run]) >= 0x20 &&
+               static_cast<unsigned char>(text[run]) < 0x80) {
+            ++run;
+        }
+        if (run > i) {
+            take(text.substr(i, run - i));
+            i = run;
             continue;
         }
+        const auto lead = static_cast<unsigned char>(text[i]);
         char32_t cp = 0xFFFD;
         std::size_t length = 1;
         if (lead < 0x80) {
@@ -80,10 +88,46 @@ std::string XmlSafe(std::string_view text) {
             }
         }
         if (!AllowedInXml(cp)) cp = 0xFFFD;
-        AppendUtf8(out, cp);
+        if (cp == 0xFFFD || length == 1) {
+            std::string one;
+            AppendUtf8(one, cp);
+            take(std::string_view(one));
+        } else {
+            take(text.substr(i, length));
+        }
         i += length;
     }
+}
+
+}  // namespace
+
+std::string XmlSafe(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    ForEachSafePiece(text, [&out](std::string_view piece) { out += piece; });
     return out;
+}
+
+void AppendXmlText(std::string& out, std::string_view text) {
+    ForEachSafePiece(text, [&out](std::string_view piece) {
+        std::size_t from = 0;
+        for (std::size_t k = 0; k < piece.size(); ++k) {
+            const char* entity = nullptr;
+            switch (piece[k]) {
+                case '&': entity = "&amp;"; break;
+                case '<': entity = "&lt;"; break;
+                case '>': entity = "&gt;"; break;
+                case '\t': entity = "&#9;"; break;
+                case '\n': entity = "&#10;"; break;
+                case '\r': entity = "&#13;"; break;
+                default: continue;
+            }
+            out.append(piece.substr(from, k - from));
+            out += entity;
+            from = k + 1;
+        }
+        out.append(piece.substr(from));
+    });
 }
 
 struct XmlOut::Writer {
@@ -126,6 +170,15 @@ void XmlOut::Text(std::string_view utf8) {
 }
 
 void XmlOut::End() { Check(xmlTextWriterEndElement(writer_->w)); }
+
+void XmlOut::Raw(std::string_view xml) {
+    constexpr std::size_t kPiece = std::size_t{1} << 30;   // what an int length holds, with room
+    for (std::size_t at = 0; at < xml.size(); at += kPiece) {
+        const std::string_view piece = xml.substr(at, kPiece);
+        Check(xmlTextWriterWriteRawLen(writer_->w, reinterpret_cast<const xmlChar*>(piece.data()),
+                                       static_cast<int>(piece.size())));
+    }
+}
 
 void XmlOut::Finish() {
     Check(xmlTextWriterEndDocument(writer_->w));

@@ -31,6 +31,9 @@ public:
     void Attr(const char* name, std::string_view value);   // value: any bytes
     void Text(std::string_view utf8);                      // any bytes
     void End();        // an element without content gets the short form
+    // Markup made by the caller (well formed, inside the open element), for
+    // the body's paragraphs, which are assembled whole for speed.
+    void Raw(std::string_view xml);
     // Closes every open element and hands the last bytes to the sink.
     void Finish();
 
@@ -46,6 +49,8 @@ private:
 // and characters XML cannot carry (most controls, surrogates, U+FFFE and
 // U+FFFF) become U+FFFD.
 std::string XmlSafe(std::string_view text);
+// Appends text made safe so (XmlSafe), escaped for element content.
+void AppendXmlText(std::string& out, std::string_view text);
 // Appends code point cp as UTF-8.
 void AppendUtf8(std::string& out, char32_t cp);
 

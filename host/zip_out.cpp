@@ -2,6 +2,7 @@
 
 #include <zip.h>   // minizip's
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
@@ -72,6 +73,8 @@ zip_fileinfo EntryInfo() {
 // external attributes as permissions.
 constexpr uLong kVersionMadeBy = (3u << 8) | 20u;
 constexpr int kDeflateLevel = 1;   // fast: the package is as large as the document's text
+constexpr std::size_t kBlock = std::size_t{1} << 18;
+constexpr std::size_t kBlocksQueued = 4;   // what memory the streamed entry may take
 
 }  // namespace
 
@@ -104,6 +107,15 @@ ZipOut::ZipOut(std::ostream& out) : out_(out) {
 }
 
 ZipOut::~ZipOut() {
+    if (deflater_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            ending_ = true;
+            deflateFailed_ = true;   // drop what is queued
+        }
+        changed_.notify_all();
+        deflater_.join();
+    }
     if (zip_ != nullptr) zipClose(static_cast<zipFile>(zip_), nullptr);
     if (target_.spool != nullptr) std::fclose(target_.spool);
 }
@@ -133,12 +145,64 @@ ByteSink& ZipOut::Open(const char* name, bool large) {
                                   Z_DEFLATED, kDeflateLevel, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
                                   nullptr, 0, kVersionMadeBy, 0, large ? 1 : 0),
           name, "package");
+    ending_ = false;
+    deflateFailed_ = false;
+    block_.clear();
+    block_.reserve(kBlock);
+    deflater_ = std::thread([this] { Deflate(); });
     return entry_;
 }
 
+void ZipOut::Deflate() {
+    auto* zip = static_cast<zipFile>(zip_);
+    for (;;) {
+        std::string block;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || ending_; });
+            if (queue_.empty() || deflateFailed_) return;
+            block = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        changed_.notify_all();
+        const bool ok = zipWriteInFileInZip(zip, block.data(), static_cast<unsigned>(block.size())) == ZIP_OK &&
+                        !target_.failed;
+        if (!ok) {
+            std::lock_guard lock(mutex_);
+            deflateFailed_ = true;
+            queue_.clear();
+            changed_.notify_all();
+            return;
+        }
+    }
+}
+
+void ZipOut::Hand(std::string&& block) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.size() < kBlocksQueued || deflateFailed_; });
+    if (!deflateFailed_) queue_.push_back(std::move(block));
+    lock.unlock();
+    changed_.notify_all();
+}
+
 bool ZipOut::Entry::Write(const char* data, std::size_t size) {
-    return zipWriteInFileInZip(static_cast<zipFile>(zip_.zip_), data, static_cast<unsigned>(size)) == ZIP_OK &&
-           !zip_.target_.failed;
+    ZipOut& z = zip_;
+    {
+        std::lock_guard lock(z.mutex_);
+        if (z.deflateFailed_) return false;
+    }
+    while (size > 0) {
+        const std::size_t take = std::min(size, kBlock - z.block_.size());
+        z.block_.append(data, take);
+        data += take;
+        size -= take;
+        if (z.block_.size() == kBlock) {
+            z.Hand(std::move(z.block_));
+            z.block_.clear();
+            z.block_.reserve(kBlock);
+        }
+    }
+    return true;
 }
 
 std::string ZipOut::Entry::Error() const {
@@ -147,7 +211,18 @@ std::string ZipOut::Entry::Error() const {
                                : "the zip library failed writing " + zip_.entryName_ + " (out of memory?)";
 }
 
-void ZipOut::CloseEntry() { Check(zipCloseFileInZip(static_cast<zipFile>(zip_)), entryName_.c_str(), "finish"); }
+void ZipOut::CloseEntry() {
+    if (!block_.empty()) Hand(std::move(block_));
+    block_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    changed_.notify_all();
+    deflater_.join();
+    if (deflateFailed_) throw WriteError(entry_.Error());
+    Check(zipCloseFileInZip(static_cast<zipFile>(zip_)), entryName_.c_str(), "finish");
+}
 
 void ZipOut::Finish() {
     const int answer = zipClose(static_cast<zipFile>(zip_), nullptr);

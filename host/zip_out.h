@@ -1,14 +1,20 @@
 // A zip package written as it is made (minizip, from zlib): entries are
-// deflated while their bytes arrive, so that no entry is held whole.  The
-// package goes straight into a seekable output (a file, a device, memory)
-// and through a temporary file into one that is not (a pipe).
+// deflated while their bytes arrive, so that no entry is held whole; a
+// streamed entry is deflated on a thread of its own, beside the thread
+// that makes its bytes, a few blocks behind.  The package goes straight
+// into a seekable output (a file, a device, memory) and through a
+// temporary file into one that is not (a pipe).
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <iosfwd>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "xml_out.h"
 
@@ -50,12 +56,22 @@ private:
     };
 
     void Check(int answer, const char* name, const char* what);
+    // The deflating thread's work: blocks from the queue into the entry.
+    void Deflate();
+    void Hand(std::string&& block);   // a block to the deflating thread
 
     std::ostream& out_;
     Target target_;
     void* zip_ = nullptr;
     Entry entry_{*this};
     std::string entryName_;
+    std::string block_;               // bytes not yet handed on
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> queue_;   // blocks waiting to be deflated
+    bool ending_ = false;             // no more blocks will come
+    bool deflateFailed_ = false;
+    std::thread deflater_;
 };
 
 }  // namespace pfshost

@@ -125,13 +125,41 @@ done
 # writer's peak, as a multiple of the document's size.
 small_bytes=$(stat -c %s "$small_doc")
 text_kb=$(peak_kb "$pfsconv" -q -t text "$small_doc")
-for fmt in html odt; do
+for fmt in html; do
   out=$work/out.$fmt
   kb=$(peak_kb "$pfsconv" -q -t "$fmt" "$small_doc" -o "$out")
   rm -f "$out"
   printf '  %-20s %9d kB for the %d MB document: holds %s x its size beyond the text writer\n' \
     "pfsconv -t $fmt" "$kb" "$small_mb" "$(ratio "$(( (kb - text_kb) * 1024 ))" "$small_bytes")"
 done
+
+# OpenDocument: memory that does not grow with the document (the two
+# within 1.5 x of each other and under 64 MB) and at least a quarter of
+# the text path's speed.
+for fmt in odt fodt; do
+  a=$(peak_kb "$pfsconv" -q -t "$fmt" "$small_doc" -o "$work/mem.$fmt")
+  b=$(peak_kb "$pfsconv" -q -t "$fmt" "$big_doc" -o "$work/mem.$fmt")
+  rm -f "$work/mem.$fmt"
+  printf '  %-20s %9d kB %9d kB %7s x    %s\n' "pfsconv -t $fmt" "$a" "$b" "$(ratio "$b" "$a")" \
+    "$(python3 -c "print('flat: met' if $b <= 1.5 * $a and $b < 65536 else 'MISSED (target: within 1.5 x, under 64 MB)')")"
+done
+
+echo
+echo "== OpenDocument against text on the $bytes-byte document =="
+t_odt=$(seconds odt "$pfsconv" -q -t odt "$doc" -o "$work/speed.odt")
+t_fodt=$(seconds fodt "$pfsconv" -q -t fodt "$doc" -o "$work/speed.fodt")
+for row in "pfsconv -t text:$t_text" "pfsconv -t odt:$t_odt" "pfsconv -t fodt:$t_fodt"; do
+  name=${row%%:*}; t=${row##*:}
+  printf '  %-28s %9s s  %8s MB/s\n' "$name" "$t" "$(python3 -c "print('%.0f' % ($bytes/1048576/max($t,1e-9)))")"
+done
+for fmt in odt fodt; do
+  printf '  output of -t %-5s %12d bytes, %s x the input\n' "$fmt" "$(stat -c %s "$work/speed.$fmt")" \
+    "$(ratio "$(stat -c %s "$work/speed.$fmt")" "$bytes")"
+  rm -f "$work/speed.$fmt"
+done
+r_odt=$(ratio "$t_odt" "$t_text"); r_fodt=$(ratio "$t_fodt" "$t_text")
+echo "  ratio odt / text:   $r_odt  (target: at most 4)  $(verdict "$r_odt" 4)"
+echo "  ratio fodt / text:  $r_fodt  (target: at most 4)  $(verdict "$r_fodt" 4)"
 
 echo
 echo "== Batch: $batch_count documents of about $batch_size =="

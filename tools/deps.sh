@@ -8,7 +8,7 @@ packages=(
   build-essential binutils cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  librevenge-dev libodfgen-dev libzip-dev libssl-dev libxml2-dev
+  librevenge-dev libzip-dev libminizip-dev libepubgen-dev libssl-dev libxml2-dev
   python3 libxml2-utils file parallel time
   libreoffice-writer-nogui chromium poppler-utils
 )
