@@ -10,6 +10,9 @@
 #include "layout.h"
 #include "writers.h"
 
+#include "provenance.h"
+#include "xml_out.h"
+
 namespace pfshost {
 
 namespace {
@@ -95,6 +98,7 @@ public:
     void Begin(const DocumentFacts& facts) override {
         title_ = PageTitle(facts.fileName);
         kind_ = facts.kindName;
+        provenance_ = ProvenanceOf(facts);
     }
 
     void Put(Block block, Paragraph&& p) override {
@@ -155,7 +159,18 @@ private:
         const std::int32_t printRight = kPageWidth - right_ > 360 ? kPageWidth - right_ : 360;
         buf_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
                 "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                "<meta name=\"generator\" content=\"pfsconv\">\n";
+                "<meta name=\"generator\" content=\"";
+        AppendEscaped(buf_, XmlSafe(options_.generator));
+        buf_ += "\">\n";
+        if (const auto date = SourceDate()) buf_ += "<meta name=\"date\" content=\"" + *date + "\">\n";
+        // Where the page came from, for archives.
+        for (const ProvenanceItem& item : provenance_) {
+            buf_ += "<meta name=\"";
+            buf_ += item.name;
+            buf_ += "\" content=\"";
+            AppendEscaped(buf_, XmlSafe(item.value));
+            buf_ += "\">\n";
+        }
         if (!kind_.empty()) {
             buf_ += "<meta name=\"description\" content=\"";
             AppendEscaped(buf_, kind_);
@@ -308,6 +323,7 @@ private:
     std::string buf_;          // output not yet written
     std::string tabSpaces_;    // the spaces a tab stands for
     std::string title_, kind_;
+    std::vector<ProvenanceItem> provenance_;
     std::vector<Paragraph> footer_;
     Section section_ = Section::None;
     bool headWritten_ = false;

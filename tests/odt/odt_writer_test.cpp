@@ -97,6 +97,7 @@ public:
                 {"text", "urn:oasis:names:tc:opendocument:xmlns:text:1.0"},
                 {"fo", "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"},
                 {"manifest", "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"},
+                {"meta", "urn:oasis:names:tc:opendocument:xmlns:meta:1.0"},
             };
             for (const auto& ns : kSpaces) {
                 xmlXPathRegisterNs(context_, reinterpret_cast<const xmlChar*>(ns[0]),
@@ -301,8 +302,13 @@ std::string Entry(zip_t* archive, const char* name) {
 }
 
 TEST(OdtWriter, PackageIsDeterministicWithMimetypeFirstAndStored) {
-    const std::string first = Write(Letter(), false);
-    const std::string second = Write(Letter(), false);
+    Document letter = Letter();
+    letter.facts.fileName = "LETTER.DOC";
+    letter.facts.sha256 = std::string(64, 'a');
+    pfshost::ConvertOptions options;
+    options.generator = "pfsconv/2.0";
+    const std::string first = Write(letter, false, options);
+    const std::string second = Write(letter, false, options);
     ASSERT_EQ(first, second) << "two runs gave different packages";
     ASSERT_GT(first.size(), 38u + 39u);
 
@@ -350,6 +356,12 @@ TEST(OdtWriter, PackageIsDeterministicWithMimetypeFirstAndStored) {
     EXPECT_EQ(content.Count("//text:p[contains(., 'Closing words.')]"), 1);
     const Xml styles(Entry(archive.get(), "styles.xml"));
     EXPECT_EQ(styles.Eval("//style:master-page/style:header"), "Quarterly report");
+    // The provenance stands in meta.xml.
+    const Xml meta(Entry(archive.get(), "meta.xml"));
+    EXPECT_EQ(meta.Eval("//meta:generator"), "pfsconv/2.0");
+    EXPECT_EQ(meta.Eval("//meta:user-defined[@meta:name='source-name']"), "LETTER.DOC");
+    EXPECT_EQ(meta.Eval("//meta:user-defined[@meta:name='source-sha256']"), std::string(64, 'a'));
+    EXPECT_EQ(meta.Eval("//meta:user-defined[@meta:name='source-truncated']/@meta:value-type"), "boolean");
 
     // Every entry, local and central, carries the same fixed time stamp
     // (1980-01-01 00:00), never the time of the run.
