@@ -103,7 +103,7 @@ bool ParseCommandLine(int argc, char** argv, CliOptions& o, std::string& error) 
             if (!value(v)) return false;
             o.format = pfshost::ParseFormat(v);
             if (!o.format) {
-                error = "unknown output format '" + v + "'; choose text, markdown, html, json, odt or fodt";
+                error = "unknown output format '" + v + "'; choose text, markdown, html, json, odt, fodt or epub";
                 return false;
             }
         } else if (name == "-w" || name == "--width") {
@@ -185,7 +185,7 @@ std::optional<pfshost::Format> ResolveFormat(const CliOptions& options, const st
     auto f = pfshost::FormatFromFileName(output);
     if (!f) {
         error = "cannot tell the output format from the name '" + pfshost::PrintableName(output) +
-                "'; give -t text, markdown, html, json, odt or fodt";
+                "'; give -t text, markdown, html, json, odt, fodt or epub";
     }
     return f;
 }
@@ -199,7 +199,7 @@ OpenDocument.  INPUT and OUTPUT may be - for standard input and output.
 Output:
   -o, --output FILE      write to FILE (default: standard output); the file
                          appears only when it is complete
-  -t, --to FORMAT        text, markdown, html, json, odt or fodt (default:
+  -t, --to FORMAT        text, markdown, html, json, odt, fodt or epub (default:
                          from the extension of FILE, else text)
   -w, --width N          text: wrap lines at N columns, honouring indents
                          (default 0: one line per paragraph)

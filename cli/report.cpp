@@ -387,6 +387,9 @@ std::vector<std::string> LostFeatures(const pfshost::Document& doc, pfshost::For
         case Format::Odt:
         case Format::Fodt:
             break;
+        case Format::Epub:
+            lose(has.tabStops, "tab stops");
+            break;
     }
     return lost;
 }

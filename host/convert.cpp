@@ -16,6 +16,7 @@
 #include "assembler.h"
 #include "charset.h"
 #include "digest.h"
+#include "epub_writer.h"
 #include "hostfile.h"
 #include "module.h"
 #include "odt_writer.h"
@@ -37,7 +38,7 @@ constexpr FormatName_ kFormatNames[] = {
     {"text", Format::Text}, {"txt", Format::Text},       {"markdown", Format::Markdown},
     {"md", Format::Markdown}, {"html", Format::Html},    {"htm", Format::Html},
     {"json", Format::Json}, {"jsonl", Format::Json},     {"odt", Format::Odt},
-    {"fodt", Format::Fodt},
+    {"fodt", Format::Fodt}, {"epub", Format::Epub},
 };
 
 std::string Lower(std::string_view s) {
@@ -128,8 +129,10 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     const bool odt = !modelOnly && (format == Format::Odt || format == Format::Fodt);
     const bool json = !modelOnly && format == Format::Json;
     const bool html = !modelOnly && format == Format::Html;
+    // EPUB is made from the whole model.
+    const bool epub = !modelOnly && format == Format::Epub;
     // The outputs that record their provenance carry the input's digest.
-    if (odt || json || html) {
+    if (odt || json || html || epub) {
         facts.sha256 = Sha256Of(in);
         if (in.Failed()) {
             r.status = Status::InputError;
@@ -191,6 +194,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
 
     std::unique_ptr<ParagraphSink> writer;
     NullParagraphs none;
+    Document book;
     std::unique_ptr<DocumentBuilder> builder;
     ParagraphSink* paragraphs = &none;
     if (!modelOnly) {
@@ -203,8 +207,8 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         default: break;
         }
     }
-    if (modelOnly) {
-        builder = std::make_unique<DocumentBuilder>(*model);
+    if (modelOnly || epub) {
+        builder = std::make_unique<DocumentBuilder>(modelOnly ? *model : book);
         paragraphs = builder.get();
     } else if (writer) {
         paragraphs = writer.get();
@@ -226,7 +230,8 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         paragraphs->Begin(facts);
     } catch (const std::exception& e) {
         r.status = Status::OutputError;
-        r.message = "cannot write " + std::string(FormatName(format)) + " for " + named + ": " + e.what();
+        r.message = "cannot write " + PrintableName(outputName) + " (" + std::string(FormatName(format)) + " of " +
+                    named + "): " + e.what();
         return r;
     }
     const StreamOutcome outcome = RunStream(*module, in, typeId, *events);
@@ -252,9 +257,11 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     try {
         if (trace) trace->Close(facts, r.warnings);
         paragraphs->End(facts);
+        if (epub) WriteEpub(book, out, options);
     } catch (const std::exception& e) {
         r.status = Status::OutputError;
-        r.message = "cannot write " + std::string(FormatName(format)) + " for " + named + ": " + e.what();
+        r.message = "cannot write " + PrintableName(outputName) + " (" + std::string(FormatName(format)) + " of " +
+                    named + "): " + e.what();
         return r;
     }
     out.flush();
@@ -303,6 +310,7 @@ std::string_view FormatName(Format f) {
     case Format::Json: return "json";
     case Format::Odt: return "odt";
     case Format::Fodt: return "fodt";
+    case Format::Epub: return "epub";
     }
     return "text";
 }
@@ -315,6 +323,7 @@ std::string_view FormatExtension(Format f) {
     case Format::Json: return ".jsonl";
     case Format::Odt: return ".odt";
     case Format::Fodt: return ".fodt";
+    case Format::Epub: return ".epub";
     }
     return ".txt";
 }

@@ -42,18 +42,22 @@ PageGeometry PageFor(const DocumentFacts& facts) {
     return page;
 }
 
+std::vector<Property> PageProperties(PageGeometry page) {
+    return {{"fo:page-width", Inches(kPageWidth)},
+            {"fo:page-height", "11.0000in"},
+            {"fo:margin-top", "1.0000in"},
+            {"fo:margin-bottom", "1.0000in"},
+            {"fo:margin-left", Inches(page.left)},
+            {"fo:margin-right", Inches(kPageWidth - page.rightEdge)},
+            {"style:print-orientation", "portrait"},
+            {"style:writing-mode", "lr-tb"}};
+}
+
 void WritePageLayout(XmlOut& xml, const char* name, PageGeometry page) {
     xml.Start("style:page-layout");
     xml.Attr("style:name", name);
     xml.Start("style:page-layout-properties");
-    xml.Attr("fo:page-width", Inches(kPageWidth));
-    xml.Attr("fo:page-height", "11.0000in");
-    xml.Attr("fo:margin-top", "1.0000in");
-    xml.Attr("fo:margin-bottom", "1.0000in");
-    xml.Attr("fo:margin-left", Inches(page.left));
-    xml.Attr("fo:margin-right", Inches(kPageWidth - page.rightEdge));
-    xml.Attr("style:print-orientation", "portrait");
-    xml.Attr("style:writing-mode", "lr-tb");
+    for (const Property& p : PageProperties(page)) xml.Attr(p.name, p.value);
     xml.End();
     xml.End();
 }
@@ -84,14 +88,11 @@ std::string ParagraphStyle::Key() const {
     return key;
 }
 
-void WriteParagraphStyle(XmlOut& xml, const std::string& name, const ParagraphStyle& s, PageGeometry page) {
-    xml.Start("style:style");
-    xml.Attr("style:name", name);
-    xml.Attr("style:family", "paragraph");
-    xml.Attr("style:parent-style-name", "Standard");
-    xml.Start("style:paragraph-properties");
-    if (s.gap == Gap::Before) xml.Attr("fo:margin-top", Fixed(kBlockGapInches, "in"));
-    if (s.gap == Gap::After) xml.Attr("fo:margin-bottom", Fixed(kBlockGapInches, "in"));
+ParagraphProperties PropertiesOf(const ParagraphStyle& s, PageGeometry page) {
+    ParagraphProperties out;
+    auto& props = out.properties;
+    if (s.gap == Gap::Before) props.push_back({"fo:margin-top", Fixed(kBlockGapInches, "in")});
+    if (s.gap == Gap::After) props.push_back({"fo:margin-bottom", Fixed(kBlockGapInches, "in")});
     // Measured in 64 bits and kept within the page: the values are
     // whatever the module sent.
     const bool ownMargins = s.leftMargin > 0 || s.rightMargin > 0;
@@ -99,50 +100,63 @@ void WriteParagraphStyle(XmlOut& xml, const std::string& name, const ParagraphSt
     const std::int64_t paraRight = ownMargins ? s.rightMargin : page.rightEdge;
     const std::int64_t marginLeft = OnPage(paraLeft - page.left + s.leftIndent);
     const std::int64_t marginRight = OnPage(page.rightEdge - paraRight + s.rightIndent);
-    if (marginLeft != 0) xml.Attr("fo:margin-left", Inches(marginLeft));
-    if (marginRight != 0) xml.Attr("fo:margin-right", Inches(marginRight));
+    if (marginLeft != 0) props.push_back({"fo:margin-left", Inches(marginLeft)});
+    if (marginRight != 0) props.push_back({"fo:margin-right", Inches(marginRight)});
     // The first-line indent applies to the paragraph's first line only,
     // not to the part after a page break.
     const std::int64_t textIndent = s.firstPiece ? std::int64_t{s.firstLineIndent} - s.leftIndent : 0;
     if (textIndent != 0 && marginLeft + textIndent >= 0 && marginLeft + textIndent <= kPageWidth) {
-        xml.Attr("fo:text-indent", Inches(textIndent));
+        props.push_back({"fo:text-indent", Inches(textIndent)});
     }
     switch (s.align) {
         case Align::Left: break;
-        case Align::Centre: xml.Attr("fo:text-align", "center"); break;
-        case Align::Right: xml.Attr("fo:text-align", "end"); break;
+        case Align::Centre: props.push_back({"fo:text-align", "center"}); break;
+        case Align::Right: props.push_back({"fo:text-align", "end"}); break;
     }
     if (s.lineSpacing > 0 && s.lineSpacing != kSingleSpacing) {
         const std::int32_t spacing = std::min(s.lineSpacing, 10 * kSingleSpacing);
-        xml.Attr("fo:line-height", Fixed(100.0 * spacing / kSingleSpacing, "%"));
+        props.push_back({"fo:line-height", Fixed(100.0 * spacing / kSingleSpacing, "%")});
     }
-    if (s.breakBefore) xml.Attr("fo:break-before", "page");
-    xml.Attr("style:justify-single-word", "false");
+    if (s.breakBefore) props.push_back({"fo:break-before", "page"});
+    props.push_back({"style:justify-single-word", "false"});
     // Tab positions are counted from the paragraph's left indent; stops at
     // or before it cannot be reached and are left out.
     std::vector<TabStop> tabs = s.tabs;
     std::stable_sort(tabs.begin(), tabs.end(), [](const TabStop& a, const TabStop& b) { return a.position < b.position; });
     std::int64_t last = 0;
-    bool open = false;
     for (const TabStop& tab : tabs) {
         const std::int64_t position = std::int64_t{tab.position} - page.left - marginLeft;
         if (position <= last || position > kPageWidth) continue;
         last = position;
-        if (!open) xml.Start("style:tab-stops");
-        open = true;
-        xml.Start("style:tab-stop");
-        xml.Attr("style:position", Inches(position));
+        TabStopProperties stop{Inches(position), "left", ""};
         if (tab.kind == TabKind::Decimal) {
-            xml.Attr("style:type", "char");
-            std::string alignChar;
-            AppendUtf8(alignChar, tab.alignChar != 0 ? tab.alignChar : U'.');
-            xml.Attr("style:char", alignChar);
-        } else {
-            xml.Attr("style:type", "left");
+            stop.type = "char";
+            AppendUtf8(stop.alignChar, tab.alignChar != 0 ? tab.alignChar : U'.');
+        }
+        out.tabs.push_back(std::move(stop));
+    }
+    return out;
+}
+
+void WriteParagraphStyle(XmlOut& xml, const std::string& name, const ParagraphStyle& s, PageGeometry page) {
+    const ParagraphProperties props = PropertiesOf(s, page);
+    xml.Start("style:style");
+    xml.Attr("style:name", name);
+    xml.Attr("style:family", "paragraph");
+    xml.Attr("style:parent-style-name", "Standard");
+    xml.Start("style:paragraph-properties");
+    for (const Property& p : props.properties) xml.Attr(p.name, p.value);
+    if (!props.tabs.empty()) {
+        xml.Start("style:tab-stops");
+        for (const TabStopProperties& tab : props.tabs) {
+            xml.Start("style:tab-stop");
+            xml.Attr("style:position", tab.position);
+            xml.Attr("style:type", tab.type);
+            if (!tab.alignChar.empty()) xml.Attr("style:char", tab.alignChar);
+            xml.End();
         }
         xml.End();
     }
-    if (open) xml.End();
     xml.End();
     xml.End();
 }
@@ -154,40 +168,84 @@ std::uint64_t SpanStyle::Key() const {
     return (std::uint64_t{size} << 8) | bits;
 }
 
+std::vector<Property> PropertiesOf(const SpanStyle& s) {
+    std::vector<Property> props;
+    if (s.command) props.push_back({"fo:color", kCommandColour});
+    const int halfPoints = s.attrs.size > 0 ? s.attrs.size : kDefaultCharSize;
+    const std::string size = Fixed(halfPoints / 2.0, "pt");
+    for (const char* name : {"style:font-name", "style:font-name-asian", "style:font-name-complex"}) {
+        props.push_back({name, kFixedPitchFont});
+    }
+    for (const char* name : {"fo:font-size", "style:font-size-asian", "style:font-size-complex"}) {
+        props.push_back({name, size});
+    }
+    if (s.attrs.bold) {
+        for (const char* name : {"fo:font-weight", "style:font-weight-asian", "style:font-weight-complex"}) {
+            props.push_back({name, "bold"});
+        }
+    }
+    if (s.attrs.italic) {
+        for (const char* name : {"fo:font-style", "style:font-style-asian", "style:font-style-complex"}) {
+            props.push_back({name, "italic"});
+        }
+    }
+    if (s.attrs.underline) {
+        props.push_back({"style:text-underline-type", "single"});
+        props.push_back({"style:text-underline-style", "solid"});
+        props.push_back({"style:text-underline-width", "auto"});
+        props.push_back({"style:text-underline-color", "font-color"});
+    }
+    if (s.attrs.superscript) props.push_back({"style:text-position", "super 58%"});
+    else if (s.attrs.subscript) props.push_back({"style:text-position", "sub 58%"});
+    return props;
+}
+
 void WriteSpanStyle(XmlOut& xml, const std::string& name, const SpanStyle& s) {
     xml.Start("style:style");
     xml.Attr("style:name", name);
     xml.Attr("style:family", "text");
     xml.Start("style:text-properties");
-    if (s.command) xml.Attr("fo:color", kCommandColour);
-    const int halfPoints = s.attrs.size > 0 ? s.attrs.size : kDefaultCharSize;
-    const std::string size = Fixed(halfPoints / 2.0, "pt");
-    xml.Attr("style:font-name", kFixedPitchFont);
-    xml.Attr("style:font-name-asian", kFixedPitchFont);
-    xml.Attr("style:font-name-complex", kFixedPitchFont);
-    xml.Attr("fo:font-size", size);
-    xml.Attr("style:font-size-asian", size);
-    xml.Attr("style:font-size-complex", size);
-    if (s.attrs.bold) {
-        xml.Attr("fo:font-weight", "bold");
-        xml.Attr("style:font-weight-asian", "bold");
-        xml.Attr("style:font-weight-complex", "bold");
-    }
-    if (s.attrs.italic) {
-        xml.Attr("fo:font-style", "italic");
-        xml.Attr("style:font-style-asian", "italic");
-        xml.Attr("style:font-style-complex", "italic");
-    }
-    if (s.attrs.underline) {
-        xml.Attr("style:text-underline-type", "single");
-        xml.Attr("style:text-underline-style", "solid");
-        xml.Attr("style:text-underline-width", "auto");
-        xml.Attr("style:text-underline-color", "font-color");
-    }
-    if (s.attrs.superscript) xml.Attr("style:text-position", "super 58%");
-    else if (s.attrs.subscript) xml.Attr("style:text-position", "sub 58%");
+    for (const Property& p : PropertiesOf(s)) xml.Attr(p.name, p.value);
     xml.End();
     xml.End();
+}
+
+void SplitText(std::string_view text, bool& leadingSpace, TextPieces& out) {
+    std::size_t begin = 0;   // of the characters not yet given
+    std::size_t spaces = 0;  // spaces owed
+    auto flush = [&](std::size_t end) {
+        if (end > begin) out.Chars(text.substr(begin, end - begin));
+        begin = end;
+    };
+    auto owe = [&] {
+        if (spaces > 0) out.Spaces(spaces);
+        spaces = 0;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ') {
+            if (leadingSpace) {
+                flush(i);
+                ++spaces;
+                begin = i + 1;
+            } else {
+                leadingSpace = true;
+            }
+            continue;
+        }
+        owe();
+        if (c == '\t' || c == '\n' || c == '\r') {
+            flush(i);
+            begin = i + 1;
+            if (c == '\t') out.Tab();
+            else out.LineBreak();
+            leadingSpace = c != '\t';
+        } else {
+            leadingSpace = false;
+        }
+    }
+    flush(text.size());
+    owe();
 }
 
 bool SpanOf(const Run& run, bool commands, SpanStyle& style) {

@@ -31,6 +31,20 @@ struct PageGeometry {
 // The page's margins from the document's first margins, kept on the page
 // and leaving room for some text whatever the document says.
 PageGeometry PageFor(const DocumentFacts& facts);
+
+// A property as OpenDocument names it, with its value written out
+// ("fo:margin-left", "0.5000in").
+struct Property {
+    const char* name;
+    std::string value;
+};
+struct TabStopProperties {
+    std::string position;
+    const char* type;           // "left" or "char"
+    std::string alignChar;      // for "char"
+};
+
+std::vector<Property> PageProperties(PageGeometry page);
 void WritePageLayout(XmlOut& xml, const char* name, PageGeometry page);
 
 // Room kept between a header or footer block and the body.
@@ -51,6 +65,11 @@ struct ParagraphStyle {
     bool operator==(const ParagraphStyle&) const = default;
     std::string Key() const;
 };
+struct ParagraphProperties {
+    std::vector<Property> properties;
+    std::vector<TabStopProperties> tabs;   // in order of position
+};
+ParagraphProperties PropertiesOf(const ParagraphStyle& style, PageGeometry page);
 void WriteParagraphStyle(XmlOut& xml, const std::string& name, const ParagraphStyle& style, PageGeometry page);
 
 // What a run's style depends on.
@@ -60,7 +79,22 @@ struct SpanStyle {
 
     std::uint64_t Key() const;
 };
+std::vector<Property> PropertiesOf(const SpanStyle& style);
 void WriteSpanStyle(XmlOut& xml, const std::string& name, const SpanStyle& style);
+
+// Text as OpenDocument lays it out, which collapses runs of white space:
+// every space that follows another (or opens the paragraph) is a space of
+// its own, and tabs and line ends are elements.  leadingSpace carries the
+// state from run to run of a paragraph (true at its start).
+class TextPieces {
+public:
+    virtual ~TextPieces() = default;
+    virtual void Chars(std::string_view text) = 0;   // as it stands (not yet made safe for XML)
+    virtual void Spaces(std::size_t count) = 0;
+    virtual void Tab() = 0;
+    virtual void LineBreak() = 0;
+};
+void SplitText(std::string_view text, bool& leadingSpace, TextPieces& out);
 
 // Styles by key, named in the order first met (prefix and a number).
 template <class Style, class Key>

@@ -153,50 +153,30 @@ public:
     }
 
 private:
-    // ODF collapses runs of white space, so every space that follows
-    // another (or opens the paragraph) is written as a space element.
-    void Text(const std::string& text) {
-        std::size_t begin = 0;   // of the characters not yet written
-        std::size_t spaces = 0;  // space elements owed
-        auto flush = [&](std::size_t end) {
-            if (end > begin) AppendXmlText(buf_, std::string_view(text).substr(begin, end - begin));
-            begin = end;
-        };
-        auto owe = [&] {
-            if (spaces == 0) return;
-            if (spaces == 1) {
+    // The text of a run as XML.
+    class Pieces final : public TextPieces {
+    public:
+        explicit Pieces(std::string& buf) : buf_(buf) {}
+        void Chars(std::string_view text) override { AppendXmlText(buf_, text); }
+        void Spaces(std::size_t count) override {
+            if (count == 1) {
                 buf_ += "<text:s/>";
-            } else {
-                buf_ += "<text:s text:c=\"";
-                buf_ += std::to_string(spaces);
-                buf_ += "\"/>";
+                return;
             }
-            spaces = 0;
-        };
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == ' ') {
-                if (leadingSpace_) {
-                    flush(i);
-                    ++spaces;
-                    begin = i + 1;
-                } else {
-                    leadingSpace_ = true;
-                }
-                continue;
-            }
-            owe();
-            if (c == '\t' || c == '\n' || c == '\r') {
-                flush(i);
-                begin = i + 1;
-                buf_ += c == '\t' ? "<text:tab/>" : "<text:line-break/>";
-                leadingSpace_ = c != '\t';
-            } else {
-                leadingSpace_ = false;
-            }
+            buf_ += "<text:s text:c=\"";
+            buf_ += std::to_string(count);
+            buf_ += "\"/>";
         }
-        flush(text.size());
-        owe();
+        void Tab() override { buf_ += "<text:tab/>"; }
+        void LineBreak() override { buf_ += "<text:line-break/>"; }
+
+    private:
+        std::string& buf_;
+    };
+
+    void Text(const std::string& text) {
+        Pieces pieces(buf_);
+        SplitText(text, leadingSpace_, pieces);
     }
 
     XmlOut& xml_;

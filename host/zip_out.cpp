@@ -46,10 +46,15 @@ extern "C" ZPOS64_T ZCALLBACK TellTarget(voidpf, voidpf stream) {
 extern "C" long ZCALLBACK SeekTarget(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     Target* t = From(stream);
     const int whence = origin == ZLIB_FILEFUNC_SEEK_SET ? SEEK_SET : origin == ZLIB_FILEFUNC_SEEK_CUR ? SEEK_CUR : SEEK_END;
-    if (t->spool != nullptr) return ::fseeko(t->spool, static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
+    // A seek that fails is a failed output (a full disk shows when the
+    // buffered bytes go out before the seek).
+    if (t->spool != nullptr) {
+        if (::fseeko(t->spool, static_cast<off_t>(offset), whence) != 0) t->failed = true;
+        return t->failed ? -1 : 0;
+    }
     const std::ios_base::seekdir dir = whence == SEEK_SET ? std::ios_base::beg : whence == SEEK_CUR ? std::ios_base::cur : std::ios_base::end;
-    t->out->seekp(static_cast<std::streamoff>(offset), dir);
-    return *t->out ? 0 : -1;
+    if (!t->out->seekp(static_cast<std::streamoff>(offset), dir)) t->failed = true;
+    return t->failed ? -1 : 0;
 }
 
 extern "C" int ZCALLBACK CloseTarget(voidpf, voidpf) { return 0; }
