@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "host/json_string.h"
+#include "host/output_file.h"
 #include "host/printable.h"
 #include "host/utf8.h"
 
@@ -209,38 +210,10 @@ bool WriteReport(const std::string& path, const std::vector<ReportRecord>& recor
         for (const ReportRecord& r : records) text += RecordJson(r) + "\n";
     }
 
-    // Beside the report, so that the rename cannot cross file systems.
-    const std::filesystem::path target(path);
-    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
-    std::string temp = (dir / (".pfsconv-report-XXXXXX")).string();
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        error = "cannot write the report " + pfshost::PrintableName(path) + ": cannot create a file in " +
-                pfshost::PrintableName(dir.string()) + " (" + std::strerror(errno) +
-                "); choose a writable place for --report";
-        return false;
-    }
-    fchmod(fd, 0644);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            error = "cannot write the report " + pfshost::PrintableName(path) + ": " + std::strerror(errno) +
-                    "; free some space or choose another place for --report";
-            close(fd);
-            unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    if (close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot put the report in place as " + pfshost::PrintableName(path) + ": " + std::strerror(errno) +
-                "; check that the name is not a directory and its folder is writable";
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    pfshost::OutputFile file(path, "the report " + pfshost::PrintableName(path));
+    if (!file.Open("", error)) return false;
+    file.Stream() << text;
+    return file.Commit(error);
 }
 
 std::vector<std::string> LostFeatures(const pfshost::Document& doc, pfshost::Format format,
