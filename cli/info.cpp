@@ -12,7 +12,6 @@
 #include "batch.h"
 #include "host/json_string.h"
 #include "host/printable.h"
-#include "report.h"
 
 namespace pfsconv {
 
