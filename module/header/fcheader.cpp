@@ -67,7 +67,7 @@ void ReadFirstChoiceHeader(BufferedFile* file, ProcData* proc) {
     SaveArea& save = proc->save;
     DocFacts& doc = proc->doc;
 
-    SeekBufferedFile(file, 0);
+    // Recognition left the file at offset 0; the header is read from there.
     save.leftMargin = static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadWord(file) - 1u));
     save.rightMargin = static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadWord(file) - 1u));
 
