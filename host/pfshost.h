@@ -56,6 +56,13 @@ enum {
  * Programs built against another major version are not compatible. */
 PFSHOST_API const char *pfshost_version(void);
 
+/* The canonical name ("text", "markdown", "html", "json", "odt", "fodt")
+ * and the file extension pfsconv gives outputs (".txt", ".md", ".html",
+ * ".jsonl", ".odt", ".fodt") of a format name that pfsconv -t takes (any
+ * case); NULL for another name.  The strings are static. */
+PFSHOST_API const char *pfshost_format_name(const char *name);
+PFSHOST_API const char *pfshost_format_extension(const char *name);
+
 /* ---- Options ------------------------------------------------------------ */
 
 typedef struct pfshost_options pfshost_options;   /* opaque */

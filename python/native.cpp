@@ -203,4 +203,13 @@ PYBIND11_MODULE(_native, m) {
     m.def("convert", &Convert);
     m.def("read", &Read);
     m.def("version", [] { return std::string(pfshost_version()); });
+    // (canonical name, extension, ""), or ("", "", why) for a name no
+    // format has.
+    m.def("format", [](const std::string& name) {
+        const char* canonical = pfshost_format_name(name.c_str());
+        if (canonical) return std::make_tuple(std::string(canonical), std::string(pfshost_format_extension(name.c_str())), std::string());
+        Options o(pfshost_options_new());
+        const bool refused = o && pfshost_options_set(o.get(), "to", name.c_str()) != PFSHOST_OK;
+        return std::make_tuple(std::string(), std::string(), std::string(refused ? pfshost_options_message(o.get()) : "out of memory"));
+    });
 }

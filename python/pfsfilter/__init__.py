@@ -20,7 +20,7 @@ from typing import Literal, TypedDict, Union
 from . import _native
 
 __all__ = [
-    "identify", "convert", "conversion", "read",
+    "identify", "convert", "conversion", "read", "format_name", "format_extension",
     "Conversion", "Document", "Paragraph", "Run", "TabStop", "Error", "NotADocumentError", "UsageError", "InputOutputError", "DocumentWarning",
 ]
 __version__ = _native.version()
@@ -148,6 +148,25 @@ def _settings(to: str = "text", encoding: str = "cp437", width: int | None = Non
     return settings
 
 
+def _format(to: str) -> tuple[str, str]:
+    name, extension, refusal = _native.format(str(to))
+    if refusal:
+        raise UsageError(refusal)
+    return name, extension
+
+
+def format_name(to: str) -> str:
+    """The canonical name of a format name convert takes: "md" gives
+    "markdown".  UsageError for a name no format has."""
+    return _format(to)[0]
+
+
+def format_extension(to: str) -> str:
+    """The extension pfsconv gives outputs of a format: "md" gives ".md",
+    "json" ".jsonl".  UsageError for a name no format has."""
+    return _format(to)[1]
+
+
 def identify(data_or_path: DocumentInput, *, name: str | None = None) -> tuple[str, int] | None:
     """The kind of a document, as (kind, type_id), for example
     ("PFS: WRITE A", 1012); None when it is none of these documents.
@@ -168,7 +187,7 @@ def conversion(data_or_path: DocumentInput, to: str = "text", encoding: str = "c
     settings = _settings(to, encoding, width, headers, commands, module)
     status, message, kind, type_id, output, warnings = _native.convert(_input(data_or_path, name), settings)
     _raise_unless_ok(status, message)
-    binary = str(to).lower() == "odt"
+    binary = format_name(to) == "odt"
     return Conversion(output if binary else output.decode("utf-8"), kind, type_id, warnings)
 
 

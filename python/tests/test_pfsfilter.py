@@ -167,3 +167,10 @@ def test_the_gil_is_released_while_a_document_converts(samples, tmp_path):
 def test_the_version_is_the_projects(source_dir):
     cmake = (source_dir / "CMakeLists.txt").read_text()
     assert f"project(pfsfilter VERSION {pfsfilter.__version__} " in cmake
+
+
+def test_format_names_and_extensions():
+    assert [(pfsfilter.format_name(n), pfsfilter.format_extension(n)) for n in ("TXT", "md", "htm", "json")] == [
+        ("text", ".txt"), ("markdown", ".md"), ("html", ".html"), ("json", ".jsonl")]
+    with pytest.raises(pfsfilter.UsageError, match="unknown output format 'pdf'"):
+        pfsfilter.format_extension("pdf")
