@@ -34,7 +34,7 @@ struct ConvertOptions {
     std::string encoding = "CP437";   // DOS code page of the characters
     std::string modulePath;     // "" = search (PFSFILTER_MODULE, beside the program)
     std::string displayName;    // name used in titles and traces; "" = input's base name
-    std::string generator = "pfshost";   // the program named as the output's maker ("pfsconv/1.0")
+    std::string generator;      // the program named as the output's maker; "" = "pfsconv/VERSION"
 };
 
 enum class Status {
@@ -50,8 +50,11 @@ enum class Status {
 int ExitStatus(Status status);
 
 struct Identification {
-    int docType = 0;            // 1..6
-    int firstChoiceVersion = 0; // 2 or 3 for DocType 6
+    // The kind's family number (1..6) and First Choice version (2 or 3,
+    // else 0), as --identify --json, --info and the trace write them.
+    int docType = 0;
+    int firstChoiceVersion = 0;
+    Kind kind = Kind::PfsWriteA;
     std::uint16_t typeId = 0;   // the id handed to VwStreamOpen
     std::string kindName;       // "PFS: WRITE A", ...
 };

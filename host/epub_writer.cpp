@@ -132,7 +132,7 @@ void WriteEpub(const Document& doc, std::ostream& out, const ConvertOptions& opt
                                                         : "urn:sha256:" + doc.facts.sha256;
         metadata.insert("dc:identifier", id.c_str());
         metadata.insert("dc:language", "und");   // these documents say nothing of their language
-        metadata.insert("meta:generator", XmlSafe(options.generator).c_str());
+        metadata.insert("meta:generator", XmlSafe(GeneratorOf(options)).c_str());
         ReplayDocument(generator, doc, options, metadata);
     }
     package.Finish();

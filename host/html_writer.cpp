@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layout.h"
+#include "utf8.h"
 #include "writers.h"
 
 #include "provenance.h"
@@ -160,7 +161,7 @@ private:
         buf_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
                 "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                 "<meta name=\"generator\" content=\"";
-        AppendEscaped(buf_, XmlSafe(options_.generator));
+        AppendEscaped(buf_, XmlSafe(GeneratorOf(options_)));
         buf_ += "\">\n";
         if (const auto date = SourceDate()) buf_ += "<meta name=\"date\" content=\"" + *date + "\">\n";
         // Where the page came from, for archives.

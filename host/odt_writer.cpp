@@ -44,7 +44,7 @@ void Element(XmlOut& xml, const char* name, const std::string& text) {
 // source's provenance as user-defined metadata.
 void Meta(XmlOut& xml, const ConvertOptions& options, const DocumentFacts& facts) {
     xml.Start("office:meta");
-    Element(xml, "meta:generator", options.generator);
+    Element(xml, "meta:generator", GeneratorOf(options));
     Element(xml, "dc:title", facts.fileName);
     if (const auto date = SourceDate()) {
         Element(xml, "meta:creation-date", *date);

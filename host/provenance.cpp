@@ -19,6 +19,14 @@ std::vector<ProvenanceItem> ProvenanceOf(const DocumentFacts& f) {
     return items;
 }
 
+#ifndef PFSHOST_VERSION
+#define PFSHOST_VERSION "unknown"
+#endif
+
+std::string GeneratorOf(const ConvertOptions& options) {
+    return options.generator.empty() ? std::string("pfsconv/") + PFSHOST_VERSION : options.generator;
+}
+
 std::optional<std::string> SourceDate() {
     const char* value = std::getenv("SOURCE_DATE_EPOCH");
     if (value == nullptr || *value == '\0') return std::nullopt;

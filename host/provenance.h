@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "convert.h"
 #include "document.h"
 
 namespace pfshost {
@@ -21,6 +22,10 @@ struct ProvenanceItem {
 
 // The facts in a fixed order; the SHA-256 is left out when it is unknown.
 std::vector<ProvenanceItem> ProvenanceOf(const DocumentFacts& facts);
+
+// The maker the outputs name: options.generator, else this converter
+// ("pfsconv/1.0.0"), whichever front end drives the library.
+std::string GeneratorOf(const ConvertOptions& options);
 
 // The time SOURCE_DATE_EPOCH names, as an ISO 8601 date and time in UTC
 // ("2024-05-01T12:00:00Z"); nullopt when it is unset or not a number, so

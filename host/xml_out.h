@@ -51,7 +51,5 @@ private:
 std::string XmlSafe(std::string_view text);
 // Appends text made safe so (XmlSafe), escaped for element content.
 void AppendXmlText(std::string& out, std::string_view text);
-// Appends code point cp as UTF-8.
-void AppendUtf8(std::string& out, char32_t cp);
 
 }  // namespace pfshost
