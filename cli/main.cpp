@@ -61,39 +61,6 @@ int ListEncodings() {
     return kExitConverted;
 }
 
-int Identify(const CliOptions& o) {
-    int status = kExitConverted;
-    for (const std::string& input : o.inputs) {
-        const pfshost::IdentifyResult r = pfshost::IdentifyFile(input);
-        // The JSON form names the file exactly; a plain line, its printable form.
-        const std::string shown = pfshost::PrintableName(input);
-        if (r.kind) {
-            if (o.json) {
-                std::cout << "{\"file\":" << pfshost::JsonString(input) << ",\"kind\":"
-                          << pfshost::JsonString(r.kind->kindName) << ",\"typeId\":" << r.kind->typeId
-                          << ",\"docType\":" << r.kind->docType;
-                if (pfshost::IsFirstChoice(r.kind->kind)) std::cout << ",\"firstChoiceVersion\":" << r.kind->firstChoiceVersion;
-                std::cout << "}\n";
-            } else {
-                std::cout << shown << ": " << r.kind->kindName << " (type id " << r.kind->typeId << ")\n";
-            }
-            continue;
-        }
-        if (o.json) {
-            std::cout << "{\"file\":" << pfshost::JsonString(input) << ",\"kind\":null,\"error\":"
-                      << pfshost::JsonString(r.message) << "}\n";
-        } else if (r.status == pfshost::Status::NotADocument) {
-            std::cout << shown << ": not one of these documents\n";
-        } else {
-            std::cout << shown << ": cannot be read\n";   // why: on standard error
-        }
-        std::cerr << "pfsconv: " << r.message << "\n";
-        const int s = pfshost::ExitStatus(r.status);
-        if (s > status) status = s;
-    }
-    return status;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,9 +78,14 @@ int main(int argc, char** argv) {
         if (!cp.Open(o.encoding, error)) return Usage(error);
     }
     if (o.info) return RunInfo(o);
+    if (o.identify) {
+        if (o.inputs.empty() && o.recurseDir.empty() && o.filesFrom.empty()) {
+            return Usage("no INPUT given; name the files to identify, or a tree with -r DIR");
+        }
+        return RunIdentify(o);
+    }
     if (!o.recurseDir.empty() || !o.filesFrom.empty() || !o.outputDir.empty()) return RunBatch(o);
     if (o.inputs.empty()) return Usage("no INPUT given; name a document, or - for standard input");
-    if (o.identify) return Identify(o);
     if (o.inputs.size() > 1) {
         return Usage("more than one INPUT given; convert one at a time, or several with --output-dir DIR");
     }

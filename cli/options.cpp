@@ -121,6 +121,8 @@ bool ParseCommandLine(int argc, char** argv, CliOptions& o, std::string& error) 
             if (!flag(o.failIfWarnings)) return false;
         } else if (name == "-q" || name == "--quiet") {
             if (!flag(o.quiet)) return false;
+        } else if (name == "-v" || name == "--verbose") {
+            if (!flag(o.verbose)) return false;
         } else if (name == "-h" || name == "--help") {
             if (!flag(o.help)) return false;
         } else if (name == "-V" || name == "--version") {
@@ -190,9 +192,13 @@ Output:
       --list-encodings   list the code pages that -e accepts
       --fail-if-warnings exit with status 4 when there were warnings
   -q, --quiet            do not print warnings
+  -v, --verbose          with --identify: say on standard error why a file
+                         is no document
 
 Other modes:
-      --identify         print, for each INPUT, its kind and type id
+      --identify         print, for each INPUT (or each file under -r DIR, or
+                         listed by --files-from), one line of tab-separated
+                         fields: name, status, MIME type, type id, kind
       --json             with --identify: one JSON record per file
       --info             print each INPUT's facts as JSON (margins, tabs,
                          counts)

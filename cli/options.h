@@ -27,6 +27,7 @@ struct CliOptions {
     std::string modulePath;              // --module
     bool failIfWarnings = false;         // --fail-if-warnings
     bool quiet = false;                  // -q: no warnings on standard error
+    bool verbose = false;                // -v: with --identify, why a file is no document
 
     bool identify = false;               // --identify
     bool json = false;                   // --json (with --identify)

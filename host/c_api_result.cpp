@@ -29,6 +29,12 @@ const char* pfshost_result_message(const pfshost_result* r) { return r ? r->mess
 const char* pfshost_result_kind(const pfshost_result* r) { return r ? r->kind.c_str() : ""; }
 int pfshost_result_type_id(const pfshost_result* r) { return r ? r->typeId : 0; }
 
+const char* pfshost_result_mime_type(const pfshost_result* r) {
+    if (r == nullptr) return "";
+    const auto kind = pfshost::KindOfTypeId(static_cast<std::uint16_t>(r->typeId));
+    return kind ? pfshost::MimeType(*kind).data() : "";
+}
+
 const void* pfshost_result_data(const pfshost_result* r, size_t* size) {
     const bool any = r && !r->data.empty();
     if (size) *size = any ? r->data.size() : 0;

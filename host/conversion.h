@@ -11,11 +11,14 @@
 
 namespace pfshost {
 
+class ParagraphSink;
+
 // Identifies in, drives the module over it and writes options.format to
-// out; with a model, fills it instead and writes nothing.  name is the
+// out; with a sink for the paragraphs (model), hands them to it instead
+// and writes nothing.  name is the
 // input as messages name it; outputName the output as they name it.
 ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostream& out,
-                            const ConvertOptions& options, Document* model,
+                            const ConvertOptions& options, ParagraphSink* model,
                             const std::string& outputName = "the output");
 
 }  // namespace pfshost

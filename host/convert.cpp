@@ -3,6 +3,7 @@
 #include "conversion.h"
 
 #include <iostream>
+#include <new>
 #include <sstream>
 
 #include "assembler.h"
@@ -31,7 +32,7 @@ public:
 }  // namespace
 
 ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostream& out,
-                            const ConvertOptions& options, Document* model, const std::string& outputName) {
+                            const ConvertOptions& options, ParagraphSink* model, const std::string& outputName) {
     ConvertResult r;
     const std::string shown = options.displayName.empty() ? BaseName(name) : options.displayName;
     const std::string named = PrintableName(name);   // in messages
@@ -71,7 +72,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     facts.encoding = codePage.Name();
     facts.fileSize = in.Size();
 
-    // With a model to fill nothing is written.
+    // With a sink for the paragraphs nothing is written.
     const bool modelOnly = model != nullptr;
     const Format format = options.format;
     const bool odt = !modelOnly && (format == Format::Odt || format == Format::Fodt);
@@ -91,6 +92,9 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
 
     // Whether a reading of the module went wrong; r says how.
     auto failed = [&](const StreamOutcome& outcome) {
+        // Memory that ran out is no fault of the output: the callers say
+        // it as such (and a batch as its memory limit).
+        if (outcome.outOfMemory) throw std::bad_alloc();
         if (!outcome.started) {
             r.status = Status::ModuleError;
             r.message = "cannot convert " + named + ": " + outcome.error;
@@ -161,8 +165,10 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         default: break;
         }
     }
-    if (modelOnly || epub) {
-        builder = std::make_unique<DocumentBuilder>(modelOnly ? *model : book);
+    if (modelOnly) {
+        paragraphs = model;
+    } else if (epub) {
+        builder = std::make_unique<DocumentBuilder>(book);
         paragraphs = builder.get();
     } else if (writer) {
         paragraphs = writer.get();
@@ -182,6 +188,8 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
 
     try {
         paragraphs->Begin(facts);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
         return writeFailed(e);
     }
@@ -209,6 +217,8 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         if (trace) trace->Close(facts, r.warnings);
         paragraphs->End(facts);
         if (epub) WriteEpub(book, out, options);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
         return writeFailed(e);
     }
@@ -240,8 +250,8 @@ ConvertResult ConvertBytes(std::span<const std::uint8_t> bytes, const std::strin
     return ConvertSource(in, name, out, options, nullptr);
 }
 
-ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::string& name,
-                           const ConvertOptions& options, Document& document) {
+ConvertResult ScanDocument(std::span<const std::uint8_t> bytes, const std::string& name,
+                           const ConvertOptions& options, ParagraphSink& sink) {
     if (bytes.empty()) {
         ConvertResult r;
         r.status = Status::NotADocument;
@@ -250,7 +260,13 @@ ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::strin
     }
     MemoryInput in(bytes);
     std::ostringstream unused;
-    return ConvertSource(in, name, unused, options, &document);
+    return ConvertSource(in, name, unused, options, &sink);
+}
+
+ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::string& name,
+                           const ConvertOptions& options, Document& document) {
+    DocumentBuilder builder(document);
+    return ScanDocument(bytes, name, options, builder);
 }
 
 }  // namespace pfshost

@@ -57,7 +57,17 @@ struct Identification {
     Kind kind = Kind::PfsWriteA;
     std::uint16_t typeId = 0;   // the id handed to VwStreamOpen
     std::string kindName;       // "PFS: WRITE A", ...
+    std::string mimeType;       // "application/x-pfs-write-a", ... (MimeType)
 };
+
+// The MIME type of each kind, the one table every front end asks:
+// application/x-pfs-write-a, application/x-pfs-write-b,
+// application/x-ibm-writing-assistant, application/x-professional-write-1,
+// application/x-professional-write-2, application/x-first-choice-2,
+// application/x-first-choice-3.
+std::string_view MimeType(Kind kind);
+// The kind a type id names (1012..1017, 1058); nullopt for any other.
+std::optional<Kind> KindOfTypeId(std::uint16_t typeId);
 
 // Identifies a document from its first bytes (652 are enough; fewer when
 // the file is shorter).  nullopt: none of the seven kinds.
@@ -97,6 +107,12 @@ void RemovePendingOutputs() noexcept;
 // Converts a document held in memory; name is used in messages and titles.
 ConvertResult ConvertBytes(std::span<const std::uint8_t> bytes, const std::string& name,
                            std::ostream& out, const ConvertOptions& options);
+
+class ParagraphSink;   // host/assembler.h
+// Reads a whole document, handing each paragraph to sink as it ends (for
+// what needs to see every paragraph but not to keep them).
+ConvertResult ScanDocument(std::span<const std::uint8_t> bytes, const std::string& name,
+                           const ConvertOptions& options, ParagraphSink& sink);
 
 // Reads a whole document into the model (for writers that need it).
 ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::string& name,

@@ -162,6 +162,13 @@ PFSHOST_API const char *pfshost_result_kind(const pfshost_result *result);
 /* The kind's type id: 1012..1017 or 1058; 0 when not identified. */
 PFSHOST_API int pfshost_result_type_id(const pfshost_result *result);
 
+/* The kind's MIME type ("application/x-pfs-write-a",
+ * "application/x-pfs-write-b", "application/x-ibm-writing-assistant",
+ * "application/x-professional-write-1", "application/x-professional-write-2",
+ * "application/x-first-choice-2", "application/x-first-choice-3"), or ""
+ * when not identified. */
+PFSHOST_API const char *pfshost_result_mime_type(const pfshost_result *result);
+
 /* The converted bytes and, unless size is NULL, their count in *size.
  * NULL and 0 for identify, read, the _to calls and a failed conversion.
  * Text, Markdown, HTML, JSON and flat ODT are UTF-8 without a final NUL. */

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <exception>
+#include <new>
 
 namespace pfshost {
 
@@ -16,6 +17,7 @@ struct Dispatch {
     bool failed = false;
     bool endSeen = false;
     bool stopped = false;
+    bool outOfMemory = false;
     std::string error;
 
     template <class F>
@@ -24,6 +26,10 @@ struct Dispatch {
         if (failed) return;
         try {
             f(*sink);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+            outOfMemory = true;
+            error = "out of memory";
         } catch (const std::exception& e) {
             failed = true;
             error = e.what();
@@ -181,6 +187,7 @@ StreamOutcome RunStream(const Module& m, InputSource& input, std::int16_t typeId
 
     out.endSeen = d.endSeen;
     out.stopped = d.stopped;
+    out.outOfMemory = d.outOfMemory;
     out.callbacks = d.callbacks;
     if (d.failed) out.error = d.error;
     out.info.typeName[sizeof out.info.typeName - 1] = '\0';

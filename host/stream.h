@@ -21,11 +21,13 @@ struct StreamOutcome {
     bool endsWithEndOfText = false;  // the byte before endPosition is the end-of-text byte
     std::uint64_t callbacks = 0;
     std::string error;          // when !started, or a sink failed (its exception's message)
+    bool outOfMemory = false;   // the sink failed for want of memory
 };
 
 // Opens a stream with typeId over input and reads it to the end, passing
 // every callback to sink.  Exceptions thrown by the sink stop the module
-// at the next break and are reported in error.
+// at the next break and are reported in error (std::bad_alloc also in
+// outOfMemory, so that the caller can say it as such).
 StreamOutcome RunStream(const Module& module, InputSource& input, std::int16_t typeId, EventSink& sink);
 
 }  // namespace pfshost

@@ -481,7 +481,9 @@ private:
             case pfshost::Status::InputError: r.outcome = Outcome::InputError; break;
             case pfshost::Status::OutputError: r.outcome = Outcome::OutputError; break;
             case pfshost::Status::ModuleError: r.outcome = Outcome::ModuleError; break;
-            default: r.outcome = Outcome::Crashed; break;
+            default:
+                r.outcome = answer.status == kStatusMemoryLimit ? Outcome::MemoryLimit : Outcome::Crashed;
+                break;
         }
         if (r.outcome != Outcome::Converted) {
             discard();

@@ -16,8 +16,12 @@
 
 namespace pfsconv {
 
+// A worker's status beyond the host's: the document needed more memory
+// than the worker's limit.
+inline constexpr int kStatusMemoryLimit = 100;
+
 struct WorkerAnswer {
-    int status = 0;
+    int status = 0;               // a pfshost::Status, or kStatusMemoryLimit
     std::string message;
     std::vector<std::string> warnings;
     std::string kind;

@@ -94,7 +94,7 @@ std::string Seconds(double seconds) {
 // pathHex and outputHex are empty unless the name is not UTF-8, as in the
 // JSON form, where they appear only then.
 constexpr const char* kCsvColumns[] = {
-    "path", "pathHex", "size", "sha256", "kind", "typeId", "status", "message", "warnings",
+    "path", "pathHex", "size", "sha256", "kind", "typeId", "mimeType", "status", "message", "warnings",
     "output", "outputHex", "outputSha256", "format", "lost", "seconds", "tool", "toolVersion",
 };
 
@@ -113,6 +113,7 @@ std::string_view OutcomeName(Outcome outcome) {
         case Outcome::OutputError: return "output-error";
         case Outcome::ModuleError: return "module-error";
         case Outcome::Timeout: return "timeout";
+        case Outcome::MemoryLimit: return "memory-limit";
         case Outcome::Crashed: return "crashed";
         case Outcome::Interrupted: return "interrupted";
     }
@@ -161,6 +162,16 @@ std::string Sha256Bytes(std::string_view bytes) {
     return DigestHex(context.get());
 }
 
+namespace {
+
+// The MIME type of the kind a type id names; "" for none.
+std::string MimeTypeOf(std::uint16_t typeId) {
+    const auto kind = pfshost::KindOfTypeId(typeId);
+    return kind ? std::string(pfshost::MimeType(*kind)) : std::string();
+}
+
+}  // namespace
+
 std::string RecordJson(const ReportRecord& r) {
     std::string out = "{";
     out += "\"path\":" + JsonString(r.path);
@@ -169,6 +180,8 @@ std::string RecordJson(const ReportRecord& r) {
     out += ",\"sha256\":" + (r.sha256.empty() ? std::string("null") : JsonString(r.sha256));
     out += ",\"kind\":" + (r.kind.empty() ? std::string("null") : JsonString(r.kind));
     out += ",\"typeId\":" + (r.typeId == 0 ? std::string("null") : std::to_string(r.typeId));
+    const std::string mime = MimeTypeOf(r.typeId);
+    out += ",\"mimeType\":" + (mime.empty() ? std::string("null") : JsonString(mime));
     out += ",\"status\":" + JsonString(OutcomeName(r.outcome));
     out += ",\"message\":" + (r.message.empty() ? std::string("null") : JsonString(r.message));
     out += ",\"warnings\":" + JsonArray(r.warnings);
@@ -195,7 +208,7 @@ bool WriteReport(const std::string& path, const std::vector<ReportRecord>& recor
         for (const ReportRecord& r : records) {
             const std::string fields[] = {
                 CsvField(r.path), HexUnlessUtf8(r.path), std::to_string(r.size), r.sha256, CsvField(r.kind),
-                r.typeId == 0 ? std::string() : std::to_string(r.typeId),
+                r.typeId == 0 ? std::string() : std::to_string(r.typeId), MimeTypeOf(r.typeId),
                 std::string(OutcomeName(r.outcome)), CsvField(r.message),
                 CsvField(Join(r.warnings, "; ")), CsvField(r.output), HexUnlessUtf8(r.output), r.outputSha256, r.format,
                 CsvField(Join(r.lost, "; ")), Seconds(r.seconds), "pfsconv", CsvField(ToolVersion()),
@@ -214,90 +227,6 @@ bool WriteReport(const std::string& path, const std::vector<ReportRecord>& recor
     if (!file.Open("", error)) return false;
     file.Stream() << text;
     return file.Commit(error);
-}
-
-std::vector<std::string> LostFeatures(const pfshost::Document& doc, pfshost::Format format,
-                                      const pfshost::ConvertOptions& options) {
-    using pfshost::Format;
-    using pfshost::RunKind;
-    struct Present {
-        bool bold = false, italic = false, underline = false, superscript = false, subscript = false;
-        bool fontSize = false, alignment = false, indents = false, spacing = false;
-        bool tabStops = false, pageBreaks = false, commands = false, margins = false;
-    } has;
-    auto scan = [&](const std::vector<pfshost::Paragraph>& paragraphs, bool body) {
-        for (const pfshost::Paragraph& p : paragraphs) {
-            if (p.align != pfshost::Align::Left) has.alignment = true;
-            if (p.leftIndent != 0 || p.rightIndent != 0 || p.firstLineIndent != 0) has.indents = true;
-            if (p.lineSpacing != pfshost::kSingleSpacing) has.spacing = true;
-            if (body && (p.leftMargin != 0 || p.rightMargin != 0)) has.margins = true;
-            for (const pfshost::Run& run : p.runs) {
-                if (run.kind == RunKind::PageBreak) { if (body) has.pageBreaks = true; continue; }
-                if (run.kind == RunKind::Tab && !p.tabs.empty()) has.tabStops = true;
-                if (run.kind == RunKind::Command) has.commands = true;
-                if (run.kind == RunKind::Text || run.kind == RunKind::Command) {
-                    has.bold |= run.attrs.bold;
-                    has.italic |= run.attrs.italic;
-                    has.underline |= run.attrs.underline;
-                    has.superscript |= run.attrs.superscript;
-                    has.subscript |= run.attrs.subscript;
-                    has.fontSize |= run.attrs.size != pfshost::kDefaultCharSize;
-                }
-            }
-        }
-    };
-    scan(doc.body, true);
-    const bool headerFooter = !doc.header.empty() || !doc.footer.empty();
-    if (options.headers) {
-        scan(doc.header, false);
-        scan(doc.footer, false);
-    }
-    if (doc.facts.leftMargin != 0 || doc.facts.rightMargin != 0) has.margins = true;
-
-    std::vector<std::string> lost;
-    // The trace records every callback, whatever --no-headers and
-    // --no-commands leave out of the other formats.
-    if (format == Format::Json) return lost;
-    auto lose = [&](bool present, const char* what) {
-        if (present) lost.emplace_back(what);
-    };
-    if (headerFooter && !options.headers) lost.emplace_back("header and footer");
-    if (has.commands && !options.commands) lost.emplace_back("embedded commands");
-    switch (format) {
-        case Format::Text:
-            lose(has.bold, "bold");
-            lose(has.italic, "italic");
-            lose(has.underline, "underline");
-            lose(has.superscript, "superscript");
-            lose(has.subscript, "subscript");
-            lose(has.fontSize, "font size");
-            // Wrapped text (-w) lays out indents and alignment; one line
-            // per paragraph keeps only the first line's indent.
-            lose(has.alignment && options.width == 0, "alignment");
-            lose(has.indents && options.width == 0, "indents");
-            lose(has.spacing, "line spacing");
-            lose(has.tabStops, "tab stops");
-            lose(has.margins, "margins");
-            break;
-        case Format::Markdown:
-            lose(has.fontSize, "font size");
-            lose(has.alignment, "alignment");
-            lose(has.indents, "indents");
-            lose(has.spacing, "line spacing");
-            lose(has.tabStops, "tab stops");
-            lose(has.margins, "margins");
-            lose(has.pageBreaks, "page breaks");
-            break;
-        case Format::Html:
-        case Format::Json:
-        case Format::Odt:
-        case Format::Fodt:
-            break;
-        case Format::Epub:
-            lose(has.tabStops, "tab stops");
-            break;
-    }
-    return lost;
 }
 
 }  // namespace pfsconv

@@ -24,6 +24,7 @@ enum class Outcome {
     OutputError,    // the output could not be written
     ModuleError,    // the module could not be loaded
     Timeout,        // the worker ran out of time and was stopped
+    MemoryLimit,    // the document needed more memory than a worker may use
     Crashed,        // the worker died (signal, memory limit, abort)
     Interrupted,    // the batch was stopped (SIGINT) while this one ran
 };
@@ -63,10 +64,5 @@ std::string RecordJson(const ReportRecord& record);
 // size receives the number of bytes hashed.
 std::optional<std::string> Sha256File(int fd, std::uint64_t& size, std::string& error);
 std::string Sha256Bytes(std::string_view bytes);
-
-// The features of doc that a document in format would lose, given the
-// options (--no-headers, --no-commands, -w) used: "bold", "alignment", ...
-std::vector<std::string> LostFeatures(const pfshost::Document& doc, pfshost::Format format,
-                                      const pfshost::ConvertOptions& options);
 
 }  // namespace pfsconv

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "host/printable.h"
+#include "lost.h"
 #include "protocol.h"
 #include "report.h"
 
@@ -34,6 +35,15 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// The worker's memory limit as it stands (lower than ours when the batch
+// was started under a lower one), for messages; "" when there is none.
+std::string MemoryLimitText() {
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY) return "";
+    const rlim_t mib = space.rlim_cur >> 20;
+    return mib % 1024 == 0 ? std::to_string(mib / 1024) + " GiB" : std::to_string(mib) + " MiB";
+}
+
 // Converts the document open as inFd into outFd. Sets exhausted when the
 // worker ran out of memory, after which it is not trusted with another.
 WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfshost::ConvertOptions& options,
@@ -55,9 +65,11 @@ WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfsh
         pfshost::ConvertOptions named = options;
         if (named.displayName.empty()) named.displayName = name;
 
-        pfshost::Document document;
-        const pfshost::ConvertResult read = pfshost::ReadDocument(view, path, named, document);
-        if (read.Ok()) answer.lost = LostFeatures(document, options.format, options);
+        // What the format drops, noted paragraph by paragraph: the
+        // document is never held whole for it.
+        FeatureScan features(options);
+        const pfshost::ConvertResult read = pfshost::ScanDocument(view, path, named, features);
+        if (read.Ok()) answer.lost = features.Lost(options.format);
 
         std::ostringstream out;
         const pfshost::ConvertResult result = pfshost::ConvertBytes(view, path, out, named);
@@ -81,9 +93,11 @@ WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfsh
     } catch (const std::bad_alloc&) {
         exhausted = true;
         answer = WorkerAnswer{};
-        answer.status = static_cast<int>(pfshost::Status::InputError);
-        answer.message = "converting " + PrintableName(path) + " needed more memory than a worker may use; "
-                         "the document is probably damaged";
+        answer.status = kStatusMemoryLimit;
+        const std::string limit = MemoryLimitText();
+        answer.message = "converting " + PrintableName(path) + " needed more memory than a batch worker may use" +
+                         (limit.empty() ? "" : " (" + limit + ")") +
+                         "; the document may be damaged, or convert it on its own (pfsconv FILE -o OUTPUT)";
     } catch (const std::exception& e) {
         answer.status = static_cast<int>(pfshost::Status::InputError);
         answer.message = "cannot convert " + PrintableName(path) + ": " + e.what();

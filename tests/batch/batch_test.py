@@ -15,6 +15,7 @@ import hashlib
 import io
 import json
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -31,9 +32,15 @@ def sha256(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
-def pfsconv(*args, module=None, stdin=None, timeout=120):
+def pfsconv(*args, module=None, stdin=None, timeout=120, address_space=None):
+    """address_space: a limit in bytes for pfsconv and its workers."""
     cmd = [ARGS.pfsconv, "--module", module or ARGS.module] + list(args)
-    return subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    limit = None
+    if address_space is not None:
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+    return subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout,
+                          preexec_fn=limit)
 
 
 def records(report_path):
@@ -139,7 +146,8 @@ class TreeConversion(BatchBase):
     def test_lost_features_follow_the_format(self):
         root = self.tree({"styled.doc": "styled.doc"})
         cases = [
-            ("text", [], {"bold", "italic", "underline", "alignment", "margins"}, set()),
+            # Text expands tabs to the document's stops.
+            ("text", [], {"bold", "italic", "underline", "alignment", "margins"}, {"tab stops"}),
             ("text", ["-w", "72"], {"bold", "margins"}, {"alignment", "page breaks"}),
             ("markdown", [], {"alignment", "margins", "page breaks"}, {"bold", "italic", "underline"}),
             ("html", [], set(), {"bold", "alignment", "page breaks"}),
@@ -373,6 +381,30 @@ class Workers(BatchBase):
         self.assertEqual(sorted(files_under(out)), ["1-good.txt", "4-good.txt"], "no partial outputs")
         with open(os.path.join(out, "1-good.txt")) as f:
             self.assertEqual(f.read().split(), ["fake"])
+
+    def test_a_document_over_the_memory_limit_is_reported_as_such(self):
+        if ARGS.sanitized:
+            self.skipTest("sanitizers need more address space than the limit")
+        # EPUB is made from the whole model: 16 MB of text need far more
+        # than the 600 MB the workers get here, while the book of a small
+        # document fits.
+        root = self.tree({"small.doc": "write-a.doc"})
+        subprocess.run([os.path.join(ARGS.build_dir, "bin", "pfs_makedoc"), "DocType1", "16M",
+                        os.path.join(root, "big.doc")], check=True, stdout=subprocess.DEVNULL)
+        out = os.path.join(self.tmp, "out")
+        report = os.path.join(self.tmp, "r.jsonl")
+        r = pfsconv("-r", root, "--output-dir", out, "--to", "epub", "--report", report, "--timeout", "60",
+                    address_space=600 << 20)
+        self.assertEqual(r.returncode, 3, r.stderr)
+        got = {os.path.basename(x["path"]): x for x in records(report)}
+        self.assertEqual(got["small.doc"]["status"], "converted")
+        big = got["big.doc"]
+        self.assertEqual(big["status"], "memory-limit", big)
+        self.assertIn("big.doc", big["message"])
+        self.assertIn("more memory than a batch worker may use", big["message"])
+        self.assertNotIn("bad_alloc", big["message"])
+        self.assertEqual(big["mimeType"], "application/x-pfs-write-a")
+        self.assertEqual(files_under(out), ["small.epub"])
 
     def test_one_worker_goes_on_after_a_hang_or_crash(self):
         # With -j 1 every document goes to the same pool slot: the worker

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch/lost.h"
 #include "cli/batch/report.h"
 #include "host/json_string.h"
 #include "host/utf8.h"
@@ -73,8 +74,9 @@ TEST(Report, WhatEachFormatCannotKeep) {
         std::vector<std::string> lost;
     };
     const Case cases[] = {
-        {"text", Format::Text, 0, true, true, {"bold", "alignment", "indents", "tab stops", "margins"}},
-        {"wrapped text", Format::Text, 72, true, true, {"bold", "tab stops", "margins"}},
+        // Text expands tabs to the document's stops.
+        {"text", Format::Text, 0, true, true, {"bold", "alignment", "indents", "margins"}},
+        {"wrapped text", Format::Text, 72, true, true, {"bold", "margins"}},
         {"markdown", Format::Markdown, 0, true, true, {"alignment", "indents", "tab stops", "margins", "page breaks"}},
         {"html", Format::Html, 0, true, true, {}},
         {"odt", Format::Odt, 0, true, true, {}},
@@ -82,6 +84,7 @@ TEST(Report, WhatEachFormatCannotKeep) {
         {"fodt without commands", Format::Fodt, 0, true, false, {"embedded commands"}},
         {"json", Format::Json, 0, true, true, {}},
         {"json keeps every callback", Format::Json, 0, false, false, {}},
+        {"epub", Format::Epub, 0, true, true, {"tab stops"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,6 +95,16 @@ TEST(Report, WhatEachFormatCannotKeep) {
         options.commands = c.commands;
         EXPECT_EQ(pfsconv::LostFeatures(doc, c.format, options), c.lost);
     }
+
+    // One line a paragraph keeps a first-line indent as leading spaces.
+    pfshost::Document indented;
+    pfshost::Paragraph first;
+    first.firstLineIndent = 720;
+    first.runs.push_back({RunKind::Text, "Indented", {}});
+    indented.body.push_back(first);
+    pfshost::ConvertOptions text;
+    EXPECT_EQ(pfsconv::LostFeatures(indented, Format::Text, text), std::vector<std::string>{});
+    EXPECT_EQ(pfsconv::LostFeatures(indented, Format::Markdown, text), std::vector<std::string>{"indents"});
 }
 
 }  // namespace

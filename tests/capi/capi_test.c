@@ -59,14 +59,15 @@ static void test_identify(void) {
     static const struct {
         const char *file, *kind;
         int type_id;
+        const char *mime_type;
     } cases[] = {
-        {"letter-write-a.pfs", "PFS: WRITE A", 1012},
-        {"memo-write-b.pfs", "PFS: WRITE B", 1013},
-        {"log-ibm-writing-assistant.pfs", "IBM Writing Assistant", 1016},
-        {"report-professional-write-1.pfs", "Professional Write 1", 1014},
-        {"minutes-professional-write-2.pfs", "Professional Write 2", 1015},
-        {"notice-first-choice-2.pfs", "PFS: First Choice 2.0", 1017},
-        {"newsletter-first-choice-3.pfs", "PFS: First Choice 3.0", 1058},
+        {"letter-write-a.pfs", "PFS: WRITE A", 1012, "application/x-pfs-write-a"},
+        {"memo-write-b.pfs", "PFS: WRITE B", 1013, "application/x-pfs-write-b"},
+        {"log-ibm-writing-assistant.pfs", "IBM Writing Assistant", 1016, "application/x-ibm-writing-assistant"},
+        {"report-professional-write-1.pfs", "Professional Write 1", 1014, "application/x-professional-write-1"},
+        {"minutes-professional-write-2.pfs", "Professional Write 2", 1015, "application/x-professional-write-2"},
+        {"notice-first-choice-2.pfs", "PFS: First Choice 2.0", 1017, "application/x-first-choice-2"},
+        {"newsletter-first-choice-3.pfs", "PFS: First Choice 3.0", 1058, "application/x-first-choice-3"},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         bytes b = slurp(samples, cases[i].file);
@@ -74,6 +75,8 @@ static void test_identify(void) {
         CHECK(pfshost_identify_bytes(b.data, b.size, cases[i].file, &r) == PFSHOST_OK, "%s", cases[i].file);
         CHECK(strcmp(pfshost_result_kind(r), cases[i].kind) == 0, "%s: %s", cases[i].file, pfshost_result_kind(r));
         CHECK(pfshost_result_type_id(r) == cases[i].type_id, "%s", cases[i].file);
+        CHECK(strcmp(pfshost_result_mime_type(r), cases[i].mime_type) == 0, "%s: %s", cases[i].file,
+              pfshost_result_mime_type(r));
         CHECK(strcmp(pfshost_result_message(r), "") == 0, "%s", cases[i].file);
         pfshost_result_free(r);
         CHECK(pfshost_identify_file(sample_path(cases[i].file), &r) == PFSHOST_OK, "%s", cases[i].file);

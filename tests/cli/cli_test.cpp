@@ -202,30 +202,72 @@ TEST(Cli, ConvertsAndWarns) {
     });
 }
 
+// --identify: one line of tab-separated fields a file (name, status, MIME
+// type, type id, kind; "-" where a field does not apply), or one JSON
+// record; what is no document says so on its line alone unless -v.
 TEST(Cli, Identify) {
-    RunCases({
+    const std::string dir = clitest::ScratchDir();
+    clitest::WriteFile(dir + "/notes.txt", "Just some notes, not a document.\n");
+    ::mkdir((dir + "/tree").c_str(), 0755);
+    ::mkdir((dir + "/tree/sub").c_str(), 0755);
+    clitest::WriteFile(dir + "/tree/sub/letter.doc", clitest::ReadFile(kLetter));
+    clitest::WriteFile(dir + "/tree/a.txt", "plain text\n");
+    ASSERT_EQ(::symlink("sub/letter.doc", (dir + "/tree/link.doc").c_str()), 0);
+    const std::string letterLine = "\tdocument\tapplication/x-pfs-write-a\t1012\tPFS: WRITE A\n";
+    struct IdCase {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string out;   // all of standard output
+        std::string err;   // the start of standard error ("" = none at all)
+        std::string input = {};
+    };
+    const IdCase cases[] = {
         {"every sample",
          {"--identify", kSamples + "/letter-write-a.pfs", kSamples + "/memo-write-b.pfs",
           kSamples + "/log-ibm-writing-assistant.pfs", kSamples + "/report-professional-write-1.pfs",
           kSamples + "/minutes-professional-write-2.pfs", kSamples + "/notice-first-choice-2.pfs",
           kSamples + "/newsletter-first-choice-3.pfs"},
          0,
-         {"letter-write-a.pfs: PFS: WRITE A (type id 1012)\n", "memo-write-b.pfs: PFS: WRITE B (type id 1013)\n",
-          "log-ibm-writing-assistant.pfs: IBM Writing Assistant (type id 1016)\n",
-          "report-professional-write-1.pfs: Professional Write 1 (type id 1014)\n",
-          "minutes-professional-write-2.pfs: Professional Write 2 (type id 1015)\n",
-          "notice-first-choice-2.pfs: PFS: First Choice 2.0 (type id 1017)\n",
-          "newsletter-first-choice-3.pfs: PFS: First Choice 3.0 (type id 1058)\n"},
-         {}},
+         kSamples + "/letter-write-a.pfs" + letterLine +
+             kSamples + "/memo-write-b.pfs\tdocument\tapplication/x-pfs-write-b\t1013\tPFS: WRITE B\n" +
+             kSamples + "/log-ibm-writing-assistant.pfs\tdocument\tapplication/x-ibm-writing-assistant\t1016\tIBM Writing Assistant\n" +
+             kSamples + "/report-professional-write-1.pfs\tdocument\tapplication/x-professional-write-1\t1014\tProfessional Write 1\n" +
+             kSamples + "/minutes-professional-write-2.pfs\tdocument\tapplication/x-professional-write-2\t1015\tProfessional Write 2\n" +
+             kSamples + "/notice-first-choice-2.pfs\tdocument\tapplication/x-first-choice-2\t1017\tPFS: First Choice 2.0\n" +
+             kSamples + "/newsletter-first-choice-3.pfs\tdocument\tapplication/x-first-choice-3\t1058\tPFS: First Choice 3.0\n",
+         ""},
         {"as JSON", {"--identify", "--json", kLetter}, 0,
-         {"{\"file\":\"" + kLetter + "\",\"kind\":\"PFS: WRITE A\",\"typeId\":1012,\"docType\":1}\n"}, {}},
-        {"a document and a text file", {"--identify", kLetter, "{dir}/notes.txt"}, 1,
-         {"PFS: WRITE A", "notes.txt: not one of these documents"}, {"notes.txt is not a PFS:Write"}},
-        {"a missing file counts as an input error", {"--identify", "{dir}/notes.txt", "{dir}/gone.pfs"}, 3,
-         {"notes.txt: not one of these documents\n", "gone.pfs: cannot be read\n"}, {"gone.pfs: no such file"}},
-        {"standard input", {"--identify", "-"}, 0, {"-: PFS: WRITE A (type id 1012)"}, {},
-         clitest::ReadFile(kLetter)},
-    });
+         "{\"file\":\"" + kLetter + "\",\"status\":\"document\",\"kind\":\"PFS: WRITE A\",\"typeId\":1012,"
+         "\"docType\":1,\"mimeType\":\"application/x-pfs-write-a\"}\n", ""},
+        {"a document and a text file", {"--identify", kLetter, dir + "/notes.txt"}, 1,
+         kLetter + letterLine + dir + "/notes.txt\tnot-a-document\t-\t-\t-\n", ""},
+        {"why, with -v", {"--identify", "-v", dir + "/notes.txt"}, 1, dir + "/notes.txt\tnot-a-document\t-\t-\t-\n",
+         "pfsconv: " + dir + "/notes.txt is not a PFS:Write"},
+        {"a missing file is an input error, said why", {"--identify", dir + "/notes.txt", dir + "/gone.pfs"}, 3,
+         dir + "/notes.txt\tnot-a-document\t-\t-\t-\n" + dir + "/gone.pfs\tinput-error\t-\t-\t-\n",
+         "pfsconv: cannot open " + dir + "/gone.pfs"},
+        {"a folder", {"--identify", dir + "/tree"}, 3, dir + "/tree\tfolder\t-\t-\t-\n", ""},
+        {"a folder as JSON", {"--identify", "--json", dir + "/tree"}, 3,
+         "{\"file\":\"" + dir + "/tree\",\"status\":\"folder\",\"kind\":null,\"mimeType\":null,\"error\":\"" + dir +
+             "/tree is a folder; give -r to identify the files in it\"}\n",
+         ""},
+        {"a tree, as the batch walks it", {"--identify", "-r", dir + "/tree"}, 0,
+         dir + "/tree/a.txt\tnot-a-document\t-\t-\t-\n" + dir + "/tree/link.doc\tnot-a-file\t-\t-\t-\n" + dir +
+             "/tree/sub/letter.doc" + letterLine,
+         ""},
+        {"a list", {"--identify", "--files-from", "-"}, 0, dir + "/notes.txt\tnot-a-document\t-\t-\t-\n" + kLetter + letterLine,
+         "", dir + "/notes.txt\n" + kLetter + "\n"},
+        {"standard input", {"--identify", "-"}, 0, "-" + letterLine, "", clitest::ReadFile(kLetter)},
+    };
+    for (const IdCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const clitest::Outcome r = clitest::Run(c.args, c.input);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        if (c.err.empty()) EXPECT_EQ(r.err, "");
+        else EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+    }
 }
 
 // A name that holds a newline and an escape sequence reaches the terminal in
@@ -254,7 +296,7 @@ TEST(Cli, ShowsHostileNamesInPrintableForm) {
     const NameCase cases[] = {
         {"missing file", {dir + "/gone" + hostile}, 3, "",
          "pfsconv: cannot open " + dir + "/gone/evil\\n\\e[31mpfsconv: converted.pfs: no such file"},
-        {"--identify", {"--identify", dir + hostile}, 1, shown + ": not one of these documents\n",
+        {"--identify", {"--identify", "-v", dir + hostile}, 1, shown + "\tnot-a-document\t-\t-\t-\n",
          "pfsconv: " + shown + " is not a PFS:Write"},
     };
     for (const NameCase& c : cases) {
@@ -266,7 +308,7 @@ TEST(Cli, ShowsHostileNamesInPrintableForm) {
         oneSafeLine(r.err);
     }
     const clitest::Outcome json = clitest::Run({"--identify", "--json", dir + hostile});
-    EXPECT_EQ(json.out.rfind("{\"file\":\"" + dir + "/evil\\n\\u001b[31mpfsconv: converted.pfs\",\"kind\":null", 0), 0u)
+    EXPECT_EQ(json.out.rfind("{\"file\":\"" + dir + "/evil\\n\\u001b[31mpfsconv: converted.pfs\",\"status\":\"not-a-document\",\"kind\":null", 0), 0u)
         << json.out;
 }
 
