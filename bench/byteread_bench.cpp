@@ -110,14 +110,8 @@ void BM_PlainLoopVectorised(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     using namespace pfsbench;
-    const std::string docMb = TakeFlag(argc, argv, "doc_mb", "64");
-    const double mb = std::atof(docMb.c_str());
-    if (!(mb > 0.0) || mb > 1024.0) {
-        std::fprintf(stderr, "--doc_mb=%s is not a size between 0 and 1024 (MB); give e.g. --doc_mb=64\n",
-                     docMb.c_str());
-        return 2;
-    }
-    g_bodyBytes = static_cast<std::size_t>(mb * 1024.0 * 1024.0);
+    g_bodyBytes = TakeDocBytes(argc, argv);
+    if (g_bodyBytes == 0) return 2;
 
     benchmark::RegisterBenchmark("ByteRead/PlainLoop", BM_PlainLoop)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ByteRead/GetByte", BM_GetByte)->Unit(benchmark::kMillisecond);

@@ -157,20 +157,14 @@ void BM_PairPlain(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     using namespace pfsbench;
-    const std::string docMb = TakeFlag(argc, argv, "doc_mb", "64");
     const bool allowUnfinished = TakeFlag(argc, argv, "allow_unfinished", "0") != "0";
     const int pairRuns = std::atoi(TakeFlag(argc, argv, "pair_runs", "5").c_str());
     if (pairRuns < 1 || pairRuns > 1000) {
         std::fprintf(stderr, "--pair_runs must be a number from 1 to 1000; give e.g. --pair_runs=5\n");
         return 2;
     }
-    const double mb = std::atof(docMb.c_str());
-    if (!(mb > 0.0) || mb > 1024.0) {
-        std::fprintf(stderr, "--doc_mb=%s is not a size between 0 and 1024 (MB); give e.g. --doc_mb=64\n",
-                     docMb.c_str());
-        return 2;
-    }
-    g_bodyBytes = static_cast<std::size_t>(mb * 1024.0 * 1024.0);
+    g_bodyBytes = TakeDocBytes(argc, argv);
+    if (g_bodyBytes == 0) return 2;
 
     std::string error;
     if (!LoadModule(g_module, error)) {
@@ -200,7 +194,8 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-    std::printf("module: %s\nbody size: %s MB per document\n", g_module.path.c_str(), docMb.c_str());
+    std::printf("module: %s\nbody size: %.2f MB per document\n", g_module.path.c_str(),
+                static_cast<double>(g_bodyBytes) / (1024.0 * 1024.0));
     std::fflush(stdout);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,6 +1,7 @@
 #include "ratioreport.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
@@ -112,6 +113,17 @@ std::string TakeFlag(int& argc, char** argv, const std::string& name, const std:
     argc = out;
     argv[argc] = nullptr;
     return value;
+}
+
+std::size_t TakeDocBytes(int& argc, char** argv) {
+    const std::string docMb = TakeFlag(argc, argv, "doc_mb", "64");
+    const double mb = std::atof(docMb.c_str());
+    if (!(mb > 0.0) || mb > 1024.0) {
+        std::fprintf(stderr, "--doc_mb=%s is not a size between 0 and 1024 (MB); give e.g. --doc_mb=64\n",
+                     docMb.c_str());
+        return 0;
+    }
+    return static_cast<std::size_t>(mb * 1024.0 * 1024.0);
 }
 
 }  // namespace pfsbench

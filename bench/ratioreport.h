@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,5 +54,9 @@ int PrintCounterRatios(const RatioReporter& reporter, const std::string& title,
 
 // Takes "--name=value" out of argv; answers value or fallback.
 std::string TakeFlag(int& argc, char** argv, const std::string& name, const std::string& fallback);
+
+// Takes --doc_mb=N (default 64) out of argv: the body size in bytes, or 0
+// with a message on standard error when N is no size from 0 to 1024 MB.
+std::size_t TakeDocBytes(int& argc, char** argv);
 
 }  // namespace pfsbench

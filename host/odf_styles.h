@@ -96,18 +96,26 @@ public:
 };
 void SplitText(std::string_view text, bool& leadingSpace, TextPieces& out);
 
-// Styles by key, named in the order first met (prefix and a number).
+// Styles by key, named in the order first met (prefix and a number).  A
+// document has a handful; one made to have a new style in every paragraph
+// keeps the table bounded: past kMaxStyles a style is not added, and the
+// paragraphs that would take it take the first style instead.
 template <class Style, class Key>
 class StyleTable {
 public:
+    static constexpr std::size_t kMaxStyles = std::size_t{1} << 14;
+
     explicit StyleTable(std::string prefix) : prefix_(std::move(prefix)) {}
     void Add(const Style& style) {
+        if (styles_.size() >= kMaxStyles) return;
         if (index_.emplace(style.Key(), styles_.size()).second) styles_.push_back(style);
     }
-    // The name of a style added before; "" for one never added.
+    // The name of a style added before (or of the first, for one that was
+    // not); "" while the table is empty.
     std::string Name(const Style& style) const {
+        if (styles_.empty()) return std::string();
         const auto it = index_.find(style.Key());
-        return it == index_.end() ? std::string() : prefix_ + std::to_string(it->second + 1);
+        return prefix_ + std::to_string(it == index_.end() ? 1 : it->second + 1);
     }
     std::size_t Size() const { return styles_.size(); }
     const Style& At(std::size_t i) const { return styles_[i]; }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds a Release tree and runs the benchmarks: the byte read against a
 # plain loop, whole conversions through the shared module against the floor
-# (one indirect call per byte), then the whole-process comparison of
-# tools/compare.sh.  Each prints the ratios it is judged by.
+# (one indirect call per byte), the host's writers against its text path,
+# then the whole-process comparison of tools/compare.sh.  Each prints the
+# ratios it is judged by.
 #
 #   bash tools/bench.sh [--no-compare] [benchmark flags...]
 #
-# Flags after the options go to both benchmark programs, e.g.
+# Flags after the options go to every benchmark program, e.g.
 # --benchmark_filter=FirstChoice or --doc_mb=16.  BUILD_DIR overrides the
 # build directory (default build-bench).
 set -euo pipefail
@@ -24,6 +25,7 @@ cmake --build "$build" -j "$jobs"
 export PFSFILTER_MODULE=$PWD/$build/lib/libpfsfilter.so
 "$build/bin/pfs_bench_byteread" "$@"
 "$build/bin/pfs_bench_convert" "$@"
+"$build/bin/pfs_bench_writers" "$@"
 if [ "$compare" = 1 ]; then
   bash tools/compare.sh "$build"
 fi

@@ -458,3 +458,25 @@ TEST(OdtWriter, ArbitraryModelsGiveWellFormedRepeatableOutput) {
 }
 
 }  // namespace
+
+// A document whose every paragraph has a style of its own keeps the table
+// of styles bounded, and every paragraph still names a style that exists
+// (the first, past the bound).
+TEST(OdtWriter, StylesStayBoundedWhateverTheDocument) {
+    constexpr std::size_t kMax = pfshost::ParagraphStyles::kMaxStyles;
+    Document doc;
+    for (std::size_t i = 0; i < kMax + 100; ++i) {
+        Paragraph p = Para({Text("x")});
+        p.leftIndent = static_cast<std::int32_t>(i);
+        doc.body.push_back(p);
+    }
+    const Xml xml(Write(doc, true));
+    ASSERT_TRUE(xml.WellFormed());
+    EXPECT_EQ(xml.Count("//office:automatic-styles/style:style[@style:family='paragraph' and starts-with(@style:name, 'P')]"),
+              kMax);
+    EXPECT_EQ(xml.Count("//office:text/text:p"), kMax + 100);
+    // The first paragraph's style, and the one the paragraphs past the
+    // bound take.
+    EXPECT_EQ(xml.Count("//office:text/text:p[@text:style-name='P1']"), 1 + 100);
+    EXPECT_EQ(xml.Count("//office:text/text:p[@text:style-name='P" + std::to_string(kMax) + "']"), 1);
+}

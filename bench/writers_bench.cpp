@@ -1,0 +1,85 @@
+// The host's writers on one generated document: each format converted
+// through the host library (module, assembler, writer) into a file, so
+// that the OpenDocument writer, which reads the document twice and
+// deflates its package, is measured beside the text path.  The ratios
+// format / text are printed after the run (target for odt and fodt: at
+// most 4, a quarter of the text path's speed).
+//
+// Flags besides Google Benchmark's: --doc_mb=N (body size in MB, default
+// 64), --variant=NAME (default DocType1).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "documents.h"
+#include "host/convert.h"
+#include "ratioreport.h"
+
+namespace pfsbench {
+namespace {
+
+std::size_t g_bodyBytes = std::size_t{64} << 20;
+const Variant* g_variant = nullptr;
+std::string g_output;
+
+void BM_Convert(benchmark::State& state, pfshost::Format format) {
+    const std::vector<std::uint8_t>& doc = CachedDocument(*g_variant, g_bodyBytes);
+    pfshost::ConvertOptions options;
+    options.format = format;
+    const char* module = std::getenv("PFSFILTER_MODULE");
+    options.modulePath = module != nullptr ? module : PFS_BENCH_DEFAULT_MODULE;
+    for (auto _ : state) {
+        std::ofstream out(g_output, std::ios::binary | std::ios::trunc);
+        const pfshost::ConvertResult r = pfshost::ConvertBytes(doc, "bench.pfs", out, options);
+        out.close();
+        if (!r.Ok() || !out) {
+            state.SkipWithError(r.message.empty() ? "the output could not be written" : r.message.c_str());
+            return;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(doc.size()) * state.iterations());
+}
+
+}  // namespace
+}  // namespace pfsbench
+
+int main(int argc, char** argv) {
+    using namespace pfsbench;
+    const std::string variant = TakeFlag(argc, argv, "variant", "DocType1");
+    g_bodyBytes = TakeDocBytes(argc, argv);
+    if (g_bodyBytes == 0) return 2;
+    g_variant = FindVariant(variant);
+    if (g_variant == nullptr) {
+        std::fprintf(stderr, "--variant=%s names no variant; give e.g. --variant=DocType1\n", variant.c_str());
+        return 2;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    g_output = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pfs_bench_writers.out";
+
+    const std::pair<const char*, pfshost::Format> formats[] = {
+        {"text", pfshost::Format::Text}, {"html", pfshost::Format::Html},
+        {"odt", pfshost::Format::Odt},   {"fodt", pfshost::Format::Fodt},
+    };
+    std::vector<RatioRow> rows;
+    for (const auto& [name, format] : formats) {
+        const std::string bench = "Writer/" + std::string(name);
+        benchmark::RegisterBenchmark(bench.c_str(), BM_Convert, format)->Unit(benchmark::kMillisecond);
+        if (format == pfshost::Format::Odt || format == pfshost::Format::Fodt) {
+            rows.push_back({std::string(name) + " / text", bench, "Writer/text"});
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::remove(g_output.c_str());
+    PrintRatios(reporter, "OpenDocument / text, whole conversions through the host", rows, 4.0);
+    if (reporter.AnyError()) {
+        std::fprintf(stderr, "pfs_bench_writers: a conversion failed (see the errors above)\n");
+        return 1;
+    }
+    return 0;
+}
