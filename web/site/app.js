@@ -11,6 +11,8 @@ const DOWNLOADS = [
   {format: 'json', label: 'JSON trace', ext: '.jsonl'},
 ];
 
+const PREVIEW_LIMIT = 16 << 20;   // bytes of HTML shown in the preview
+
 const $ = (id) => document.getElementById(id);
 const queue = [];       // jobs waiting for the worker
 const chosen = [];      // every file chosen, for "convert again"
@@ -179,6 +181,14 @@ function result(m) {
   item.append(element('h4', {textContent: 'Download'}), links);
   // The preview: the HTML download in a frame whose sandbox allows nothing
   // (no scripts, no forms, no navigation of the page, an origin of its own).
+  // Laying out a very large page would hold up this page for long.
+  if (m.outputs.html.size > PREVIEW_LIMIT) {
+    item.append(element('h4', {textContent: 'Preview'}), element('p', {textContent:
+        `${name} is too large to preview here (${sizeText(m.outputs.html.size)} of HTML); download the ` +
+        'HTML and open it in its own tab instead.'}));
+    finish(job, 'done');
+    return;
+  }
   m.outputs.html.text().then((html) => {
     const frame = element('iframe', {title: `Preview of ${name}`});
     frame.setAttribute('sandbox', '');

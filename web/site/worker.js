@@ -21,8 +21,25 @@ const FORMATS = [
   {format: 'json', label: 'JSON trace', type: 'application/jsonl;charset=utf-8'},
 ];
 
-let pieces = [];
-const ready = createPfsWeb({pfsOutput: (piece) => pieces.push(piece)});
+// The output being written: its latest pieces, and Blobs of the earlier
+// ones (which the browser may keep out of this worker's memory).
+let pieces = [], parts = [], piecesSize = 0;
+const PART_SIZE = 16 << 20;
+function collect(piece) {
+  pieces.push(piece);
+  piecesSize += piece.length;
+  if (piecesSize >= PART_SIZE) {
+    parts.push(new Blob(pieces));
+    pieces = [];
+    piecesSize = 0;
+  }
+}
+function startOutput() {
+  pieces = [];
+  parts = [];
+  piecesSize = 0;
+}
+const ready = createPfsWeb({pfsOutput: collect});
 
 function withString(program, text, use) {
   const size = program.lengthBytesUTF8(text) + 1;
@@ -50,7 +67,7 @@ function convert(program, job) {
     for (let i = 0; i < FORMATS.length; ++i) {
       const f = FORMATS[i];
       postMessage({type: 'progress', id: job.id, done: i, steps: FORMATS.length, step: f.label});
-      pieces = [];
+      startOutput();
       const status = withString(program, job.name, (name) =>
         withString(program, f.format, (format) =>
           withString(program, job.encoding, (encoding) =>
@@ -58,8 +75,8 @@ function convert(program, job) {
       if (status !== 0) {
         return {kind, status, message: program.UTF8ToString(program._pfsweb_message()), warnings: []};
       }
-      outputs[f.format] = new Blob(pieces, {type: f.type});
-      pieces = [];
+      outputs[f.format] = new Blob([...parts, ...pieces], {type: f.type});
+      startOutput();
       if (i === 0) {
         const count = program._pfsweb_warning_count();
         for (let w = 0; w < count; ++w) warnings.push(program.UTF8ToString(program._pfsweb_warning(w)));
@@ -81,7 +98,7 @@ ready.then((program) => {
     } catch (error) {
       // The program stopped (it ran out of memory or met a fault): this
       // worker is done for; the page starts another.
-      pieces = [];
+      startOutput();
       postMessage({type: 'broken', id: job.id, message: String(error && error.message || error)});
     }
   };
