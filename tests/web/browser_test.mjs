@@ -4,9 +4,9 @@
 // input; the text, Markdown, HTML and JSON downloads byte for byte as
 // pfsconv writes them, the preview's text as Chromium renders pfsconv's
 // HTML, in a frame that runs no script; a non-document, an empty file and
-// damaged documents give pfsconv's sentences and no crash; no request
-// leaves the page's origin; the page reads at 200% zoom and works from the
-// keyboard.  With --screenshot FILE, a picture of the page with a converted
+// damaged documents give pfsconv's sentences and no crash; dropped files
+// convert too; no request leaves the page's origin; the page reads at 200%
+// zoom, works from the keyboard, and opened as a file says how to serve it.  With --screenshot FILE, a picture of the page with a converted
 // sample.
 //
 //   node browser_test.mjs --site build-web --pfsconv build/bin/pfsconv
@@ -95,6 +95,7 @@ try {
     }
   }
   await checkOneRealDownload(page, (await page.$$('#results > li'))[0], samples[0], work);
+  await checkDrop(page, reference, [samples[1], join(docs, 'notes.txt')], count);
   for (const url of seen) {
     if (!url.startsWith(`${server.origin}/`) && !url.startsWith('blob:') && !url.startsWith('data:')) {
       fail(`the page asked for ${url}, outside its origin ${server.origin}`);
@@ -102,6 +103,7 @@ try {
   }
   for (const p of problems) fail(p);
   for (const f of await checkLayout(browser, server.origin, samples[0])) fail(f);
+  await checkOpenedAsFile(browser, resolve(opt.site, 'index.html'));
   if (opt.screenshot) await screenshot(browser, server.origin, samples, opt.screenshot);
 } finally {
   await browser.close();
@@ -209,6 +211,44 @@ async function checkOneRealDownload(page, item, file, folder) {
       fail(`the downloaded ${stem + ext} differs from pfsconv's ${format}`);
     }
   }
+}
+
+// Files dropped on the drop box convert as chosen ones do.
+async function checkDrop(page, reference, files, before) {
+  await page.select('#encoding', 'CP437');
+  await page.$eval('#width', (e) => { e.value = '0'; });
+  const dropped = files.map((f) => ({name: f.split('/').pop(), base64: readFileSync(f).toString('base64')}));
+  await page.evaluate((list) => {
+    const transfer = new DataTransfer();
+    for (const f of list) {
+      const bytes = Uint8Array.from(atob(f.base64), (c) => c.charCodeAt(0));
+      transfer.items.add(new File([bytes], f.name));
+    }
+    document.getElementById('drop').dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true,
+                                                                          cancelable: true}));
+  }, dropped);
+  await page.waitForFunction((n) => {
+    const items = [...document.querySelectorAll('#results > li')];
+    return items.length === n && items.every((i) => ['done', 'not-a-document', 'failed'].includes(i.dataset.state));
+  }, {timeout: 60000, polling: 100}, before + files.length);
+  const items = await page.$$('#results > li');
+  for (const [i, file] of files.entries()) {
+    await checkDocument(page, reference, items[before + i], file, {encoding: 'CP437', width: 0});
+  }
+}
+
+// Opened from the disk, where browsers start no worker, the page says how
+// to serve it.
+async function checkOpenedAsFile(browser, index) {
+  const page = await browser.newPage();
+  await page.goto(`file://${index}`, {waitUntil: 'load'});
+  await page.waitForFunction(() => /web server/.test(document.getElementById('status').textContent),
+                             {timeout: 10000, polling: 100}).catch(() => {});
+  const status = await page.$eval('#status', (e) => e.textContent);
+  if (!/web server/.test(status) || !/http\.server/.test(status)) {
+    fail(`opened as a file, the page says "${status}" instead of how to serve it`);
+  }
+  await page.close();
 }
 
 async function screenshot(browser, origin, files, path) {

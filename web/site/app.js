@@ -56,7 +56,12 @@ function showProgress() {
 }
 
 function startWorker() {
-  worker = new Worker('worker.js');
+  try {
+    worker = new Worker('worker.js');
+  } catch (error) {
+    broken({id: null, message: error.message});
+    return;
+  }
   worker.onmessage = (event) => {
     const m = event.data;
     if (m.type === 'ready') ready(m.encodings);
@@ -105,7 +110,8 @@ function addFiles(files) {
 
 function enqueue(file) {
   const view = card(file);
-  queue.push({id: nextId++, file, view});
+  // The settings in force when the file was chosen.
+  queue.push({id: nextId++, file, view, settings: {encoding: $('encoding').value, width: widthValue()}});
   ++total;
 }
 
@@ -115,7 +121,6 @@ function runNext() {
   const job = running;
   job.view.item.dataset.state = 'converting';
   job.view.kind.textContent = 'Reading…';
-  job.settings = {encoding: $('encoding').value, width: widthValue()};
   setStatus(`Reading ${job.file.name}…`);
   job.file.arrayBuffer().then((bytes) => {
     worker.postMessage({id: job.id, name: job.file.name, bytes, encoding: job.settings.encoding,
@@ -207,11 +212,15 @@ function broken(m) {
     job.view.item.append(element('p', {className: 'message', textContent:
         `Converting ${name} stopped the converter (${m.message}). The file may be damaged or too large ` +
         'for this page; convert it with pfsconv on a computer. The other documents go on.'}));
+  } else if (location.protocol === 'file:') {
+    setStatus('The converter cannot start in a page opened as a file: browsers run its worker only in a ' +
+        'page that a web server serves. Serve the page\'s folder, for example with ' +
+        '"python3 -m http.server --bind 127.0.0.1" in it, and open http://127.0.0.1:8000/.');
   } else {
     setStatus(`The converter could not be loaded (${m.message}); reload the page, and check that the ` +
         'folder it is served from holds pfsweb.js and pfsweb.wasm.');
   }
-  worker.terminate();
+  if (worker) worker.terminate();
   worker = null;
   if (job) {
     startWorker();
