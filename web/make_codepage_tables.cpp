@@ -33,8 +33,13 @@ int main(int argc, char** argv) {
         out << "}},\n";
     }
     out.close();
-    if (!out || rows == 0) {
-        std::cerr << "make_codepage_tables: " << (rows == 0 ? "this machine's iconv decodes none of the DOS code pages; install the C library's converters (Debian: libc6 ships them)" : "cannot write the output") << " (" << argv[1] << ")\n";
+    if (rows == 0) {
+        std::cerr << "make_codepage_tables: this machine's iconv decodes none of the DOS code pages; "
+                     "install the C library's converters (on Debian, libc6 has them)\n";
+        return 1;
+    }
+    if (!out) {
+        std::cerr << "make_codepage_tables: cannot write " << argv[1] << "; check the build folder\n";
         return 1;
     }
     return 0;

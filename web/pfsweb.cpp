@@ -59,6 +59,8 @@ std::string gScratch;   // the text the last string-answering call handed out
 
 // Status codes the worker reads: those of pfshost::Status, and one more.
 constexpr int kOutOfMemory = 100;
+static_assert(static_cast<int>(pfshost::Status::Converted) == 0 &&
+              static_cast<int>(pfshost::Status::NotADocument) == 1);
 
 }  // namespace
 
