@@ -96,6 +96,7 @@ try {
   }
   await checkOneRealDownload(page, (await page.$$('#results > li'))[0], samples[0], work);
   await checkDrop(page, reference, [samples[1], join(docs, 'notes.txt')], count);
+  await checkConvertAgain(page, reference, [...groups.flatMap((g) => g.files), samples[1], join(docs, 'notes.txt')]);
   for (const url of seen) {
     if (!url.startsWith(`${server.origin}/`) && !url.startsWith('blob:') && !url.startsWith('data:')) {
       fail(`the page asked for ${url}, outside its origin ${server.origin}`);
@@ -234,6 +235,24 @@ async function checkDrop(page, reference, files, before) {
   const items = await page.$$('#results > li');
   for (const [i, file] of files.entries()) {
     await checkDocument(page, reference, items[before + i], file, {encoding: 'CP437', width: 0});
+  }
+}
+
+// "Convert again" converts every file chosen so far with the settings now
+// in force.
+async function checkConvertAgain(page, reference, chosen) {
+  const settings = {encoding: 'CP850', width: 30};
+  await page.select('#encoding', settings.encoding);
+  await page.$eval('#width', (e, v) => { e.value = String(v); }, settings.width);
+  const before = (await page.$$('#results > li')).length;
+  await page.click('#again');
+  await page.waitForFunction((n) => {
+    const items = [...document.querySelectorAll('#results > li')];
+    return items.length === n && items.every((i) => ['done', 'not-a-document', 'failed'].includes(i.dataset.state));
+  }, {timeout: 300000, polling: 100}, before + chosen.length);
+  const items = await page.$$('#results > li');
+  for (const [i, file] of chosen.entries()) {
+    if (i < 3 || file.endsWith('notes.txt')) await checkDocument(page, reference, items[before + i], file, settings);
   }
 }
 
