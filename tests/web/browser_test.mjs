@@ -85,10 +85,7 @@ try {
     const input = await page.$('#files');
     await input.uploadFile(...group.files);
     count += group.files.length;
-    await page.waitForFunction((n) => {
-      const items = [...document.querySelectorAll('#results > li')];
-      return items.length === n && items.every((i) => ['done', 'not-a-document', 'failed'].includes(i.dataset.state));
-    }, {timeout: 300000, polling: 100}, count);
+    await waitForCards(page, count);
     const items = await page.$$('#results > li');
     for (const [i, file] of group.files.entries()) {
       await checkDocument(page, reference, items[count - group.files.length + i], file, group);
@@ -116,6 +113,15 @@ if (failures.length) {
   process.exit(1);
 }
 console.log('browser_test: every document converted in the page as pfsconv converts it');
+
+// Until the page shows n documents, each converted or refused.
+async function waitForCards(page, n) {
+  await page.waitForFunction((count) => {
+    const items = [...document.querySelectorAll('#results > li')];
+    return items.length === count &&
+        items.every((i) => ['done', 'not-a-document', 'failed'].includes(i.dataset.state));
+  }, {timeout: 300000, polling: 100}, n);
+}
 
 // One document's card against pfsconv.
 async function checkDocument(page, reference, item, file, {encoding, width}) {
@@ -228,10 +234,7 @@ async function checkDrop(page, reference, files, before) {
     document.getElementById('drop').dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true,
                                                                           cancelable: true}));
   }, dropped);
-  await page.waitForFunction((n) => {
-    const items = [...document.querySelectorAll('#results > li')];
-    return items.length === n && items.every((i) => ['done', 'not-a-document', 'failed'].includes(i.dataset.state));
-  }, {timeout: 60000, polling: 100}, before + files.length);
+  await waitForCards(page, before + files.length);
   const items = await page.$$('#results > li');
   for (const [i, file] of files.entries()) {
     await checkDocument(page, reference, items[before + i], file, {encoding: 'CP437', width: 0});
@@ -246,10 +249,7 @@ async function checkConvertAgain(page, reference, chosen) {
   await page.$eval('#width', (e, v) => { e.value = String(v); }, settings.width);
   const before = (await page.$$('#results > li')).length;
   await page.click('#again');
-  await page.waitForFunction((n) => {
-    const items = [...document.querySelectorAll('#results > li')];
-    return items.length === n && items.every((i) => ['done', 'not-a-document', 'failed'].includes(i.dataset.state));
-  }, {timeout: 300000, polling: 100}, before + chosen.length);
+  await waitForCards(page, before + chosen.length);
   const items = await page.$$('#results > li');
   for (const [i, file] of chosen.entries()) {
     if (i < 3 || file.endsWith('notes.txt')) await checkDocument(page, reference, items[before + i], file, settings);
