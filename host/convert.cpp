@@ -63,6 +63,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     facts.fileName = shown;
     facts.kindName = r.kind->kindName;
     facts.typeId = r.kind->typeId;
+    facts.kind = r.kind->kind;
     facts.docType = r.kind->docType;
     facts.firstChoiceVersion = r.kind->firstChoiceVersion;
     facts.encoding = codePage.Name();
@@ -95,7 +96,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     }
 
     ParagraphAssembler assembler(codePage, *paragraphs, facts);
-    assembler.SetSpacingFromText(facts.docType == 4 || facts.docType == 5);
+    assembler.SetSpacingFromText(IsProfessionalWrite(facts.kind));
     // The trace, whose tables take a while to make, only when it is written.
     std::optional<JsonTraceWriter> trace;
     std::optional<TeeSink> tee;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/report.h"
+#include "cli/batch/report.h"
 #include "host/json_string.h"
 #include "host/utf8.h"
 
