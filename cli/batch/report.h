@@ -64,9 +64,4 @@ std::string RecordJson(const ReportRecord& record);
 std::optional<std::string> Sha256File(int fd, std::uint64_t& size, std::string& error);
 std::string Sha256Bytes(std::string_view bytes);
 
-// The features of doc that a document in format would lose, given the
-// options (--no-headers, --no-commands, -w) used: "bold", "alignment", ...
-std::vector<std::string> LostFeatures(const pfshost::Document& doc, pfshost::Format format,
-                                      const pfshost::ConvertOptions& options);
-
 }  // namespace pfsconv

@@ -55,10 +55,6 @@ WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfsh
         pfshost::ConvertOptions named = options;
         if (named.displayName.empty()) named.displayName = name;
 
-        pfshost::Document document;
-        const pfshost::ConvertResult read = pfshost::ReadDocument(view, path, named, document);
-        if (read.Ok()) answer.lost = LostFeatures(document, options.format, options);
-
         std::ostringstream out;
         const pfshost::ConvertResult result = pfshost::ConvertBytes(view, path, out, named);
         answer.status = static_cast<int>(result.status);
@@ -69,6 +65,7 @@ WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfsh
             answer.typeId = result.kind->typeId;
         }
         if (result.Ok()) {
+            answer.lost = result.lost;
             const std::string written = std::move(out).str();
             if (!WriteAll(outFd, written)) {
                 answer.status = static_cast<int>(pfshost::Status::OutputError);
