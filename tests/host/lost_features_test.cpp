@@ -10,7 +10,7 @@
 
 #include "host/convert.h"
 #include "host/lost_features.h"
-#include "support/docbuilder.h"
+#include "support/documents.h"
 #include "support/randombody.h"
 
 namespace {
@@ -20,21 +20,14 @@ using pfshost::Format;
 std::vector<pfstest::Bytes> Documents() {
     std::vector<pfstest::Bytes> docs;
     pfstest::Random rng(12);
-    const std::array<std::string, 4> hf = {"Top", "", "Bottom", ""};
+    const std::array<std::string, 4> hf = {"Top", "", "Bottom", ""}, none = {};
     for (int round = 0; round < 12; ++round) {
         for (int docType = 1; docType <= 5; ++docType) {
-            pfstest::WriteDoc d;
-            d.docType = docType;
-            if (round % 2 == 0) d.hfText = hf;
-            d.body = pfstest::RandomBody(rng, 600, true);
-            docs.push_back(d.Build());
+            docs.push_back(pfstest::WriteDocument(docType, pfstest::RandomBody(rng, 600, true), round % 2 ? none : hf));
         }
         for (char version : {'2', '3'}) {
-            pfstest::FirstChoiceDoc d;
-            d.version = version;
-            if (round % 2 == 0) d.hfText = hf;
-            d.body = pfstest::RandomBody(rng, 600, true);
-            docs.push_back(d.Build());
+            docs.push_back(
+                pfstest::FirstChoiceDocument(version, pfstest::RandomBody(rng, 600, true), round % 2 ? none : hf));
         }
     }
     return docs;

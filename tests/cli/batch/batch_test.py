@@ -576,7 +576,7 @@ class Install(unittest.TestCase):
 
     def test_manual_page_names_every_option(self):
         help_text = subprocess.run([ARGS.pfsconv, "--help"], stdout=subprocess.PIPE).stdout.decode()
-        page = open(os.path.join(os.path.dirname(__file__), "..", "..", "docs", "pfsconv.1")).read()
+        page = open(os.path.join(os.path.dirname(__file__), "..", "..", "..", "docs", "pfsconv.1")).read()
         page = page.replace("\\-", "-")
         import re
         for option in sorted(set(re.findall(r"(?<![\w-])(--[a-z][a-z-]+|-[a-zA-Z])\b", help_text))):
