@@ -113,7 +113,9 @@ void LimitCpuForNextDocument(double timeoutSeconds) {
 [[noreturn]] void RunWorker(int socketFd, int answerFd, const pfshost::ConvertOptions& options, double timeoutSeconds,
                             const sigset_t& mask) {
     sigprocmask(SIG_SETMASK, &mask, nullptr);
-    signal(SIGINT, SIG_IGN);   // the batch decides when a worker stops
+    // A terminal sends these to the whole group: the batch decides when a
+    // worker stops.
+    for (int sig : {SIGINT, SIGHUP, SIGQUIT}) signal(sig, SIG_IGN);
     signal(SIGTERM, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXCPU, SIG_DFL);
