@@ -14,21 +14,22 @@ void ReadFirstChoice2Text(BufferedFile* file, ProcData* proc);
 // one character with its prefix.  Unlike the reader, which takes exactly
 // one second byte, the measure passes every byte up to one without 0x40.
 struct FirstChoiceWordToken {
-    static WordToken Next(BufferedFile* file) {
+    template <typename Source>
+    static WordToken Next(Source& in) {
         constexpr std::uint16_t kLineEndSingle = 0x0C, kLineEndDouble = 0x0D;
-        std::uint16_t value = GetByte(file);
+        std::uint16_t value = in.Get();
         if (value == kEndOfFile || value == kLineEndSingle || value == kLineEndDouble ||
             value == kEndOfText) {
             return WordToken::kStop;
         }
         if ((value & kHighBit) != 0) {
-            const std::uint16_t attr = GetByte(file);
+            const std::uint16_t attr = in.Get();
             if (attr == kEndOfFile) return WordToken::kStop;
             if ((attr & kKeepHighBit) == 0) value &= 0x7F;
             if ((attr & kSecondFollows) != 0) {
                 std::uint16_t more;
                 do {
-                    more = GetByte(file);
+                    more = in.Get();
                 } while (more != kEndOfFile && (more & kSecondFollows) != 0);
                 if (more == kEndOfFile) return WordToken::kStop;
             }

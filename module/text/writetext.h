@@ -13,12 +13,13 @@ void ReadWriteText(BufferedFile* file, ProcData* proc);
 // one character, a value with bit 7 taking the byte after it (in DocType 3
 // too, whose reader takes an attribute byte only after 0xC0 and above).
 struct WriteWordToken {
-    static WordToken Next(BufferedFile* file) {
+    template <typename Source>
+    static WordToken Next(Source& in) {
         constexpr std::uint16_t kLineEnd = 0x0D;
-        const std::uint16_t v = GetByte(file);
+        const std::uint16_t v = in.Get();
         if (v == kEndOfFile || v == kLineEnd || v == kEndOfText) return WordToken::kStop;
         if ((v & kHighBit) != 0) {
-            GetByte(file);
+            in.Get();
             return WordToken::kChar;
         }
         return v == kSpace ? WordToken::kSpace : WordToken::kChar;

@@ -28,21 +28,20 @@ Bytes X(std::initializer_list<std::uint8_t> bytes) { return Bytes(bytes); }
 void RunCases(const std::vector<Case>& cases, bool endsAtFileEnd = false) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Body b(c.body);
-        b.proc->save.lastIndent = static_cast<std::int16_t>(c.lastIndentBefore);
-        b.proc->save.lineState = static_cast<std::uint8_t>(c.lineStateBefore);
-        const Events got = b.Run(&pfs::ReadTypes4And5Text);
-        const Events expected = Opening(true, 0, 70) + c.expected;
-        EXPECT_EQ(got, expected) << pfstest::Join(got);
-        if (c.lastIndentAfter != kAny) {
-            EXPECT_EQ(b.proc->save.lastIndent, c.lastIndentAfter);
-        }
-        if (c.lineStateAfter != kAny) {
-            EXPECT_EQ(b.proc->save.lineState, c.lineStateAfter);
-        }
-        if (endsAtFileEnd) {
-            EXPECT_EQ(pfs::TellBufferedFile(b.file), c.body.size());
-        }
+        const auto prepare = [&c](Body& b) {
+            b.proc->save.lastIndent = static_cast<std::int16_t>(c.lastIndentBefore);
+            b.proc->save.lineState = static_cast<std::uint8_t>(c.lineStateBefore);
+        };
+        const auto check = [&c](Body& b) {
+            if (c.lastIndentAfter != kAny) {
+                EXPECT_EQ(b.proc->save.lastIndent, c.lastIndentAfter);
+            }
+            if (c.lineStateAfter != kAny) {
+                EXPECT_EQ(b.proc->save.lineState, c.lineStateAfter);
+            }
+        };
+        ExpectRead({&pfs::ReadTypes4And5Text, true, endsAtFileEnd}, c.body, c.expected, 0, 70,
+                   prepare, check);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "support/docbuilder.h"
 #include "support/resume.h"
 #include "text/writetext.h"
-#include "text1/direct.h"
+#include "direct.h"
 
 namespace text1test {
 namespace {

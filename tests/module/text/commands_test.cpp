@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "text/commands.h"
-#include "text1/direct.h"
+#include "direct.h"
 
 namespace text1test {
 namespace {

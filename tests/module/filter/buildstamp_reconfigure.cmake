@@ -9,7 +9,7 @@ file(MAKE_DIRECTORY "${source}")
 file(WRITE "${source}/CMakeLists.txt"
   "cmake_minimum_required(VERSION 3.25)\n"
   "project(stamp LANGUAGES NONE)\n"
-  "include(\"${CMAKE_CURRENT_LIST_DIR}/../../cmake/BuildStamp.cmake\")\n"
+  "include(\"${CMAKE_CURRENT_LIST_DIR}/../../../cmake/BuildStamp.cmake\")\n"
   "pfs_configured_build_stamp(date time)\n"
   "file(WRITE \"\${CMAKE_BINARY_DIR}/stamp.txt\" \"\${date}|\${time}\")\n")
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "text/attributes.h"
-#include "text1/direct.h"
+#include "direct.h"
 
 namespace text1test {
 namespace {

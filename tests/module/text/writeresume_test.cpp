@@ -7,7 +7,7 @@
 #include "support/docbuilder.h"
 #include "support/resume.h"
 #include "support/stream.h"
-#include "text1/direct.h"
+#include "direct.h"
 
 namespace text1test {
 namespace {

@@ -25,13 +25,8 @@ Bytes X(std::initializer_list<std::uint8_t> bytes) { return Bytes(bytes); }
 void RunCases(const std::vector<Case>& cases, bool endsAtFileEnd = false) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Body b(c.body, c.left, c.right);
-        const Events got = b.Run(&pfs::ReadFirstChoice2Text);
-        EXPECT_EQ(got, Opening(false, c.left, c.right) + c.expected) << pfstest::Join(got);
-        EXPECT_TRUE(HasEnd(got));
-        if (endsAtFileEnd) {
-            EXPECT_EQ(pfs::TellBufferedFile(b.file), c.body.size());
-        }
+        ExpectRead({&pfs::ReadFirstChoice2Text, false, endsAtFileEnd}, c.body, c.expected, c.left,
+                   c.right);
     }
 }
 

@@ -7,7 +7,7 @@
 #include "support/resume.h"
 #include "text/hdrftr.h"
 #include "text/readstart.h"
-#include "text1/direct.h"
+#include "direct.h"
 
 namespace text1test {
 namespace {

@@ -1,6 +1,6 @@
 # Run with cmake -P: the build stamp's date and time for moments whose
 # __DATE__ and __TIME__ forms are known.
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/BuildStamp.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/BuildStamp.cmake)
 
 # epoch | date | time
 set(cases

@@ -1,5 +1,7 @@
 #include "body.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -80,6 +82,20 @@ void Body::StopAtBreaks(bool stop) {
     } else {
         rec.breakAnswer = nullptr;
     }
+}
+
+void ExpectRead(const ReadPlan& plan, const Bytes& body, const Events& expected, std::int16_t left,
+                std::int16_t right, const std::function<void(Body&)>& prepare,
+                const std::function<void(Body&)>& check) {
+    Body b(body, left, right);
+    if (prepare) prepare(b);
+    const Events got = b.Run(plan.reader);
+    EXPECT_EQ(got, Opening(plan.marginsFirst, left, right) + expected) << pfstest::Join(got);
+    EXPECT_TRUE(HasEnd(got));
+    if (plan.endsAtFileEnd) {
+        EXPECT_EQ(pfs::TellBufferedFile(b.file), body.size());
+    }
+    if (check) check(b);
 }
 
 bool HasEnd(const Events& events) {

@@ -49,12 +49,7 @@ struct Case {
 void RunCases(const std::vector<Case>& cases, bool endsAtFileEnd = false) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Body b(c.body);
-        const Events got = b.Run(&pfs::ReadFirstChoice3Text);
-        EXPECT_EQ(got, Opening(false, 0, 70) + c.expected) << pfstest::Join(got);
-        if (endsAtFileEnd) {
-            EXPECT_EQ(pfs::TellBufferedFile(b.file), c.body.size());
-        }
+        ExpectRead({&pfs::ReadFirstChoice3Text, false, endsAtFileEnd}, c.body, c.expected);
     }
 }
 

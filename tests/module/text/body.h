@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,5 +52,24 @@ public:
 };
 
 bool HasEnd(const Events& events);
+
+// How a table of reader cases is read: by which reader, whose opening
+// sends the margins first or not, with which margins; endsAtFileEnd: the
+// bodies end without the end-of-text byte, and the reader must leave the
+// position at the end of the file, not past it.
+struct ReadPlan {
+    Reader reader;
+    bool marginsFirst = false;
+    bool endsAtFileEnd = false;
+};
+
+// One case of such a table: body read in one call, with the margins left
+// and right, sends the opening of a read, then expected, and ends the
+// document.  prepare sets up the record before the read and check looks at
+// it after, when given.
+void ExpectRead(const ReadPlan& plan, const Bytes& body, const Events& expected,
+                std::int16_t left = 0, std::int16_t right = 70,
+                const std::function<void(Body&)>& prepare = {},
+                const std::function<void(Body&)>& check = {});
 
 }  // namespace text2

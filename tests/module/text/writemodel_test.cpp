@@ -15,7 +15,7 @@
 #include "text/commands.h"
 #include "text/readstart.h"
 #include "text/writetext.h"
-#include "text1/direct.h"
+#include "direct.h"
 
 namespace text1test {
 namespace {
