@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "host/conversion.h"
 #include "host/convert.h"
+#include "host/hostfile.h"
 #include "host/printable.h"
 
 // Hands size bytes at data to the worker (Module.pfsOutput), which keeps a
@@ -22,7 +24,37 @@ EM_JS(void, pfsweb_emit, (const std::uint8_t* data, std::uint32_t size), {
     Module["pfsOutput"](HEAPU8.slice(data, data + size));
 });
 
+// Tells the worker (Module.pfsProgress) how far into the document the
+// module has read: done of total bytes.
+EM_JS(void, pfsweb_progress, (std::uint32_t done, std::uint32_t total), {
+    Module["pfsProgress"](done, total);
+});
+
 namespace {
+
+// The document in memory, telling the worker how far the module has read
+// each time it gets another hundredth further.
+class ProgressInput final : public pfshost::InputSource {
+public:
+    explicit ProgressInput(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.Size(); }
+    std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) override {
+        const std::int64_t n = bytes_.ReadAt(offset, buffer, count);
+        if (n > 0 && offset + static_cast<std::uint64_t>(n) > furthest_) {
+            furthest_ = offset + static_cast<std::uint64_t>(n);
+            const std::uint64_t hundredth = furthest_ * 100 / Size();
+            if (hundredth > reported_) {
+                reported_ = hundredth;
+                pfsweb_progress(static_cast<std::uint32_t>(furthest_), static_cast<std::uint32_t>(Size()));
+            }
+        }
+        return n;
+    }
+
+private:
+    pfshost::MemoryInput bytes_;
+    std::uint64_t furthest_ = 0, reported_ = 0;
+};
 
 // A stream buffer that passes every full piece, and the rest on sync, to
 // the worker.
@@ -86,7 +118,8 @@ EMSCRIPTEN_KEEPALIVE const char* pfsweb_identify(const std::uint8_t* data, std::
 
 // Converts the document at data to format ("text", "markdown", "html",
 // "json") as pfsconv does with -t format -w width -e encoding on a file
-// called name.  The output goes to Module.pfsOutput; answers the status
+// called name.  The output goes to Module.pfsOutput, the progress to
+// Module.pfsProgress; answers the status
 // (0 converted, 1 not a document, 2 input error, 3 output error, 4 module
 // error, 100 out of memory) and keeps the message and warnings.
 EMSCRIPTEN_KEEPALIVE int pfsweb_convert(const std::uint8_t* data, std::uint32_t size, const char* name,
@@ -101,8 +134,14 @@ EMSCRIPTEN_KEEPALIVE int pfsweb_convert(const std::uint8_t* data, std::uint32_t 
         options.displayName = name;
         WorkerOutput piece;
         std::ostream out(&piece);
-        pfshost::ConvertResult r =
-            pfshost::ConvertBytes(std::span<const std::uint8_t>(data, size), name, out, options);
+        const std::span<const std::uint8_t> bytes(data, size);
+        pfshost::ConvertResult r;
+        if (bytes.empty()) {
+            r = pfshost::ConvertBytes(bytes, name, out, options);   // which says that it is empty
+        } else {
+            ProgressInput in(bytes);
+            r = pfshost::ConvertSource(in, name, out, options, nullptr);
+        }
         out.flush();
         gMessage = std::move(r.message);
         gWarnings = std::move(r.warnings);

@@ -1,7 +1,7 @@
 // Measures the page on one large document (not a test: it prints figures).
 // How long the four conversions take in the worker, how long the page's
 // own thread was ever held up meanwhile (the longest gap between ticks of a
-// 50 ms timer), and the sizes of the downloads.
+// 50 ms timer), the sizes of the downloads and the progress shown.
 //
 //   node measure_large.mjs --site build-web --document BIG.DOC [--chromium /usr/bin/chromium]
 import {resolve} from 'node:path';
@@ -29,6 +29,9 @@ try {
       window.longestGap = Math.max(window.longestGap, now - last);
       last = now;
     }, 50);
+    window.statuses = [];
+    new MutationObserver(() => window.statuses.push(document.getElementById('status').textContent))
+        .observe(document.getElementById('status'), {childList: true, characterData: true, subtree: true});
   });
   const started = Date.now();
   await (await page.$('#files')).uploadFile(resolve(opt.document));
@@ -38,12 +41,15 @@ try {
   const report = await page.evaluate(() => ({
     gap: window.longestGap,
     state: document.querySelector('#results > li').dataset.state,
+    statuses: window.statuses,
     links: [...document.querySelectorAll('#results a[data-format]')].map((a) => a.textContent),
   }));
   console.log(`document: ${opt.document}, ${(statSync(opt.document).size / 1048576).toFixed(1)} MB`);
   console.log(`state: ${report.state}; four conversions: ${seconds.toFixed(1)} s; ` +
               `longest hold-up of the page's thread: ${report.gap.toFixed(0)} ms (timer every 50 ms)`);
   for (const l of report.links) console.log(`  ${l}`);
+  console.log(`${report.statuses.length} progress messages, among them:`);
+  for (const m of report.statuses.filter((_, i, all) => i % Math.ceil(all.length / 6) === 0)) console.log(`  ${m}`);
 } finally {
   await browser.close();
   await server.close();

@@ -140,8 +140,9 @@ function widthValue() {
 function progress(m) {
   if (!running || m.id !== running.id) return;
   const left = queue.length;
-  setStatus(`Converting ${running.file.name} to ${m.step} (${m.done + 1} of ${m.steps})` +
-      (left ? `; ${left} more file(s) waiting.` : '.'));
+  const within = Math.round((m.done % 1) * 100);
+  setStatus(`Converting ${running.file.name} to ${m.step} (${Math.floor(m.done) + 1} of ${m.steps}` +
+      (within ? `, ${within}% read` : '') + ')' + (left ? `; ${left} more file(s) waiting.` : '.'));
   const bar = $('progress');
   bar.max = m.steps;
   bar.value = m.done;

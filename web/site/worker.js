@@ -4,7 +4,9 @@
 //
 // Messages in:  {id, name, bytes (ArrayBuffer), encoding, width}
 // Messages out: {type: 'ready', encodings} once loaded;
-//               {type: 'progress', id, done, steps, step} while converting;
+//               {type: 'progress', id, done, steps, step} while converting
+//               (done counts the formats finished, with a fraction for
+//               how far the module has read into the document for step);
 //               {type: 'result', id, kind, status, message, warnings, outputs}
 //               where outputs maps each format to a Blob;
 //               {type: 'broken', id, message} when the program stopped.
@@ -39,7 +41,12 @@ function startOutput() {
   parts = [];
   piecesSize = 0;
 }
-const ready = createPfsWeb({pfsOutput: collect});
+// The progress of the conversion running: which format, how far in.
+let step = null;
+function reportProgress(done, total) {
+  if (step) postMessage(Object.assign({}, step, {done: step.done + done / total}));
+}
+const ready = createPfsWeb({pfsOutput: collect, pfsProgress: reportProgress});
 
 function withString(program, text, use) {
   const size = program.lengthBytesUTF8(text) + 1;
@@ -66,7 +73,8 @@ function convert(program, job) {
     let warnings = [];
     for (let i = 0; i < FORMATS.length; ++i) {
       const f = FORMATS[i];
-      postMessage({type: 'progress', id: job.id, done: i, steps: FORMATS.length, step: f.label});
+      step = {type: 'progress', id: job.id, done: i, steps: FORMATS.length, step: f.label};
+      postMessage(step);
       startOutput();
       const status = withString(program, job.name, (name) =>
         withString(program, f.format, (format) =>
@@ -84,6 +92,7 @@ function convert(program, job) {
     }
     return {kind, status: 0, message: '', warnings, outputs};
   } finally {
+    step = null;
     program._free(data);
   }
 }
