@@ -11,6 +11,7 @@
 #include "digest.h"
 #include "epub_writer.h"
 #include "identify.h"
+#include "lost_features.h"
 #include "messages.h"
 #include "module.h"
 #include "odt_writer.h"
@@ -82,7 +83,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     const bool epub = !modelOnly && format == Format::Epub;
     // The outputs that record their provenance carry the input's digest.
     if (odt || json || html || epub) {
-        facts.sha256 = Sha256Of(in);
+        facts.sha256 = options.sourceSha256.empty() ? Sha256Of(in) : options.sourceSha256;
         if (in.Failed()) {
             r.status = Status::InputError;
             r.message = in.Error();
@@ -174,7 +175,10 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         paragraphs = writer.get();
     }
 
-    ParagraphAssembler assembler(codePage, *paragraphs, facts);
+    // What the format loses, learnt on the way.
+    FeatureScan features;
+    ScanningSink scanning(*paragraphs, features);
+    ParagraphAssembler assembler(codePage, scanning, facts);
     assembler.SetSpacingFromText(spacingFromText);
     // The trace, whose tables take a while to make, only when it is written.
     std::optional<JsonTraceWriter> trace;
@@ -197,6 +201,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     if (failed(outcome)) return r;
     assembler.Finish();
     facts.callbacks = outcome.callbacks;
+    r.lost = features.Lost(format, options, facts);
     facts.truncated = !outcome.endsWithEndOfText;
     if (facts.truncated) {
         r.warnings.push_back(named + " looks truncated: its text does not end with the end-of-text byte "
@@ -250,8 +255,8 @@ ConvertResult ConvertBytes(std::span<const std::uint8_t> bytes, const std::strin
     return ConvertSource(in, name, out, options, nullptr);
 }
 
-ConvertResult ScanDocument(std::span<const std::uint8_t> bytes, const std::string& name,
-                           const ConvertOptions& options, ParagraphSink& sink) {
+ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::string& name,
+                           const ConvertOptions& options, Document& document) {
     if (bytes.empty()) {
         ConvertResult r;
         r.status = Status::NotADocument;
@@ -260,13 +265,8 @@ ConvertResult ScanDocument(std::span<const std::uint8_t> bytes, const std::strin
     }
     MemoryInput in(bytes);
     std::ostringstream unused;
-    return ConvertSource(in, name, unused, options, &sink);
-}
-
-ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::string& name,
-                           const ConvertOptions& options, Document& document) {
     DocumentBuilder builder(document);
-    return ScanDocument(bytes, name, options, builder);
+    return ConvertSource(in, name, unused, options, &builder);
 }
 
 }  // namespace pfshost

@@ -35,6 +35,7 @@ struct ConvertOptions {
     std::string modulePath;     // "" = search (PFSFILTER_MODULE, beside the program)
     std::string displayName;    // name used in titles and traces; "" = input's base name
     std::string generator;      // the program named as the output's maker; "" = "pfsconv/VERSION"
+    std::string sourceSha256;   // the input's SHA-256 (hex) when the caller has it; "" = computed
 };
 
 enum class Status {
@@ -79,6 +80,7 @@ struct ConvertResult {
     std::vector<std::string> warnings;  // each names the file
     std::optional<Identification> kind; // set once identified
     DocumentFacts facts;                // set when converted
+    std::vector<std::string> lost;      // when converted: what the format could not keep ("bold", ...)
 
     bool Ok() const { return status == Status::Converted; }
 };
@@ -107,12 +109,6 @@ void RemovePendingOutputs() noexcept;
 // Converts a document held in memory; name is used in messages and titles.
 ConvertResult ConvertBytes(std::span<const std::uint8_t> bytes, const std::string& name,
                            std::ostream& out, const ConvertOptions& options);
-
-class ParagraphSink;   // host/assembler.h
-// Reads a whole document, handing each paragraph to sink as it ends (for
-// what needs to see every paragraph but not to keep them).
-ConvertResult ScanDocument(std::span<const std::uint8_t> bytes, const std::string& name,
-                           const ConvertOptions& options, ParagraphSink& sink);
 
 // Reads a whole document into the model (for writers that need it).
 ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::string& name,

@@ -12,7 +12,7 @@
 #include "writers.h"
 
 #include "provenance.h"
-#include "xml_out.h"
+#include "xml_text.h"
 
 namespace pfshost {
 

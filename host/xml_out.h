@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "xml_text.h"
+
 namespace pfshost {
 
 // Where written bytes go.  Write answers false when they cannot be kept;
@@ -45,11 +47,5 @@ private:
     std::string scratch_;
 };
 
-// Text as well-formed UTF-8 of characters XML allows: malformed sequences
-// and characters XML cannot carry (most controls, surrogates, U+FFFE and
-// U+FFFF) become U+FFFD.
-std::string XmlSafe(std::string_view text);
-// Appends text made safe so (XmlSafe), escaped for element content.
-void AppendXmlText(std::string& out, std::string_view text);
 
 }  // namespace pfshost

@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "host/json_string.h"
-#include "host/output_file.h"
 #include "host/printable.h"
 #include "host/utf8.h"
 
@@ -116,6 +115,7 @@ std::string_view OutcomeName(Outcome outcome) {
         case Outcome::MemoryLimit: return "memory-limit";
         case Outcome::Crashed: return "crashed";
         case Outcome::Interrupted: return "interrupted";
+        case Outcome::NotStarted: return "not-started";
     }
     return "unknown";
 }
@@ -196,37 +196,31 @@ std::string RecordJson(const ReportRecord& r) {
     return out;
 }
 
-bool WriteReport(const std::string& path, const std::vector<ReportRecord>& records, std::string& error) {
-    const bool csv = EndsWithCsv(path);
-    std::string text;
-    if (csv) {
-        for (std::size_t i = 0; i < std::size(kCsvColumns); ++i) {
-            if (i > 0) text += ',';
-            text += kCsvColumns[i];
-        }
-        text += "\r\n";
-        for (const ReportRecord& r : records) {
-            const std::string fields[] = {
-                CsvField(r.path), HexUnlessUtf8(r.path), std::to_string(r.size), r.sha256, CsvField(r.kind),
-                r.typeId == 0 ? std::string() : std::to_string(r.typeId), MimeTypeOf(r.typeId),
-                std::string(OutcomeName(r.outcome)), CsvField(r.message),
-                CsvField(Join(r.warnings, "; ")), CsvField(r.output), HexUnlessUtf8(r.output), r.outputSha256, r.format,
-                CsvField(Join(r.lost, "; ")), Seconds(r.seconds), "pfsconv", CsvField(ToolVersion()),
-            };
-            for (std::size_t i = 0; i < std::size(fields); ++i) {
-                if (i > 0) text += ',';
-                text += fields[i];
-            }
-            text += "\r\n";
-        }
-    } else {
-        for (const ReportRecord& r : records) text += RecordJson(r) + "\n";
-    }
+bool IsCsvReport(const std::string& path) { return EndsWithCsv(path); }
 
-    pfshost::OutputFile file(path, "the report " + pfshost::PrintableName(path));
-    if (!file.Open("", error)) return false;
-    file.Stream() << text;
-    return file.Commit(error);
+std::string CsvHeader() {
+    std::string text;
+    for (std::size_t i = 0; i < std::size(kCsvColumns); ++i) {
+        if (i > 0) text += ',';
+        text += kCsvColumns[i];
+    }
+    return text;
+}
+
+std::string RecordCsv(const ReportRecord& r) {
+    const std::string fields[] = {
+        CsvField(r.path), HexUnlessUtf8(r.path), std::to_string(r.size), r.sha256, CsvField(r.kind),
+        r.typeId == 0 ? std::string() : std::to_string(r.typeId), MimeTypeOf(r.typeId),
+        std::string(OutcomeName(r.outcome)), CsvField(r.message),
+        CsvField(Join(r.warnings, "; ")), CsvField(r.output), HexUnlessUtf8(r.output), r.outputSha256, r.format,
+        CsvField(Join(r.lost, "; ")), Seconds(r.seconds), "pfsconv", CsvField(ToolVersion()),
+    };
+    std::string text;
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        if (i > 0) text += ',';
+        text += fields[i];
+    }
+    return text;
 }
 
 }  // namespace pfsconv

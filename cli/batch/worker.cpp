@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "host/printable.h"
-#include "lost.h"
 #include "protocol.h"
 #include "report.h"
 
@@ -64,12 +63,7 @@ WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfsh
         const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
         pfshost::ConvertOptions named = options;
         if (named.displayName.empty()) named.displayName = name;
-
-        // What the format drops, noted paragraph by paragraph: the
-        // document is never held whole for it.
-        FeatureScan features(options);
-        const pfshost::ConvertResult read = pfshost::ScanDocument(view, path, named, features);
-        if (read.Ok()) answer.lost = features.Lost(options.format);
+        named.sourceSha256 = answer.sha256;   // read once, hashed once
 
         std::ostringstream out;
         const pfshost::ConvertResult result = pfshost::ConvertBytes(view, path, out, named);
@@ -81,6 +75,7 @@ WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfsh
             answer.typeId = result.kind->typeId;
         }
         if (result.Ok()) {
+            answer.lost = result.lost;
             const std::string written = std::move(out).str();
             if (!WriteAll(outFd, written)) {
                 answer.status = static_cast<int>(pfshost::Status::OutputError);
@@ -130,7 +125,9 @@ void LimitCpuForNextDocument(double timeoutSeconds) {
 [[noreturn]] void RunWorker(int socketFd, int answerFd, const pfshost::ConvertOptions& options, double timeoutSeconds,
                             const sigset_t& mask) {
     sigprocmask(SIG_SETMASK, &mask, nullptr);
-    signal(SIGINT, SIG_IGN);   // the batch decides when a worker stops
+    // A terminal sends these to the whole group: the batch decides when a
+    // worker stops.
+    for (int sig : {SIGINT, SIGHUP, SIGQUIT}) signal(sig, SIG_IGN);
     signal(SIGTERM, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXCPU, SIG_DFL);
