@@ -19,6 +19,11 @@
 
 #include "host/odt_writer.h"
 
+// minizip (1.1) keeps the central header it allocates for an entry when
+// writing that entry's local header fails, a leak of its own on an output
+// that fails (AnOutputThatFillsUpIsReported makes one).
+extern "C" const char* __lsan_default_suppressions() { return "leak:zipOpenNewFileInZip4_64\n"; }
+
 namespace {
 
 using pfshost::Align;
@@ -479,4 +484,63 @@ TEST(OdtWriter, StylesStayBoundedWhateverTheDocument) {
     // bound take.
     EXPECT_EQ(xml.Count("//office:text/text:p[@text:style-name='P1']"), 1 + 100);
     EXPECT_EQ(xml.Count("//office:text/text:p[@text:style-name='P" + std::to_string(kMax) + "']"), 1);
+}
+
+// An output that refuses bytes after the first few thousand, at any point
+// of the package or the flat file: the writer says so (and neither hangs
+// nor leaves its deflating thread behind).
+TEST(OdtWriter, AnOutputThatFillsUpIsReported) {
+    // Memory that may be sought in, like a file, up to room bytes.
+    class Limited final : public std::streambuf {
+    public:
+        explicit Limited(std::size_t room) : room_(room) {}
+
+    protected:
+        int_type overflow(int_type c) override {
+            if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+            const char ch = traits_type::to_char_type(c);
+            return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+        }
+        std::streamsize xsputn(const char* s, std::streamsize n) override {
+            const auto count = static_cast<std::size_t>(n);
+            if (at_ + count > room_) return 0;
+            if (data_.size() < at_ + count) data_.resize(at_ + count);
+            data_.replace(at_, count, s, count);
+            at_ += count;
+            return n;
+        }
+        pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+            const off_type base = dir == std::ios_base::beg   ? 0
+                                  : dir == std::ios_base::cur ? static_cast<off_type>(at_)
+                                                              : static_cast<off_type>(data_.size());
+            return seekpos(pos_type(base + off), std::ios_base::out);
+        }
+        pos_type seekpos(pos_type to, std::ios_base::openmode) override {
+            const off_type where = to;
+            if (where < 0 || static_cast<std::size_t>(where) > data_.size()) return pos_type(off_type(-1));
+            at_ = static_cast<std::size_t>(where);
+            return to;
+        }
+
+    private:
+        std::size_t room_;
+        std::string data_;
+        std::size_t at_ = 0;
+    };
+    Document doc = Letter();
+    for (int i = 0; i < 2000; ++i) doc.body.push_back(Para({Text("A paragraph of some length " + std::to_string(i))}));
+    for (const bool flat : {false, true}) {
+        const std::size_t whole = Write(doc, flat).size();
+        // Room for none of it, a third, two thirds, all but the last byte.
+        for (const std::size_t room : {std::size_t{10}, whole / 3, whole * 2 / 3, whole - 1}) {
+            SCOPED_TRACE(std::string(flat ? "flat" : "package") + ", room " + std::to_string(room) + " of " +
+                         std::to_string(whole));
+            Limited buffer(room);
+            std::ostream out(&buffer);
+            EXPECT_THROW(pfshost::WriteOdt(doc, out, flat, {}), pfshost::WriteError);
+        }
+        Limited exact(whole);
+        std::ostream out(&exact);
+        EXPECT_NO_THROW(pfshost::WriteOdt(doc, out, flat, {}));
+    }
 }
