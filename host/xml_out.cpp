@@ -2,6 +2,8 @@
 
 #include <libxml/xmlwriter.h>
 
+#include <new>
+
 #include "odt_writer.h"
 #include "xml_text.h"
 
@@ -9,10 +11,24 @@ namespace pfshost {
 
 namespace {
 
+// Called by libxml2 (C): nothing may be thrown through it, so memory that
+// runs out is noted and raised again once libxml2 has answered.
+struct SinkContext {
+    ByteSink* sink;
+    bool outOfMemory;
+};
+
 extern "C" int WriteToSink(void* context, const char* buffer, int len) {
-    auto* sink = static_cast<ByteSink*>(context);
+    auto* c = static_cast<SinkContext*>(context);
     if (len <= 0) return 0;
-    return sink->Write(buffer, static_cast<std::size_t>(len)) ? len : -1;
+    try {
+        return c->sink->Write(buffer, static_cast<std::size_t>(len)) ? len : -1;
+    } catch (const std::bad_alloc&) {
+        c->outOfMemory = true;
+        return -1;
+    } catch (...) {
+        return -1;
+    }
 }
 
 extern "C" int CloseSink(void*) { return 0; }
@@ -23,10 +39,12 @@ const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 
 struct XmlOut::Writer {
     xmlTextWriterPtr w = nullptr;
+    SinkContext context{};
 };
 
-XmlOut::XmlOut(ByteSink& sink) : sink_(sink), writer_(new Writer) {
-    xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(&WriteToSink, &CloseSink, &sink_, nullptr);
+XmlOut::XmlOut(ByteSink& sink) : sink_(sink), writer_(std::make_unique<Writer>()) {
+    writer_->context = SinkContext{&sink_, false};
+    xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(&WriteToSink, &CloseSink, &writer_->context, nullptr);
     if (buffer == nullptr) throw WriteError("libxml2 cannot set up an output buffer (out of memory?)");
     writer_->w = xmlNewTextWriter(buffer);   // owns the buffer from here
     if (writer_->w == nullptr) {
@@ -38,10 +56,10 @@ XmlOut::XmlOut(ByteSink& sink) : sink_(sink), writer_(new Writer) {
 
 XmlOut::~XmlOut() {
     if (writer_->w != nullptr) xmlFreeTextWriter(writer_->w);
-    delete writer_;
 }
 
 void XmlOut::Check(int answer) {
+    if (writer_->context.outOfMemory) throw std::bad_alloc();
     if (answer >= 0) return;
     const std::string why = sink_.Error();
     throw WriteError(why.empty() ? "libxml2 could not write the XML (out of memory?)" : why);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,7 +44,7 @@ private:
     struct Writer;
     void Check(int answer);
     ByteSink& sink_;
-    Writer* writer_ = nullptr;
+    std::unique_ptr<Writer> writer_;
     std::string scratch_;
 };
 

@@ -58,11 +58,10 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
-// librevenge and libodfgen, which the ODT writer goes through, are not
-// exception-safe: an allocation failing inside them leaks what they had
-// built so far.  Their leaks under injected failures are theirs; leaks of
-// our own code still show.
-extern "C" const char* __lsan_default_suppressions() { return "leak:librevenge\nleak:libodfgen\n"; }
+// minizip, which packages the ODT, keeps what it allocated for an entry
+// when that entry cannot be begun; its leak under injected failures is its
+// own; leaks of our own code still show.
+extern "C" const char* __lsan_default_suppressions() { return "leak:zipOpenNewFileInZip4_64\n"; }
 
 namespace robust {
 namespace {
@@ -115,7 +114,7 @@ TEST(HostFaults, EveryAllocationOfAConversionCanFail) {
         const char* variant;
         pfshost::Format format;
         const char* extension;
-        bool sampled;  // only some allocations fail: most are the ODT libraries' own
+        bool sampled;  // only some allocations fail: the ODT's two readings make many
     };
     const Case cases[] = {
         {"write-b", pfshost::Format::Text, ".txt", false},
