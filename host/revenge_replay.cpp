@@ -79,6 +79,9 @@ void ReplayDocument(librevenge::RVNGTextInterface& out, const Document& doc, con
     const PageGeometry page = PageFor(doc.facts);
     RVNGPropertyList pageProps;
     Insert(pageProps, PageProperties(page));
+    // Left to right is every reader's default, and an EPUB style sheet may
+    // not say "direction", which the writing mode becomes.
+    pageProps.remove("style:writing-mode");
     out.openPageSpan(pageProps);
     Replay replay(out, page, options.commands);
     PieceLayout layout(options.commands);

@@ -16,7 +16,7 @@ build_packages=(
 test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libzip-dev
-  libxml2-utils file parallel time unzip
+  libxml2-utils file parallel time unzip epubcheck
   libreoffice-writer-nogui chromium poppler-utils
   python3-pytest python3-mypy python3-dask python3-distributed
 )

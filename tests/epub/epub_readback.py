@@ -10,7 +10,8 @@ the document builder):
     that all parse as XML;
   - the words of the book, in spine order, equal the words of
     `pfsconv --to text` (header lines first, footer lines last);
-  - the package file carries the source's name, size and SHA-256.
+  - the package file carries the source's name, size and SHA-256;
+  - EPUBCheck (Debian's epubcheck) finds no error in the samples' books.
 """
 import argparse
 import hashlib
@@ -25,6 +26,14 @@ import zipfile
 OPF = "{http://www.idpf.org/2007/opf}"
 CONTAINER = "{urn:oasis:names:tc:opendocument:xmlns:container}"
 XHTML = "{http://www.w3.org/1999/xhtml}"
+EPUBCHECK = "/usr/share/java/epubcheck.jar"
+
+
+def epubcheck_errors(path):
+    """EPUBCheck's errors and fatal errors about the book (warnings aside)."""
+    r = run(["java", "-jar", EPUBCHECK, "--quiet", path])
+    lines = (r.stdout + r.stderr).decode("utf-8", "replace").splitlines()
+    return [l for l in lines if l.startswith(("ERROR", "FATAL"))] or ([] if r.returncode == 0 else lines)
 
 
 def run(cmd):
@@ -72,6 +81,9 @@ def main():
     if shutil.which("unzip") is None:
         print("unzip is missing; install the Debian package unzip (tools/deps.sh does)")
         return 1
+    if not os.path.exists(EPUBCHECK) or shutil.which("java") is None:
+        print("EPUBCheck is missing; install the Debian package epubcheck (tools/deps.sh does)")
+        return 1
 
     failures = 0
     with tempfile.TemporaryDirectory() as work:
@@ -107,6 +119,10 @@ def main():
                 for key, value in want.items():
                     if meta.get(key) != value:
                         raise AssertionError("%s is %r, not %r" % (key, meta.get(key), value))
+                if doc.startswith(args.samples):
+                    errors = epubcheck_errors(first)
+                    if errors:
+                        raise AssertionError("EPUBCheck: " + "; ".join(errors[:5]))
                 print("ok %s: %d words" % (name, len(words)))
             except (AssertionError, ET.ParseError) as e:
                 failures += 1
