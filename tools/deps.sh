@@ -12,6 +12,7 @@ packages=(
   python3 libxml2-utils file parallel time
   libreoffice-writer-nogui chromium poppler-utils
 )
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
