@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "batch.h"
+#include "host/json_string.h"
 #include "host/printable.h"
 #include "report.h"
 
 namespace pfsconv {
+
+using pfshost::JsonString;
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "batch.h"
 #include "host/charset.h"
 #include "host/convert.h"
+#include "host/json_string.h"
 #include "host/printable.h"
-#include "host/writers.h"
 #include "options.h"
 
 #ifndef PFSCONV_VERSION

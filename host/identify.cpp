@@ -1,8 +1,10 @@
 // Telling the seven document kinds apart from their bytes, so that the
 // module is opened with the type id (and so the name) of the right kind.
+#include "identify.h"
+
 #include <cstring>
 
-#include "convert.h"
+#include "messages.h"
 #include "pfsfilter/pfsfilter.h"
 
 namespace pfshost {
@@ -13,6 +15,7 @@ constexpr std::size_t kFirstChoiceSignature = 9;    // "GERBILDOC"
 constexpr std::size_t kFirstChoiceVersion = 18;
 constexpr std::size_t kWriteSignature = 641;        // six bytes
 constexpr std::size_t kWriteVersion = 649;
+constexpr std::size_t kIdentifyBytes = 652;   // enough for every signature and version byte
 
 bool Has(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view text) {
     return bytes.size() >= at + text.size() && std::memcmp(bytes.data() + at, text.data(), text.size()) == 0;
@@ -45,6 +48,33 @@ std::optional<Identification> IdentifyBytes(std::span<const std::uint8_t> bytes)
     if (Has(bytes, kWriteSignature, "TYPE 3")) return Make(4, 0, VW_TYPE_PROFESSIONAL_WRITE_1, "Professional Write 1");
     if (Has(bytes, kWriteSignature, "TYPE 4")) return Make(5, 0, VW_TYPE_PROFESSIONAL_WRITE_2, "Professional Write 2");
     return std::nullopt;
+}
+
+std::optional<Identification> IdentifySource(InputSource& in) {
+    std::uint8_t prefix[kIdentifyBytes] = {};
+    const std::int64_t n = in.ReadAt(0, prefix, sizeof prefix);
+    if (n < 0) return std::nullopt;
+    return IdentifyBytes(std::span<const std::uint8_t>(prefix, static_cast<std::size_t>(n)));
+}
+
+IdentifyResult IdentifyFile(const std::string& path) {
+    IdentifyResult r;
+    OpenedInput in = OpenInput(path);
+    if (!in.source) {
+        r.status = in.notADocument ? Status::NotADocument : Status::InputError;
+        r.message = in.error;
+        return r;
+    }
+    r.kind = IdentifySource(*in.source);
+    if (in.source->Failed()) {
+        r.status = Status::InputError;
+        r.message = in.source->Error();
+        r.kind.reset();
+    } else if (!r.kind) {
+        r.status = Status::NotADocument;
+        r.message = NotADocumentMessage(path == "-" ? "standard input" : path);
+    }
+    return r;
 }
 
 }  // namespace pfshost

@@ -4,35 +4,11 @@
 #include <charconv>
 #include <ostream>
 
+#include "json_string.h"
 #include "layout.h"
 #include "writers.h"
 
 namespace pfshost {
-
-std::string JsonString(std::string_view text) {
-    const std::string s = WellFormedUtf8(text);
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\f': out += "\\f"; break;
-        case '\b': out += "\\b"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
 
 namespace {
 

@@ -101,7 +101,7 @@ inline void PutChar(ProcData* p, std::uint16_t ch) {
     Callback<SoPutCharRtn>(p, SO_ID_PUTCHAR)(ch, p->user1, p->user2);
 }
 inline void PutTypedChar(ProcData* p, std::uint16_t ch) {
-    Callback<SoPutTypedCharRtn>(p, SO_ID_PUTTYPEDCHAR)(ch, 7, p->user1, p->user2);
+    Callback<SoPutTypedCharRtn>(p, SO_ID_PUTTYPEDCHAR)(ch, SO_CHAR_CLASS_TYPED, p->user1, p->user2);
 }
 inline void PutSpecial(ProcData* p, std::uint16_t code) {
     Callback<SoPutSpecialRtn>(p, SO_ID_PUTSPECIAL)(code, 0, p->user1, p->user2);
@@ -131,7 +131,7 @@ inline void PutMargins(ProcData* p, std::int32_t left, std::int32_t right) {
     Callback<SoPutMarginsRtn>(p, SO_ID_PUTMARGINS)(left, right, p->user1, p->user2);
 }
 inline void PutHdrFtrKind(ProcData* p, std::uint16_t kind) {
-    Callback<SoPutHdrFtrKindRtn>(p, SO_ID_PUTHDRFTRKIND)(kind, 3, p->user1, p->user2);
+    Callback<SoPutHdrFtrKindRtn>(p, SO_ID_PUTHDRFTRKIND)(kind, SO_HDRFTR_SECOND, p->user1, p->user2);
 }
 // Answers true when the host asked to stop (low 16 bits of its answer 1).
 inline bool PutBreak(ProcData* p, std::uint16_t code) {
@@ -143,13 +143,13 @@ inline void PutSectionKind(ProcData* p) {
     Callback<SoPutSectionKindRtn>(p, SO_ID_PUTSECTIONKIND)(0, p->user1, p->user2);
 }
 inline void PutParaSpacing(ProcData* p, std::int32_t lineSpacing) {
-    Callback<SoPutParaSpacingRtn>(p, SO_ID_PUTPARASPACING)(1, lineSpacing, 0, 0, p->user1,
+    Callback<SoPutParaSpacingRtn>(p, SO_ID_PUTPARASPACING)(SO_SPACING_KIND, lineSpacing, 0, 0, p->user1,
                                                           p->user2);
 }
 
 // Measures handed to the host, in 1/1440 inch.
-inline constexpr std::int32_t kColumn = 144;
-inline constexpr std::int32_t kSingleLine = 240;
-inline constexpr std::int32_t kDoubleLine = 480;
+inline constexpr std::int32_t kColumn = SO_COLUMN_WIDTH;
+inline constexpr std::int32_t kSingleLine = SO_LINE_SPACING_SINGLE;
+inline constexpr std::int32_t kDoubleLine = SO_LINE_SPACING_DOUBLE;
 
 }  // namespace pfs

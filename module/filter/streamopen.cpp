@@ -61,7 +61,7 @@ int16_t VwStreamOpen(BufferedFile* file, int16_t typeId, void*, FilterInfo* info
     if (info != nullptr) FillFilterInfo(info, typeId);
     proc->doc.file = file;
     proc->save.skipFirstCr = 1;
-    proc->save.charSize = 24;
+    proc->save.charSize = SO_CHAR_SIZE_DEFAULT;
 
     if (pfs::RecognizeFormat(proc) == 1) return -1;
 

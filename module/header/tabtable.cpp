@@ -67,8 +67,8 @@ std::int16_t SendTabTable(ProcData* proc) {
         // Filled afresh for every stop; the host may keep nothing of it.
         TabStopRec stop{};
         const bool decimalTab = save.tabKind[i] == kTabDecimal;
-        stop.kind = decimalTab ? 4 : 1;
-        stop.alignChar = decimalTab ? kTabDecimal : 0;
+        stop.kind = decimalTab ? SO_TAB_DECIMAL : SO_TAB_ORDINARY;
+        stop.alignChar = decimalTab ? SO_TAB_ALIGN_DECIMAL : SO_TAB_ALIGN_NONE;
         stop.zero = 0;
         stop.position = static_cast<std::int32_t>(Signed(save.tabPos[i])) * kColumn;
         PutTabStop(proc, &stop);

@@ -13,17 +13,21 @@ struct AttrCode {
 
 // The whole state goes out in this order ...
 constexpr AttrCode kStateOrder[5] = {
-    {kAttrBit2, 2}, {kAttrBit1, 4}, {kAttrBit4, 3}, {kAttrBit8, 11}, {kAttrBit16, 10}};
+    {kAttrBit2, SO_ATTR_BOLD},        {kAttrBit1, SO_ATTR_UNDERLINE},
+    {kAttrBit4, SO_ATTR_ITALIC},      {kAttrBit8, SO_ATTR_SUPERSCRIPT},
+    {kAttrBit16, SO_ATTR_SUBSCRIPT}};
 // ... the changes in this one.
 constexpr AttrCode kChangeOrder[5] = {
-    {kAttrBit1, 4}, {kAttrBit4, 3}, {kAttrBit2, 2}, {kAttrBit16, 10}, {kAttrBit8, 11}};
+    {kAttrBit1, SO_ATTR_UNDERLINE},   {kAttrBit4, SO_ATTR_ITALIC},
+    {kAttrBit2, SO_ATTR_BOLD},        {kAttrBit16, SO_ATTR_SUBSCRIPT},
+    {kAttrBit8, SO_ATTR_SUPERSCRIPT}};
 
 }  // namespace
 
 std::int16_t SendAttrState(ProcData* proc) {
     const std::uint8_t state = proc->save.attrState;
     for (const AttrCode& a : kStateOrder) {
-        PutCharAttr(proc, a.code, (state & a.bit) != 0 ? 1 : 0);
+        PutCharAttr(proc, a.code, (state & a.bit) != 0 ? SO_ATTR_ON : SO_ATTR_OFF);
     }
     return 0;
 }
@@ -39,7 +43,7 @@ std::int16_t SendAttrChanges(std::uint8_t attrChange, ProcData* proc) {
         if ((differ & a.bit) == 0) return;
         // The state holds the new bit before the host hears of it.
         state = static_cast<std::uint8_t>(state ^ a.bit);
-        PutCharAttr(proc, a.code, (attrChange & a.bit) != 0 ? 1 : 0);
+        PutCharAttr(proc, a.code, (attrChange & a.bit) != 0 ? SO_ATTR_ON : SO_ATTR_OFF);
     };
     change(kChangeOrder[0]);
     change(kChangeOrder[1]);

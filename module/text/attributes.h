@@ -6,11 +6,11 @@
 
 namespace pfs {
 
-inline constexpr std::uint8_t kAttrBit1 = 0x01;   // host code 4 (underline)
-inline constexpr std::uint8_t kAttrBit2 = 0x02;   // host code 2 (bold)
-inline constexpr std::uint8_t kAttrBit4 = 0x04;   // host code 3 (italic)
-inline constexpr std::uint8_t kAttrBit8 = 0x08;   // host code 11 (superscript)
-inline constexpr std::uint8_t kAttrBit16 = 0x10;  // host code 10 (subscript)
+inline constexpr std::uint8_t kAttrBit1 = 0x01;   // SO_ATTR_UNDERLINE
+inline constexpr std::uint8_t kAttrBit2 = 0x02;   // SO_ATTR_BOLD
+inline constexpr std::uint8_t kAttrBit4 = 0x04;   // SO_ATTR_ITALIC
+inline constexpr std::uint8_t kAttrBit8 = 0x08;   // SO_ATTR_SUPERSCRIPT
+inline constexpr std::uint8_t kAttrBit16 = 0x10;  // SO_ATTR_SUBSCRIPT
 inline constexpr std::uint8_t kAllAttrBits = 0x1F;
 
 // ORs the bits of a document attribute byte into *attrChange.  The Write
@@ -34,9 +34,10 @@ inline std::int16_t DecodeAttrByte(std::uint8_t attrByte, std::uint8_t secondByt
     *attrChange = static_cast<std::uint8_t>(*attrChange | bits);
     return 0;
 }
-// All five attributes, codes 2, 4, 3, 11, 10.
+// All five attributes: bold, underline, italic, superscript, subscript.
 std::int16_t SendAttrState(ProcData* proc);
-// Only the differences, codes 4, 3, 2, 10, 11; attrState follows.
+// Only the differences: underline, italic, bold, subscript, superscript;
+// attrState follows.
 std::int16_t SendAttrChanges(std::uint8_t attrChange, ProcData* proc);
 
 }  // namespace pfs

@@ -22,7 +22,6 @@ enum : std::int16_t {
 };
 
 constexpr std::uint16_t kSpace = 0x20;
-constexpr std::uint16_t kSpecialPageBreak = 4;
 
 // Control bytes of the body text that no command spans.
 bool AbortsWord(std::uint16_t v) {
@@ -78,7 +77,7 @@ std::int16_t HandleEmbeddedCommand(BufferedFile* file, std::int16_t* column, Pro
     SeekBufferedFile(file, start);
     if (command == Command::kNone) return 0;
 
-    if (command == Command::kPageBreak) PutSpecial(proc, kSpecialPageBreak);
+    if (command == Command::kPageBreak) PutSpecial(proc, SO_SPECIAL_PAGE_BREAK);
 
     // Echo the command as written, stars included, through the next star.
     // A file that ends before that star ends the echo; the end-of-file value

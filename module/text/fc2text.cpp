@@ -113,7 +113,7 @@ bool OfferCommand(BodyBytes& in, std::int16_t& column, ProcData* proc) {
 // A paragraph break; true when the host asked to stop.
 bool ParagraphBreak(BodyBytes& in, ProcData* proc) {
     in.Store();
-    const bool stop = PutBreak(proc, 1);
+    const bool stop = PutBreak(proc, SO_BREAK_PARAGRAPH);
     in.Load();
     return stop;
 }
@@ -125,7 +125,7 @@ bool ParagraphBreak(BodyBytes& in, ProcData* proc) {
 std::int16_t EndOfText(BodyBytes& in, ProcData* proc, std::uint16_t value) {
     if (value == kEndOfFile) in.Unget();
     in.Store();
-    PutBreak(proc, 2);
+    PutBreak(proc, SO_BREAK_DOCUMENT);
     return 0;
 }
 

@@ -3,20 +3,17 @@
 // any line (or restores a save area taken there) resumes exactly there.
 #include "text/hdrftr.h"
 
+#include "text/attributes.h"
+
 namespace pfs {
 namespace {
-
-constexpr std::uint16_t kBreakLine = 1;
-constexpr std::uint16_t kBreakBlockStart = 6;
-constexpr std::uint16_t kBreakBlockEnd = 7;
-constexpr std::uint16_t kKindHeader = 1;
-constexpr std::uint16_t kKindFooter = 2;
 
 struct HfAttrCode {
     std::uint8_t bit;
     std::uint16_t code;
 };
-constexpr HfAttrCode kHfAttrOrder[3] = {{0x02, 2}, {0x01, 4}, {0x04, 3}};
+constexpr HfAttrCode kHfAttrOrder[3] = {
+    {kAttrBit2, SO_ATTR_BOLD}, {kAttrBit1, SO_ATTR_UNDERLINE}, {kAttrBit4, SO_ATTR_ITALIC}};
 
 void HdrFtrAttrs(ProcData* proc, std::uint16_t state) {
     const std::uint8_t attr = proc->save.hfAttr;
@@ -27,9 +24,9 @@ void HdrFtrAttrs(ProcData* proc, std::uint16_t state) {
 
 void SendAlignment(ProcData* proc, std::uint8_t align) {
     if (align == 0) {
-        PutParaAlign(proc, 3);
+        PutParaAlign(proc, SO_ALIGN_CENTRE);
     } else if (align == 2) {
-        PutParaAlign(proc, 2);
+        PutParaAlign(proc, SO_ALIGN_RIGHT);
     }
     // Anything else is left: the left alignment set before the line stands.
 }
@@ -42,17 +39,17 @@ void SendAlignment(ProcData* proc, std::uint8_t align) {
 std::int16_t EndBlock(ProcData* proc) {
     SaveArea& save = proc->save;
     save.hfPending = static_cast<std::uint16_t>(save.hfPending | kHfClosePending);
-    if (PutBreak(proc, kBreakLine)) return 0;
+    if (PutBreak(proc, SO_BREAK_PARAGRAPH)) return 0;
     save.hfPending = static_cast<std::uint16_t>(save.hfPending & ~kHfClosePending);
     HdrFtrAttrsOff(proc);
-    PutBreak(proc, kBreakBlockEnd);
+    PutBreak(proc, SO_BREAK_HDRFTR_END);
     return 1;
 }
 
 }  // namespace
 
 std::int16_t HdrFtrAttrsOff(ProcData* proc) {
-    HdrFtrAttrs(proc, 0);
+    HdrFtrAttrs(proc, SO_ATTR_OFF);
     return 0;
 }
 
@@ -67,7 +64,7 @@ std::int16_t SendHdrFtrLine(ProcData* proc) {
     if (save.hfPending & kHfClosePending) {
         HdrFtrAttrsOff(proc);
         save.hfPending = static_cast<std::uint16_t>(save.hfPending & ~kHfClosePending);
-        PutBreak(proc, kBreakBlockEnd);
+        PutBreak(proc, SO_BREAK_HDRFTR_END);
         return 1;
     }
 
@@ -84,16 +81,16 @@ std::int16_t SendHdrFtrLine(ProcData* proc) {
 
     if (firstLine) {
         save.hfOpen = 1;
-        PutBreak(proc, kBreakBlockStart);
-        PutHdrFtrKind(proc, header ? kKindHeader : kKindFooter);
+        PutBreak(proc, SO_BREAK_HDRFTR_BEGIN);
+        PutHdrFtrKind(proc, header ? SO_HDRFTR_HEADER : SO_HDRFTR_FOOTER);
     } else if (save.hfOpen == 0) {
         // The block's first line did not come before this one.
-        PutBreak(proc, kBreakBlockStart);
-        PutHdrFtrKind(proc, header ? kKindHeader : kKindFooter);
+        PutBreak(proc, SO_BREAK_HDRFTR_BEGIN);
+        PutHdrFtrKind(proc, header ? SO_HDRFTR_HEADER : SO_HDRFTR_FOOTER);
     }
 
     SeekBufferedFile(file, proc->doc.hfTextPos[line]);
-    HdrFtrAttrs(proc, 1);
+    HdrFtrAttrs(proc, SO_ATTR_ON);
     SendAlignment(proc, header ? proc->doc.headerAlign : proc->doc.footerAlign);
     // The text goes out byte for byte, uninterpreted.  A text that runs past
     // the end of a damaged file sends nothing for the missing bytes.
@@ -115,7 +112,7 @@ std::int16_t SendHdrFtrLine(ProcData* proc) {
     if (firstLine) {
         const std::uint16_t secondBit = kHfLineBits[line + 1];
         if (save.hfPending & secondBit) {
-            return PutBreak(proc, kBreakLine) ? 0 : 1;
+            return PutBreak(proc, SO_BREAK_PARAGRAPH) ? 0 : 1;
         }
     }
     save.hfOpen = 0;

@@ -19,11 +19,11 @@ bool SendReadOpening(ProcData* proc, OpeningOrder order) {
     }
     while ((proc->save.hfPending & kHfKnownBits) != 0) {
         PutParaIndents(proc, 0, 0, 0);
-        PutParaAlign(proc, 1);
+        PutParaAlign(proc, SO_ALIGN_LEFT);
         if (SendHdrFtrLine(proc) == 0) return false;
     }
     PutParaIndents(proc, 0, 0, 0);
-    PutParaAlign(proc, 1);
+    PutParaAlign(proc, SO_ALIGN_LEFT);
     PutCharSize(proc, proc->save.charSize);
     PutParaSpacing(proc, kSingleLine);
     return true;

@@ -28,8 +28,6 @@ constexpr std::uint16_t kHighBit = 0x80;
 constexpr std::uint16_t kIbmAttrPrefix = 0xC0;  // both top bits: an attribute byte follows
 constexpr std::uint8_t kIbmDocType = 3;
 
-constexpr std::uint16_t kBreakParagraph = 1;
-constexpr std::uint16_t kBreakDocument = 2;
 
 // The character set of DocType 3 documents, mapped onto code page 437.
 constexpr std::array<std::uint8_t, 256> MakeIbmCharMap() {
@@ -222,7 +220,7 @@ std::int16_t ReadWriteText(BufferedFile* file, ProcData* proc) {
     auto endOfText = [&](std::uint16_t value) -> std::int16_t {
         in.Store();
         if (value == kEndOfFile) UngetByte(file);
-        PutBreak(proc, kBreakDocument);
+        PutBreak(proc, SO_BREAK_DOCUMENT);
         return 0;
     };
 
@@ -297,7 +295,7 @@ std::int16_t ReadWriteText(BufferedFile* file, ProcData* proc) {
                 }
                 // A stop leaves the indents: the next read resets them.
                 in.Store();
-                if (PutBreak(proc, kBreakParagraph)) return 0;
+                if (PutBreak(proc, SO_BREAK_PARAGRAPH)) return 0;
                 in.Load();
                 if (indented) PutParaIndents(proc, 0, 0, 0);
                 firstSpaces = 0;
