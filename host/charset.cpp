@@ -1,9 +1,8 @@
 #include "charset.h"
 
-#include <iconv.h>
-
 #include <cctype>
-#include <cerrno>
+
+#include "charset_decoder.h"
 
 namespace pfshost {
 
@@ -22,19 +21,6 @@ constexpr const char* kControlGlyphs[32] = {
     "\u2191", "\u2193", "\u2192", "\u2190", "\u221F", "\u2194", "\u25B2", "\u25BC",
 };
 constexpr const char* kDeleteGlyph = "\u2302";
-
-bool Decode(iconv_t cd, std::uint8_t byte, std::string& out) {
-    char in[1] = {static_cast<char>(byte)};
-    char buf[8];
-    char* inp = in;
-    size_t inLeft = 1;
-    char* outp = buf;
-    size_t outLeft = sizeof buf;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1)) return false;
-    out.assign(buf, static_cast<std::size_t>(outp - buf));
-    return !out.empty();
-}
 
 }  // namespace
 
@@ -58,10 +44,7 @@ std::string CanonicalCodePage(std::string_view name) {
 std::vector<std::string> DosCodePages() {
     std::vector<std::string> names;
     for (const char* c : kCandidates) {
-        iconv_t cd = iconv_open("UTF-8", c);
-        if (cd == reinterpret_cast<iconv_t>(-1)) continue;
-        iconv_close(cd);
-        names.emplace_back(c);
+        if (decoder::CanDecode(c)) names.emplace_back(c);
     }
     return names;
 }
@@ -72,9 +55,9 @@ bool CodePage::Open(std::string_view name, std::string& error) {
         error = "'" + std::string(name) + "' is not a DOS code page pfsconv knows; see --list-encodings";
         return false;
     }
-    iconv_t cd = iconv_open("UTF-8", canonical.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        error = "this system cannot decode " + canonical + " (iconv has no converter for it); see --list-encodings";
+    std::string why;
+    if (!decoder::DecodeEveryByte(canonical.c_str(), table_, why)) {
+        error = "this system cannot decode " + canonical + " (" + why + "); see --list-encodings";
         return false;
     }
     for (int b = 0; b < 256; ++b) {
@@ -83,11 +66,10 @@ bool CodePage::Open(std::string_view name, std::string& error) {
             slot = kControlGlyphs[b];
         } else if (b == 0x7F) {
             slot = kDeleteGlyph;
-        } else if (!Decode(cd, static_cast<std::uint8_t>(b), slot)) {
+        } else if (slot.empty()) {
             slot = "\xEF\xBF\xBD";
         }
     }
-    iconv_close(cd);
     name_ = canonical;
     return true;
 }

@@ -1,12 +1,11 @@
 #include "hostfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "file_system.h"
 #include "messages.h"
 #include "printable.h"
 
@@ -85,8 +84,8 @@ std::int64_t FileInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t c
     if (count > size_ - offset) count = static_cast<std::size_t>(size_ - offset);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, count - done,
-                                  static_cast<off_t>(offset + done));
+        const std::int64_t n = fs::ReadAt(fd_, static_cast<char*>(buffer) + done, count - done,
+                                          offset + done);
         if (n < 0) {
             if (errno == EINTR) continue;
             SetError("reading " + PrintableName(name_) + " failed: " + std::strerror(errno) +
@@ -129,7 +128,7 @@ OpenedInput OpenInput(const std::string& path) {
     }
 
     const std::string shown = PrintableName(path);   // in messages
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = fs::OpenForReading(path);
     if (fd < 0) {
         const int e = errno;
         std::string what;
@@ -139,18 +138,18 @@ OpenedInput OpenInput(const std::string& path) {
         r.error = "cannot open " + shown + ": " + what;
         return r;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    fs::FileFacts st;
+    if (!fs::Examine(fd, st)) {
         r.error = "cannot examine " + shown + ": " + std::strerror(errno) + "; check the file";
         ::close(fd);
         return r;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (st.folder) {
         r.error = shown + " is a folder, not a document; give a document file (or convert a folder with -r DIR)";
         ::close(fd);
         return r;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!st.regular) {
         // A pipe, terminal or device: read it whole, like standard input.
         std::vector<std::uint8_t>& bytes = r.stdinBytes;
         std::uint8_t buf[65536];
@@ -179,7 +178,7 @@ OpenedInput OpenInput(const std::string& path) {
         r.source = std::make_unique<MemoryInput>(std::span<const std::uint8_t>(bytes));
         return r;
     }
-    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t size = st.size;
     if (size > kMaxInputSize) {
         r.error = TooLargeMessage(path);
         ::close(fd);

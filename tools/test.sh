@@ -88,6 +88,10 @@ test_windows() {
     summary+=("windows: not run, wineboot could not make the Wine prefix $WINEPREFIX")
     return
   fi
+  # One server and one set of Wine's background programs for the whole
+  # stage, apart from the tests' output pipes (see tests/windows/wine.py).
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1
   run_ctest windows-32 build-win32
   run_ctest windows-64 build-win64
   wineserver -k 2>/dev/null || true

@@ -16,16 +16,14 @@ import subprocess
 import sys
 import tempfile
 
+import wine
+from wine import windows_path
+
 TYPE_ID = "1012"
 
 
-def windows_path(path):
-    """The path as Wine's Z: drive shows the Linux file system."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
 def run(command, cwd, what):
-    result = subprocess.run(command, cwd=cwd, capture_output=True)
+    result = subprocess.run(command, cwd=cwd, capture_output=True, env=wine.ENV)
     if result.returncode != 0:
         sys.exit(f"compare_traces: {what} failed (exit status {result.returncode}): "
                  f"{' '.join(command)}\n{result.stderr.decode(errors='replace')}")
@@ -57,6 +55,7 @@ def main():
     if len(sys.argv) != 6:
         sys.exit(__doc__)
     make_documents, linux_host, linux_module, win_host, win_dll = sys.argv[1:]
+    wine.keep_server()
     work = tempfile.mkdtemp(prefix="pfs-traces-")
     try:
         linux_dir, win_dir = os.path.join(work, "linux"), os.path.join(work, "windows")
