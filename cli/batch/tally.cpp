@@ -14,7 +14,8 @@ void Tally::Count(const ReportRecord& record) {
         case Outcome::NotADocument:
         case Outcome::NotAFile: ++skipped; break;
         case Outcome::Exists: ++existing; break;
-        case Outcome::Interrupted: break;
+        case Outcome::Interrupted:
+        case Outcome::NotStarted: break;
         default: ++failed; break;
     }
     if (!record.warnings.empty()) ++warned;
@@ -28,7 +29,7 @@ void Tally::Count(const ReportRecord& record) {
     // however many (a re-run leaves them all).
     const bool failure = record.outcome != Outcome::Converted && record.outcome != Outcome::NotADocument &&
                          record.outcome != Outcome::NotAFile && record.outcome != Outcome::Interrupted &&
-                         record.outcome != Outcome::Exists;
+                         record.outcome != Outcome::NotStarted && record.outcome != Outcome::Exists;
     if (failure) {
         ClearProgress();
         std::cerr << "pfsconv: " << record.message << "\n";
