@@ -4,8 +4,8 @@
 // input; the text, Markdown, HTML and JSON downloads byte for byte as
 // pfsconv writes them, the preview's text as Chromium renders pfsconv's
 // HTML, in a frame that runs no script; a non-document, an empty file and
-// damaged documents give pfsconv's sentences and no crash; a dropped
-// folder converts too; no request leaves the page's origin; the page reads at 200%
+// damaged documents give pfsconv's sentences and no crash; a folder,
+// chosen or dropped, converts too; no request leaves the page's origin; the page reads at 200%
 // zoom, works from the keyboard, and opened as a file says how to serve it.  With --screenshot FILE, a picture of the page with a converted
 // sample.
 //
@@ -94,8 +94,8 @@ try {
   }
   await checkOneRealDownload(page, (await page.$$('#results > li'))[0], samples[0], work);
   const dropped = [samples[1], join(docs, 'notes.txt')];
-  await checkDrop(page, reference, dropped, work, count);
-  await checkConvertAgain(page, reference, groups.flatMap((g) => g.files), dropped.length);
+  await checkFolder(page, reference, dropped, work, count);
+  await checkConvertAgain(page, reference, groups.flatMap((g) => g.files), 2 * dropped.length);
   for (const url of seen) {
     if (!url.startsWith(`${server.origin}/`) && !url.startsWith('blob:') && !url.startsWith('data:')) {
       fail(`the page asked for ${url}, outside its origin ${server.origin}`);
@@ -222,38 +222,50 @@ async function checkOneRealDownload(page, item, file, folder) {
   }
 }
 
-// A folder dropped on the drop box (a real drag, through Chromium's input
-// events): every file in it and its subfolders converts as a chosen one
-// does, shown with its path in the folder.
-async function checkDrop(page, reference, files, folder, before) {
+// A folder chosen with the folder input, and dropped on the drop box (a
+// real drag, through Chromium's input events): every file in it and its
+// subfolder converts as a chosen one does, shown with its path in the
+// folder.
+async function checkFolder(page, reference, files, work, before) {
   await page.select('#encoding', 'CP437');
   await page.$eval('#width', (e) => { e.value = '0'; });
-  const dropped = join(folder, 'dropped');
+  const folder = join(work, 'folder');
   const placed = files.map((f, i) => {
-    const into = i % 2 ? join(dropped, 'inner') : dropped;
+    const into = i % 2 ? join(folder, 'inner') : folder;
     mkdirSync(into, {recursive: true});
     const path = join(into, basename(f));
     copyFileSync(f, path);
     return path;
   });
-  const target = await page.$('#drop');
-  await target.scrollIntoView();
-  const box = await target.boundingBox();
-  const at = {x: box.x + box.width / 2, y: box.y + box.height - 4};
-  const session = await page.createCDPSession();
-  const data = {items: [], files: [dropped], dragOperationsMask: 1};
-  for (const type of ['dragEnter', 'dragOver', 'drop']) {
-    await session.send('Input.dispatchDragEvent', {type, ...at, data});
-  }
-  await waitForCards(page, before + files.length);
-  for (const path of placed) {
-    const shown = relative(folder, path);
-    const item = await page.$(`#results > li[data-name="${shown}"]`);
-    if (!item) {
-      fail(`the dropped folder's ${shown} is not among the documents`);
-      continue;
+  const deliveries = {
+    'the folder input': async () => (await page.$('#folder')).uploadFile(folder),
+    'a drop': async () => {
+      const target = await page.$('#drop');
+      await target.scrollIntoView();
+      const box = await target.boundingBox();
+      const at = {x: box.x + box.width / 2, y: box.y + box.height - 4};
+      const session = await page.createCDPSession();
+      const data = {items: [], files: [folder], dragOperationsMask: 1};
+      for (const type of ['dragEnter', 'dragOver', 'drop']) {
+        await session.send('Input.dispatchDragEvent', {type, ...at, data});
+      }
+    },
+  };
+  for (const [how, deliver] of Object.entries(deliveries)) {
+    await deliver();
+    await waitForCards(page, before + files.length);
+    const items = (await page.$$('#results > li')).slice(before);
+    const names = await Promise.all(items.map((i) => i.evaluate((li) => li.dataset.name)));
+    for (const path of placed) {
+      const shown = relative(work, path);
+      const at = names.indexOf(shown);
+      if (at < 0) {
+        fail(`${shown}, in a folder given by ${how}, is not among the documents (${names.join(', ')})`);
+        continue;
+      }
+      await checkDocument(page, reference, items[at], path, {encoding: 'CP437', width: 0});
     }
-    await checkDocument(page, reference, item, path, {encoding: 'CP437', width: 0});
+    before += files.length;
   }
 }
 
