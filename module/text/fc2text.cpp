@@ -10,6 +10,7 @@
 #include "text/firstchoicechar.h"
 #include "text/paragraph.h"
 #include "text/readstart.h"
+#include "text/wordtokens.h"
 
 namespace pfs {
 namespace {

@@ -15,6 +15,7 @@
 #include "text/nextword.h"
 #include "text/paragraph.h"
 #include "text/readstart.h"
+#include "text/wordtokens.h"
 
 namespace pfs {
 namespace {

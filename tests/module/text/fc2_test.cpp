@@ -4,6 +4,7 @@
 
 #include "body.h"
 #include "text/fc2text.h"
+#include "text/wordtokens.h"
 
 namespace text2 {
 namespace {

@@ -10,6 +10,7 @@
 #include "support/freshmeasure.h"
 #include "text/fc2text.h"
 #include "text/nextword.h"
+#include "text/wordtokens.h"
 #include "text/writetext.h"
 
 namespace text2 {

@@ -14,6 +14,7 @@
 #include "text/attributes.h"
 #include "text/commands.h"
 #include "text/readstart.h"
+#include "text/wordtokens.h"
 #include "text/writetext.h"
 #include "direct.h"
 

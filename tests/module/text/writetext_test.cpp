@@ -2,6 +2,7 @@
 
 #include "support/docbuilder.h"
 #include "support/resume.h"
+#include "text/wordtokens.h"
 #include "text/writetext.h"
 #include "direct.h"
 

@@ -7,6 +7,7 @@
 
 #include "cli/batch/report.h"
 #include "host/json_string.h"
+#include "host/lost_features.h"
 #include "host/utf8.h"
 
 namespace {
@@ -90,7 +91,7 @@ TEST(Report, WhatEachFormatCannotKeep) {
         options.width = c.width;
         options.headers = c.headers;
         options.commands = c.commands;
-        EXPECT_EQ(pfsconv::LostFeatures(doc, c.format, options), c.lost);
+        EXPECT_EQ(pfshost::LostFeatures(doc, c.format, options), c.lost);
     }
 }
 

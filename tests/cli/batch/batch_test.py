@@ -17,9 +17,11 @@ import json
 import os
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -193,7 +195,7 @@ class TreeConversion(BatchBase):
         with open(os.path.join(out, "a.txt")) as f:
             self.assertEqual(f.read(), "keep me")
         self.assertEqual([x["status"] for x in records(report)], ["output-exists", "converted"])
-        r = pfsconv("-r", root, "--output-dir", out, "--report", report, "--fail-if-warnings")
+        r = pfsconv("-r", root, "--output-dir", out, "--report", report + "2", "--fail-if-warnings")
         self.assertEqual(r.returncode, 4, "left outputs count as warnings")
         r = pfsconv("-r", root, "--output-dir", out, "--report", report, "--force")
         self.assertEqual(r.returncode, 0, r.stderr)
@@ -257,6 +259,53 @@ class TreeConversion(BatchBase):
         self.assertEqual(statuses["huge.doc"]["size"], (1 << 32) + 1)
 
 
+class ReportAsOutput(BatchBase):
+    """The report is written like any output: never renamed onto a device or
+    a FIFO, never over an input, an existing one only with --force."""
+
+    def test_a_fifo_is_written_through(self):
+        root = self.tree({"a.doc": "write-a.doc"})
+        fifo = os.path.join(self.tmp, "report.fifo")
+        os.mkfifo(fifo)
+        got = []
+        reader = threading.Thread(target=lambda: got.append(open(fifo, "rb").read()), daemon=True)
+        reader.start()
+        r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "out"), "--report", fifo)
+        reader.join(30)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode), "the FIFO is still a FIFO")
+        self.assertEqual([json.loads(x)["status"] for x in got[0].splitlines()], ["converted"])
+
+    def test_dash_is_standard_output(self):
+        root = self.tree({"a.doc": "write-a.doc", "b.doc": "write-b.doc"})
+        r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "out"), "--report", "-")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual([os.path.basename(json.loads(x)["path"]) for x in r.stdout.splitlines()],
+                         ["a.doc", "b.doc"])
+        self.assertFalse(os.path.exists("-"))
+
+    def test_never_over_an_input_and_an_existing_one_only_with_force(self):
+        root = self.tree({"a.doc": "write-a.doc", "b.doc": "write-b.doc"})
+        victim = os.path.join(root, "b.doc")
+        before = open(victim, "rb").read()
+        for extra in ([], ["--force"]):
+            with self.subTest(extra=extra):
+                r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "out"), "--report", victim, *extra)
+                self.assertEqual(r.returncode, 3, r.stderr)
+                self.assertIn(b"b.doc", r.stderr)
+                self.assertEqual(open(victim, "rb").read(), before, "the input is untouched")
+        report = os.path.join(self.tmp, "old.jsonl")
+        with open(report, "w") as f:
+            f.write("an older report\n")
+        r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "o2"), "--report", report)
+        self.assertEqual(r.returncode, 3, r.stderr)
+        self.assertIn(b"--force", r.stderr)
+        self.assertEqual(open(report).read(), "an older report\n")
+        r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "o2"), "--report", report, "--force")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(len(records(report)), 2)
+
+
 class OutputSafety(BatchBase):
     def test_names_never_lead_outside_the_output_directory(self):
         root = self.tree({
@@ -286,7 +335,7 @@ class OutputSafety(BatchBase):
 
         # Without the link every odd name converts inside the output tree.
         os.unlink(os.path.join(out, "dir"))
-        r = pfsconv("-r", root, "--output-dir", out, "--report", report)
+        r = pfsconv("-r", root, "--output-dir", out, "--report", report, "--force")
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(len(files_under(out)), 5)
         for rec in records(report):
@@ -405,24 +454,28 @@ class Workers(BatchBase):
         if not ARGS.sanitized:
             self.assertIn(got["6-memory.doc"]["status"], ["crashed", "input-error"])
 
-    def test_sigint_stops_cleanly(self):
+    def test_a_stopping_signal_stops_cleanly(self):
         root = self.tree({"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc", "3-good.doc": "write-b.doc"})
-        out = os.path.join(self.tmp, "out")
-        report = os.path.join(self.tmp, "r.jsonl")
-        proc = subprocess.Popen([ARGS.pfsconv, "--module", ARGS.misbehaving_module, "-r", root,
-                                 "--output-dir", out, "--report", report, "--timeout", "0", "-j", "1"],
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        deadline = time.time() + 30
-        while not os.path.exists(os.path.join(out, "1-good.txt")) and time.time() < deadline:
-            time.sleep(0.05)
-        time.sleep(0.3)   # the hanging worker is running now
-        proc.send_signal(signal.SIGINT)
-        _, err = proc.communicate(timeout=30)
-        self.assertEqual(proc.returncode, 130, err)
-        self.assertIn(b"interrupted", err)
-        self.assertEqual(files_under(out), ["1-good.txt"], "no partial or temporary files")
-        self.assertEqual([(os.path.basename(x["path"]), x["status"]) for x in records(report)],
-                         [("1-good.doc", "converted"), ("2-hang.doc", "interrupted")])
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+            with self.subTest(signal=sig):
+                out = os.path.join(self.tmp, "out%d" % sig)
+                report = os.path.join(self.tmp, "r%d.jsonl" % sig)
+                proc = subprocess.Popen([ARGS.pfsconv, "--module", ARGS.misbehaving_module, "-r", root,
+                                         "--output-dir", out, "--report", report, "--timeout", "0", "-j", "1"],
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                # The report holds the first record as soon as it is done:
+                # the hanging worker is running then.
+                deadline = time.time() + 30
+                while time.time() < deadline and not (os.path.exists(report) and os.path.getsize(report) > 0):
+                    time.sleep(0.05)
+                proc.send_signal(sig)
+                _, err = proc.communicate(timeout=30)
+                self.assertEqual(proc.returncode, 128 + sig, err)
+                self.assertIn(b"interrupted", err)
+                self.assertEqual(files_under(out), ["1-good.txt"], "no partial or temporary files")
+                self.assertEqual([(os.path.basename(x["path"]), x["status"]) for x in records(report)],
+                                 [("1-good.doc", "converted"), ("2-hang.doc", "interrupted"),
+                                  ("3-good.doc", "not-started")])
 
     def test_progress_is_quiet_without_a_terminal(self):
         root = self.tree({"a.doc": "write-a.doc"})
@@ -576,7 +629,7 @@ class Install(unittest.TestCase):
 
     def test_manual_page_names_every_option(self):
         help_text = subprocess.run([ARGS.pfsconv, "--help"], stdout=subprocess.PIPE).stdout.decode()
-        page = open(os.path.join(os.path.dirname(__file__), "..", "..", "docs", "pfsconv.1")).read()
+        page = open(os.path.join(os.path.dirname(__file__), "..", "..", "..", "docs", "pfsconv.1")).read()
         page = page.replace("\\-", "-")
         import re
         for option in sorted(set(re.findall(r"(?<![\w-])(--[a-z][a-z-]+|-[a-zA-Z])\b", help_text))):
