@@ -308,6 +308,18 @@ TEST(Cli, ShowsHostileNamesInPrintableForm) {
         << json.out;
 }
 
+// What never ends is judged by its first bytes: refused as no document at
+// once, not read to 4 GiB and refused as too large.
+TEST(Cli, DevicesAreJudgedByTheirFirstBytes) {
+    const std::vector<std::string> commands[] = {{"/dev/zero"}, {"--info", "/dev/zero"}, {"--identify", "/dev/zero"}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args.front());
+        const clitest::Outcome r = clitest::Run(args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("/dev/zero is not a PFS:Write"), std::string::npos) << r.err;
+    }
+}
+
 TEST(Cli, RefusesInputsOver4GiB) {
     const std::string dir = clitest::ScratchDir();
     const std::string big = dir + "/huge.pfs";
