@@ -80,7 +80,7 @@ int Identify(const CliOptions& o) {
                 std::cout << "{\"file\":" << pfshost::JsonString(input) << ",\"kind\":"
                           << pfshost::JsonString(r.kind->kindName) << ",\"typeId\":" << r.kind->typeId
                           << ",\"docType\":" << r.kind->docType;
-                if (r.kind->docType == 6) std::cout << ",\"firstChoiceVersion\":" << r.kind->firstChoiceVersion;
+                if (pfshost::IsFirstChoice(r.kind->kind)) std::cout << ",\"firstChoiceVersion\":" << r.kind->firstChoiceVersion;
                 std::cout << "}\n";
             } else {
                 std::cout << shown << ": " << r.kind->kindName << " (type id " << r.kind->typeId << ")\n";
@@ -123,8 +123,13 @@ int main(int argc, char** argv) {
         pfshost::CodePage cp;
         if (!cp.Open(o.encoding, error)) return Usage(error);
     }
+    if (!CheckOptionsApply(o, error)) return Usage(error);
+    const bool batch = !o.recurseDir.empty() || !o.filesFrom.empty() || !o.outputDir.empty();
+    // Without INPUT a pipe or a file on standard input is the input, as a
+    // filter's is; a terminal there is a usage error, not a wait for typing.
+    if (!batch && o.inputs.empty() && ::isatty(STDIN_FILENO) == 0) o.inputs.emplace_back("-");
     if (o.info) return RunInfo(o);
-    if (!o.recurseDir.empty() || !o.filesFrom.empty() || !o.outputDir.empty()) return RunBatch(o);
+    if (batch) return RunBatch(o);
     if (o.inputs.empty()) return Usage("no INPUT given; name a document, or - for standard input");
     if (o.identify) return Identify(o);
     if (o.inputs.size() > 1) {
@@ -132,7 +137,7 @@ int main(int argc, char** argv) {
     }
 
     const auto format = ResolveFormat(o, o.output, error);
-    if (!format) return Usage(error);
+    if (!format || !CheckFormatOptions(o, *format, error)) return Usage(error);
 #ifdef PFSHOST_NO_ODT
     if (*format == pfshost::Format::Odt || *format == pfshost::Format::Fodt) {
         std::cerr << "pfsconv: " << pfshost::kNoOdtMessage << "\n";

@@ -2,7 +2,17 @@
 
 #include <cctype>
 
-#include "charset_decoder.h"
+#include "codepage_source.h"
+
+// The WebAssembly build decodes from tables made at build time; every other
+// build asks the system's iconv.
+#ifdef PFSHOST_CODEPAGE_TABLES
+#define PFSHOST_LOAD_CODEPAGE TabledCodePage
+#elif defined(_WIN32)
+#define PFSHOST_LOAD_CODEPAGE WindowsCodePage   // the system's tables (windows/charset.cpp)
+#else
+#define PFSHOST_LOAD_CODEPAGE IconvCodePage
+#endif
 
 namespace pfshost {
 
@@ -24,6 +34,8 @@ constexpr const char* kDeleteGlyph = "\u2302";
 
 }  // namespace
 
+std::span<const char* const> CodePageCandidates() { return kCandidates; }
+
 std::string CanonicalCodePage(std::string_view name) {
     std::string up;
     for (char c : name) {
@@ -43,8 +55,9 @@ std::string CanonicalCodePage(std::string_view name) {
 
 std::vector<std::string> DosCodePages() {
     std::vector<std::string> names;
+    CodePageBytes bytes;
     for (const char* c : kCandidates) {
-        if (decoder::CanDecode(c)) names.emplace_back(c);
+        if (PFSHOST_LOAD_CODEPAGE(c, bytes)) names.emplace_back(c);
     }
     return names;
 }
@@ -55,9 +68,9 @@ bool CodePage::Open(std::string_view name, std::string& error) {
         error = "'" + std::string(name) + "' is not a DOS code page pfsconv knows; see --list-encodings";
         return false;
     }
-    std::string why;
-    if (!decoder::DecodeEveryByte(canonical.c_str(), table_, why)) {
-        error = "this system cannot decode " + canonical + " (" + why + "); see --list-encodings";
+    CodePageBytes bytes;
+    if (!PFSHOST_LOAD_CODEPAGE(canonical.c_str(), bytes)) {
+        error = "this system cannot decode " + canonical + " (iconv has no converter for it); see --list-encodings";
         return false;
     }
     for (int b = 0; b < 256; ++b) {
@@ -66,8 +79,10 @@ bool CodePage::Open(std::string_view name, std::string& error) {
             slot = kControlGlyphs[b];
         } else if (b == 0x7F) {
             slot = kDeleteGlyph;
-        } else if (slot.empty()) {
+        } else if (bytes[static_cast<std::size_t>(b)].empty()) {
             slot = "\xEF\xBF\xBD";
+        } else {
+            slot = std::move(bytes[static_cast<std::size_t>(b)]);
         }
     }
     name_ = canonical;

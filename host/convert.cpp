@@ -8,6 +8,7 @@
 #include "assembler.h"
 #include "charset.h"
 #include "identify.h"
+#include "lost_features.h"
 #include "messages.h"
 #include "module.h"
 #include "odt_writer.h"
@@ -63,6 +64,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     facts.fileName = shown;
     facts.kindName = r.kind->kindName;
     facts.typeId = r.kind->typeId;
+    facts.kind = r.kind->kind;
     facts.docType = r.kind->docType;
     facts.firstChoiceVersion = r.kind->firstChoiceVersion;
     facts.encoding = codePage.Name();
@@ -94,8 +96,11 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         paragraphs = writer.get();
     }
 
-    ParagraphAssembler assembler(codePage, *paragraphs, facts);
-    assembler.SetSpacingFromText(facts.docType == 4 || facts.docType == 5);
+    // What the format loses, learnt on the way.
+    FeatureScan features;
+    ScanningSink scanning(*paragraphs, features);
+    ParagraphAssembler assembler(codePage, scanning, facts);
+    assembler.SetSpacingFromText(IsProfessionalWrite(facts.kind));
     // The trace, whose tables take a while to make, only when it is written.
     std::optional<JsonTraceWriter> trace;
     std::optional<TeeSink> tee;
@@ -133,6 +138,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     }
     assembler.Finish();
     facts.callbacks = outcome.callbacks;
+    r.lost = features.Lost(format, options, facts);
     facts.truncated = !outcome.endsWithEndOfText;
     if (facts.truncated) {
         r.warnings.push_back(named + " looks truncated: its text does not end with the end-of-text byte "
@@ -197,6 +203,18 @@ ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::strin
     MemoryInput in(bytes);
     std::ostringstream unused;
     return ConvertSource(in, name, unused, options, &document);
+}
+
+ConvertResult ReadDocumentFile(const std::string& path, const ConvertOptions& options, Document& document) {
+    OpenedInput in = OpenInput(path);
+    if (!in.source) {
+        ConvertResult r;
+        r.status = in.notADocument ? Status::NotADocument : Status::InputError;
+        r.message = in.error;
+        return r;
+    }
+    std::ostringstream unused;
+    return ConvertSource(*in.source, path == "-" ? "standard input" : path, unused, options, &document);
 }
 
 }  // namespace pfshost

@@ -49,14 +49,21 @@ enum class Status {
 int ExitStatus(Status status);
 
 struct Identification {
-    int docType = 0;            // 1..6
-    int firstChoiceVersion = 0; // 2 or 3 for DocType 6
+    // The kind's family number (1..6) and First Choice version (2 or 3,
+    // else 0), as --identify --json, --info and the trace write them.
+    int docType = 0;
+    int firstChoiceVersion = 0;
+    Kind kind = Kind::PfsWriteA;
     std::uint16_t typeId = 0;   // the id handed to VwStreamOpen
     std::string kindName;       // "PFS: WRITE A", ...
 };
 
-// Identifies a document from its first bytes (652 are enough; fewer when
-// the file is shorter).  nullopt: none of the seven kinds.
+// The first bytes that identify a document: every signature and version
+// byte stands in them.
+inline constexpr std::size_t kIdentifyBytes = 652;
+
+// Identifies a document from its first bytes (kIdentifyBytes are enough;
+// fewer when the file is shorter).  nullopt: none of the seven kinds.
 std::optional<Identification> IdentifyBytes(std::span<const std::uint8_t> bytes);
 
 struct ConvertResult {
@@ -65,6 +72,7 @@ struct ConvertResult {
     std::vector<std::string> warnings;  // each names the file
     std::optional<Identification> kind; // set once identified
     DocumentFacts facts;                // set when converted
+    std::vector<std::string> lost;      // when converted: what the format could not keep ("bold", ...)
 
     bool Ok() const { return status == Status::Converted; }
 };
@@ -95,6 +103,8 @@ ConvertResult ConvertBytes(std::span<const std::uint8_t> bytes, const std::strin
                            std::ostream& out, const ConvertOptions& options);
 
 // Reads a whole document into the model (for writers that need it).
+// The file form opens path as ConvertFile does ("-" = standard input).
+ConvertResult ReadDocumentFile(const std::string& path, const ConvertOptions& options, Document& document);
 ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::string& name,
                            const ConvertOptions& options, Document& document);
 

@@ -22,6 +22,9 @@
  *   as none is freed or changed while another thread reads it; conversions
  *   on different threads run in parallel.
  * - Text (names, messages, kinds, converted text) is UTF-8.
+ * - An accessor handed NULL, or an index out of range, answers a neutral
+ *   value ("", 0 or NULL, as each says); pfshost_result_status(NULL)
+ *   answers PFSHOST_USAGE.
  * - The filter module libpfsfilter.so is loaded on first use, from the
  *   "module" option, else $PFSFILTER_MODULE, else beside this library (in
  *   the build tree the same folder, installed lib/pfsfilter/), else beside
@@ -56,6 +59,23 @@ enum {
  * Programs built against another major version are not compatible. */
 PFSHOST_API const char *pfshost_version(void);
 
+/* The canonical name ("text", "markdown", "html", "json", "odt", "fodt")
+ * and the file extension pfsconv gives outputs (".txt", ".md", ".html",
+ * ".jsonl", ".odt", ".fodt") of a format name that pfsconv -t takes (any
+ * case); NULL for another name.  The strings are static. */
+PFSHOST_API const char *pfshost_format_name(const char *name);
+PFSHOST_API const char *pfshost_format_extension(const char *name);
+
+/* The form in which pfsconv's messages show a file name (size bytes at
+ * name, any bytes): printable UTF-8 as it is; tab, newline, carriage
+ * return and ESC as \t \n \r \e; other control bytes, DEL, C1 controls
+ * and bytes that are no UTF-8 as \xHH; a backslash as \\.  For messages
+ * of the caller's own about the same files.  A NUL-terminated string the
+ * caller frees with pfshost_string_free; NULL when no memory could be had
+ * or name is NULL with a size. */
+PFSHOST_API char *pfshost_printable_name(const char *name, size_t size);
+PFSHOST_API void pfshost_string_free(char *string);
+
 /* ---- Options ------------------------------------------------------------ */
 
 typedef struct pfshost_options pfshost_options;   /* opaque */
@@ -76,8 +96,9 @@ PFSHOST_API void pfshost_options_free(pfshost_options *options);
  *   "commands"  "1" keeps embedded-command text, "0" leaves it out
  *   "module"    the path of libpfsfilter.so to load
  * Answers PFSHOST_OK, or PFSHOST_USAGE for an unknown name, a bad value or
- * a NULL argument; then the options are unchanged and
- * pfshost_options_message tells why, in pfsconv's words. */
+ * a NULL argument; then the options are unchanged and (unless options is
+ * NULL) pfshost_options_message tells why, in pfsconv's words.
+ * PFSHOST_IO_ERROR when memory ran out; the options are unchanged. */
 PFSHOST_API int pfshost_options_set(pfshost_options *options, const char *name, const char *value);
 
 /* Why the last pfshost_options_set on these options failed; "" after one
@@ -131,8 +152,9 @@ PFSHOST_API int pfshost_convert_file_to(const char *path, const pfshost_options 
 
 /* Reads a document into its model: header lines, footer lines and body
  * paragraphs, read with pfshost_result_paragraph_count and
- * pfshost_result_paragraph below.  Of the options only "encoding",
- * "commands" and "module" matter. */
+ * pfshost_result_paragraph below.  Of the options only "encoding" and
+ * "module" matter: the model holds embedded-command text and header and
+ * footer lines whatever "commands" and "headers" say. */
 PFSHOST_API int pfshost_read_bytes(const void *data, size_t size, const char *name,
                                    const pfshost_options *options, pfshost_result **out);
 PFSHOST_API int pfshost_read_file(const char *path, const pfshost_options *options, pfshost_result **out);

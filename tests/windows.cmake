@@ -11,7 +11,5 @@ add_subdirectory(${PFS_GOOGLETEST_SOURCES} ${CMAKE_BINARY_DIR}/googletest EXCLUD
 # (it defines GTest::gtest and GTest::gtest_main itself)
 link_libraries(-static -static-libgcc -static-libstdc++)
 
-# The areas whose tests exercise the module alone (module/filter's golden
-# trace needs OpenSSL, which is not cross-built; the trace comparison in
-# windows/ holds the DLLs to the Linux module instead).
-set(PFS_WINDOWS_TEST_AREAS header spine text1 text2 open robustness windows module io text)
+# The areas whose tests exercise the module alone, and the Windows checks.
+set(PFS_WINDOWS_TEST_AREAS module filter header io text windows)

@@ -22,12 +22,9 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   fi
   $sudo apt-get update -qq
 fi
-if ! bash tools/deps.sh cmake ninja-build binutils mingw-w64 \
-    g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
-    wine wine64 wine32:i386 libgtest-dev python3; then
-  echo "build-windows.sh: could not install the cross build's packages (see above)" >&2
-  exit 1
-fi
+PFS_APT_CALLER=build-windows.sh bash tools/apt-install.sh cmake ninja-build binutils mingw-w64 \
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
+  wine wine64 wine32:i386 libgtest-dev python3
 
 for width in 32 64; do
   case $width in

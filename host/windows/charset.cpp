@@ -5,7 +5,7 @@
 // undefined, code page 864's 0x25 is the Arabic percent sign, and code
 // page 858, where the system has no table for it, is 850 with the euro
 // sign at 0xD5.
-#include "charset_decoder.h"
+#include "codepage_source.h"
 
 #include <windows.h>
 
@@ -13,7 +13,7 @@
 
 #include "windows/wide.h"
 
-namespace pfshost::decoder {
+namespace pfshost {
 
 namespace {
 
@@ -49,21 +49,16 @@ std::string DecodeByte(UINT table, int b) {
 
 }  // namespace
 
-bool CanDecode(const char* codePage) { return IsValidCodePage(TableOf(Number(codePage))) != 0; }
-
-bool DecodeEveryByte(const char* codePage, std::array<std::string, 256>& utf8, std::string& why) {
-    const UINT number = Number(codePage);
+bool WindowsCodePage(const char* name, CodePageBytes& bytes) {
+    const UINT number = Number(name);
     const UINT table = TableOf(number);
-    if (!IsValidCodePage(table)) {
-        why = "Windows has no table for code page " + std::to_string(number);
-        return false;
-    }
-    for (int b = 0; b < 256; ++b) utf8[static_cast<std::size_t>(b)] = DecodeByte(table, b);
-    if (table != number) utf8[kEuroByte] = "\u20AC";
+    if (!IsValidCodePage(table)) return false;
+    for (int b = 0; b < 256; ++b) bytes[static_cast<std::size_t>(b)] = DecodeByte(table, b);
+    if (table != number) bytes[kEuroByte] = "\u20AC";
     for (const Correction& c : kCorrections) {
-        if (c.codePage == number) utf8[static_cast<std::size_t>(c.byte)] = c.utf8;
+        if (c.codePage == number) bytes[static_cast<std::size_t>(c.byte)] = c.utf8;
     }
     return true;
 }
 
-}  // namespace pfshost::decoder
+}  // namespace pfshost

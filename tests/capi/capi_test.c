@@ -163,6 +163,28 @@ static void test_options(void) {
     pfshost_options_free(o);
     pfshost_options_free(NULL);
     pfshost_result_free(NULL);
+
+    static const struct {
+        const char *given, *name, *extension;
+    } formats[] = {
+        {"txt", "text", ".txt"},     {"MD", "markdown", ".md"}, {"htm", "html", ".html"},
+        {"jsonl", "json", ".jsonl"}, {"odt", "odt", ".odt"},    {"fodt", "fodt", ".fodt"},
+    };
+    for (size_t i = 0; i < sizeof formats / sizeof formats[0]; ++i) {
+        CHECK(strcmp(pfshost_format_name(formats[i].given), formats[i].name) == 0, "%s", formats[i].given);
+        CHECK(strcmp(pfshost_format_extension(formats[i].given), formats[i].extension) == 0, "%s", formats[i].given);
+    }
+    CHECK(pfshost_format_name("pdf") == NULL && pfshost_format_extension(NULL) == NULL, "unknown format");
+
+    /* A name with a newline, an escape, a byte that is no UTF-8 and a NUL. */
+    static const char odd[] = "a\nb\033c\xff\\d\0e";
+    char *shown = pfshost_printable_name(odd, sizeof odd - 1);
+    CHECK(shown && strcmp(shown, "a\\nb\\ec\\xff\\\\d\\x00e") == 0, "%s", shown ? shown : "(null)");
+    pfshost_string_free(shown);
+    shown = pfshost_printable_name("Brief an Jörg.DOC", strlen("Brief an Jörg.DOC"));
+    CHECK(shown && strcmp(shown, "Brief an Jörg.DOC") == 0, "%s", shown ? shown : "(null)");
+    pfshost_string_free(shown);
+    CHECK(pfshost_printable_name(NULL, 3) == NULL, "NULL name");
 }
 
 typedef struct {

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "run.h"
-#include "support/docbuilder.h"
+#include "support/documents.h"
 
 namespace {
 
@@ -22,12 +22,7 @@ const std::string kLetter = kSamples + "/letter-write-a.pfs";
 
 std::string Bytes(const pfstest::Bytes& b) { return std::string(b.begin(), b.end()); }
 
-std::string Truncated() {
-    pfstest::WriteDoc d;
-    d.docType = 1;
-    d.body = pfstest::B("\rThe text goes on and on");
-    return Bytes(d.Build());
-}
+std::string Truncated() { return Bytes(pfstest::WriteDocument(1, pfstest::B("\rThe text goes on and on"))); }
 
 // Files a case may name: {dir} is replaced by the case's scratch folder.
 struct Case {
@@ -39,6 +34,7 @@ struct Case {
     std::string input = {};           // standard input
     std::map<std::string, std::optional<std::string>> env = {};
     std::function<void(const std::string& dir, const clitest::Outcome&)> check = {};
+    bool terminal = false;            // standard input a terminal instead of input
 };
 
 std::string Expand(std::string s, const std::string& dir) {
@@ -57,7 +53,7 @@ void RunCases(const std::vector<Case>& cases) {
         ::chmod((dir + "/keep.txt").c_str(), 0640);
         std::vector<std::string> args;
         for (const auto& a : c.args) args.push_back(Expand(a, dir));
-        const clitest::Outcome r = Run(args, c.input, c.env);
+        const clitest::Outcome r = Run(args, c.input, c.env, c.terminal);
         EXPECT_EQ(r.status, c.status) << "stderr: " << r.err;
         for (const auto& s : c.inOut) EXPECT_NE(r.out.find(Expand(s, dir)), std::string::npos) << "stdout: " << r.out;
         for (const auto& s : c.inErr) EXPECT_NE(r.err.find(Expand(s, dir)), std::string::npos) << "stderr: " << r.err;
@@ -77,9 +73,12 @@ void NothingWritten(const std::string& dir, const clitest::Outcome&) {
 TEST(Cli, UsageAndInformation) {
     RunCases({
         {"help", {"--help"}, 0, {"Usage: pfsconv", "Exit status:", "--fail-if-warnings", "\n  130  a batch was interrupted"}, {}},
+        {"help names every format name -t takes", {"--help"}, 0, {"text (or txt), markdown (md), html (htm), json",
+                                                                  "(jsonl), odt or fodt"}, {}},
         {"version", {"--version"}, 0, {"pfsconv 1.0.0", "module "}, {}},
         {"encodings", {"--list-encodings"}, 0, {"CP437  (default)", "CP850"}, {}},
-        {"no input", {}, 2, {}, {"no INPUT given", "--help"}},
+        {"no input, a terminal on standard input", {}, 2, {}, {"no INPUT given", "--help"}, {}, {}, {}, true},
+        {"no input, --info and a terminal", {"--info"}, 2, {}, {"--info needs at least one INPUT"}, {}, {}, {}, true},
         {"unknown option", {"--bogus"}, 2, {}, {"unknown option '--bogus'"}},
         {"unknown format", {"-t", "pdf", kLetter}, 2, {}, {"unknown output format 'pdf'"}},
         {"width not a number", {"-w", "wide", kLetter}, 2, {}, {"width 'wide'"}},
@@ -90,6 +89,45 @@ TEST(Cli, UsageAndInformation) {
          {}, {}, NothingWritten},
         {"unknown code page", {"-e", "latin1", kLetter}, 2, {}, {"'latin1' is not a DOS code page", "--list-encodings"}},
         {"two inputs", {kLetter, kLetter}, 2, {}, {"more than one INPUT"}},
+    });
+}
+
+// Without INPUT, standard input is read unless it is a terminal.
+TEST(Cli, StandardInputWithoutInput) {
+    const std::string letter = clitest::ReadFile(kLetter);
+    RunCases({
+        {"a document piped in", {}, 0, {"Harbor Office Supply Company"}, {}, letter},
+        {"to a format", {"-t", "html"}, 0, {"<title>standard input</title>"}, {}, letter},
+        {"identified", {"--identify"}, 0, {"-: PFS: WRITE A (type id 1012)"}, {}, letter},
+        {"its facts", {"--info"}, 0, {"\"kind\":\"PFS: WRITE A\""}, {}, letter},
+        {"nothing piped in", {}, 1, {}, {"standard input is empty"}},
+        {"no document piped in", {}, 1, {}, {"standard input is not a PFS:Write"}, "hello\n"},
+    });
+}
+
+// Options that would do nothing in the mode or for the format chosen.
+TEST(Cli, OptionsThatDoNothingAreRefused) {
+    RunCases({
+        {"-w with html", {"-t", "html", "-w", "72", kLetter}, 2, {}, {"-w wraps text only; html is not wrapped"}},
+        {"-w with an output named .md", {"-w", "60", kLetter, "-o", "{dir}/out.md"}, 2, {},
+         {"-w wraps text only; markdown"}, {}, {}, NothingWritten},
+        {"-w with a batch to odt", {"-w", "60", "--to", "odt", "--output-dir", "{dir}/out", kLetter}, 2, {},
+         {"-w wraps text only; odt"}},
+        {"--json without --identify", {"--json", kLetter}, 2, {}, {"--json goes with --identify", "-t json"}},
+        {"--no-headers with the trace", {"-t", "json", "--no-headers", kLetter}, 2, {},
+         {"--no-headers does nothing for the JSON trace"}},
+        {"--no-commands with the trace", {"--no-commands", kLetter, "-o", "{dir}/t.jsonl"}, 2, {},
+         {"--no-commands does nothing for the JSON trace"}},
+        {"--force without a batch", {"--force", kLetter}, 2, {}, {"--force applies to a batch only"}},
+        {"-j without a batch", {"-j", "4", kLetter}, 2, {}, {"-j applies to a batch only"}},
+        {"--timeout without a batch", {"--timeout", "3", kLetter}, 2, {}, {"--timeout applies to a batch only"}},
+        {"--report without a batch", {"--report", "{dir}/r.jsonl", kLetter}, 2, {}, {"--report applies to a batch"},
+         {}, {}, NothingWritten},
+        {"-t with --identify", {"--identify", "-t", "md", kLetter}, 2, {}, {"-t does nothing with --identify"}},
+        {"-o with --info", {"--info", kLetter, "-o", "{dir}/x"}, 2, {}, {"-o does nothing with --info"}},
+        {"-w 0 with html is the default", {"-t", "html", "-w", "0", kLetter}, 0, {"<!DOCTYPE html>"}, {}},
+        {"-w with text", {"-w", "40", kLetter}, 0, {"Harbor Office Supply Company"}, {}},
+        {"--no-headers with markdown", {"-t", "md", "--no-headers", kLetter}, 0, {"twelve desk lamps"}, {}},
     });
 }
 
@@ -270,6 +308,18 @@ TEST(Cli, ShowsHostileNamesInPrintableForm) {
         << json.out;
 }
 
+// What never ends is judged by its first bytes: refused as no document at
+// once, not read to 4 GiB and refused as too large.
+TEST(Cli, DevicesAreJudgedByTheirFirstBytes) {
+    const std::vector<std::string> commands[] = {{"/dev/zero"}, {"--info", "/dev/zero"}, {"--identify", "/dev/zero"}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args.front());
+        const clitest::Outcome r = clitest::Run(args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("/dev/zero is not a PFS:Write"), std::string::npos) << r.err;
+    }
+}
+
 TEST(Cli, RefusesInputsOver4GiB) {
     const std::string dir = clitest::ScratchDir();
     const std::string big = dir + "/huge.pfs";
@@ -281,27 +331,27 @@ TEST(Cli, RefusesInputsOver4GiB) {
     ::unlink(big.c_str());
 }
 
+// The module used never ends its read (the marker HANG!), so pfsconv is
+// sure to be converting, its temporary output made, when the signal comes.
 TEST(Cli, StoppedBySignalLeavesNothingHalfWritten) {
     const std::string dir = clitest::ScratchDir();
-    pfstest::WriteDoc d;
-    d.docType = 1;
-    d.body = pfstest::SampleWriteBody(1, 8u << 20);
-    clitest::WriteFile(dir + "/big.pfs", Bytes(d.Build()));
-    for (int sig : {SIGTERM, SIGINT}) {
+    clitest::WriteFile(dir + "/hangs.pfs",
+                       Bytes(pfstest::WriteDocument(1, pfstest::B("\rThis document says HANG! to the module.\r\x0e"))));
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(sig);
-        const int pid = clitest::Start({"-t", "json", dir + "/big.pfs", "-o", dir + "/big.jsonl"});
+        const int pid = clitest::Start(
+            {"--module", PFS_MISBEHAVING_MODULE, "-t", "json", dir + "/hangs.pfs", "-o", dir + "/hangs.jsonl"});
         ASSERT_GT(pid, 0);
-        // Wait for the temporary output to appear, then stop pfsconv.
+        // The temporary output appears once the conversion has begun; the
+        // conversion then never ends by itself.
         bool seen = false;
-        for (int i = 0; i < 2000 && !seen; ++i) {
+        while (!seen) {
             for (const auto& n : clitest::List(dir)) seen = seen || n.find(".pfsconv-") != std::string::npos;
             if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ::kill(pid, sig);
-        const int status = clitest::Wait(pid);
-        if (!seen) GTEST_SKIP() << "the conversion ended before its temporary output was seen";
-        EXPECT_EQ(status, 128 + sig);
-        EXPECT_EQ(clitest::List(dir), std::vector<std::string>{"big.pfs"});
+        EXPECT_EQ(clitest::Wait(pid), 128 + sig);
+        EXPECT_EQ(clitest::List(dir), std::vector<std::string>{"hangs.pfs"});
     }
 }
 

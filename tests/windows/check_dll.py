@@ -11,7 +11,7 @@ import re
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "spine"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "module", "filter"))
 from check_exports import EXPECTED  # noqa: E402  the interface's 21 names
 
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll"}

@@ -1,0 +1,213 @@
+#include "report.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "host/json_string.h"
+#include "host/printable.h"
+#include "host/utf8.h"
+
+namespace pfsconv {
+
+using pfshost::Hex;
+using pfshost::JsonString;
+using pfshost::ValidUtf8;
+
+namespace {
+
+struct DigestFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+std::string DigestHex(EVP_MD_CTX* context) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context, digest.data(), &length) != 1) return "";
+    return Hex(std::string_view(reinterpret_cast<const char*>(digest.data()), length));
+}
+
+bool EndsWithCsv(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string tail = path.substr(path.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return tail == ".csv";
+}
+
+// One CSV field, quoted when it holds a separator, a quote or a line end.
+std::string CsvField(std::string_view text) {
+    std::string clean;
+    if (ValidUtf8(text)) {
+        clean = text;
+    } else {
+        // Keep the replacement the JSON form uses, without its quotes.
+        const std::string json = JsonString(text);
+        clean = json.substr(1, json.size() - 2);
+    }
+    if (clean.find_first_of(",\"\r\n") == std::string::npos) return clean;
+    std::string out = "\"";
+    for (char c : clean) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string Join(const std::vector<std::string>& items, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += separator;
+        out += items[i];
+    }
+    return out;
+}
+
+std::string JsonArray(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += ',';
+        out += JsonString(items[i]);
+    }
+    out += ']';
+    return out;
+}
+
+std::string Seconds(double seconds) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3f", seconds);
+    return buffer;
+}
+
+// pathHex and outputHex are empty unless the name is not UTF-8, as in the
+// JSON form, where they appear only then.
+constexpr const char* kCsvColumns[] = {
+    "path", "pathHex", "size", "sha256", "kind", "typeId", "status", "message", "warnings",
+    "output", "outputHex", "outputSha256", "format", "lost", "seconds", "tool", "toolVersion",
+};
+
+// The name in hex when it is not UTF-8, else "".
+std::string HexUnlessUtf8(const std::string& name) { return ValidUtf8(name) ? std::string() : Hex(name); }
+
+}  // namespace
+
+std::string_view OutcomeName(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Converted: return "converted";
+        case Outcome::NotADocument: return "not-a-document";
+        case Outcome::NotAFile: return "not-a-file";
+        case Outcome::Exists: return "output-exists";
+        case Outcome::InputError: return "input-error";
+        case Outcome::OutputError: return "output-error";
+        case Outcome::ModuleError: return "module-error";
+        case Outcome::Timeout: return "timeout";
+        case Outcome::Crashed: return "crashed";
+        case Outcome::Interrupted: return "interrupted";
+        case Outcome::NotStarted: return "not-started";
+    }
+    return "unknown";
+}
+
+std::string_view ToolVersion() {
+#ifdef PFSCONV_VERSION
+    return PFSCONV_VERSION;
+#else
+    return "unknown";
+#endif
+}
+
+std::optional<std::string> Sha256File(int fd, std::uint64_t& size, std::string& error) {
+    std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
+        error = "the SHA-256 digest is not available from libcrypto";
+        return std::nullopt;
+    }
+    size = 0;
+    std::array<char, 1 << 16> buffer;
+    for (;;) {
+        const ssize_t got = read(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = std::string("cannot read it: ") + std::strerror(errno);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        size += static_cast<std::uint64_t>(got);
+        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(got)) != 1) {
+            error = "the SHA-256 digest failed in libcrypto";
+            return std::nullopt;
+        }
+    }
+    return DigestHex(context.get());
+}
+
+std::string Sha256Bytes(std::string_view bytes) {
+    std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
+        EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1) {
+        return "";
+    }
+    return DigestHex(context.get());
+}
+
+std::string RecordJson(const ReportRecord& r) {
+    std::string out = "{";
+    out += "\"path\":" + JsonString(r.path);
+    if (!ValidUtf8(r.path)) out += ",\"pathHex\":\"" + Hex(r.path) + "\"";
+    out += ",\"size\":" + std::to_string(r.size);
+    out += ",\"sha256\":" + (r.sha256.empty() ? std::string("null") : JsonString(r.sha256));
+    out += ",\"kind\":" + (r.kind.empty() ? std::string("null") : JsonString(r.kind));
+    out += ",\"typeId\":" + (r.typeId == 0 ? std::string("null") : std::to_string(r.typeId));
+    out += ",\"status\":" + JsonString(OutcomeName(r.outcome));
+    out += ",\"message\":" + (r.message.empty() ? std::string("null") : JsonString(r.message));
+    out += ",\"warnings\":" + JsonArray(r.warnings);
+    out += ",\"output\":" + (r.output.empty() ? std::string("null") : JsonString(r.output));
+    if (!r.output.empty() && !ValidUtf8(r.output)) out += ",\"outputHex\":\"" + Hex(r.output) + "\"";
+    out += ",\"outputSha256\":" + (r.outputSha256.empty() ? std::string("null") : JsonString(r.outputSha256));
+    out += ",\"format\":" + JsonString(r.format);
+    out += ",\"lost\":" + JsonArray(r.lost);
+    out += ",\"seconds\":" + Seconds(r.seconds);
+    out += ",\"tool\":\"pfsconv\",\"toolVersion\":" + JsonString(ToolVersion());
+    out += "}";
+    return out;
+}
+
+bool IsCsvReport(const std::string& path) { return EndsWithCsv(path); }
+
+std::string CsvHeader() {
+    std::string text;
+    for (std::size_t i = 0; i < std::size(kCsvColumns); ++i) {
+        if (i > 0) text += ',';
+        text += kCsvColumns[i];
+    }
+    return text;
+}
+
+std::string RecordCsv(const ReportRecord& r) {
+    const std::string fields[] = {
+        CsvField(r.path), HexUnlessUtf8(r.path), std::to_string(r.size), r.sha256, CsvField(r.kind),
+        r.typeId == 0 ? std::string() : std::to_string(r.typeId),
+        std::string(OutcomeName(r.outcome)), CsvField(r.message),
+        CsvField(Join(r.warnings, "; ")), CsvField(r.output), HexUnlessUtf8(r.output), r.outputSha256, r.format,
+        CsvField(Join(r.lost, "; ")), Seconds(r.seconds), "pfsconv", CsvField(ToolVersion()),
+    };
+    std::string text;
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        if (i > 0) text += ',';
+        text += fields[i];
+    }
+    return text;
+}
+
+}  // namespace pfsconv

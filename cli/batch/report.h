@@ -1,0 +1,67 @@
+// The conversion report of a batch: one record per input, as JSON Lines
+// or, when the report's name ends in .csv, as CSV; and the digests of
+// inputs and outputs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/convert.h"
+#include "host/document.h"
+
+namespace pfsconv {
+
+// What happened to one input.
+enum class Outcome {
+    Converted,      // output written
+    NotADocument,   // skipped: none of the seven kinds
+    NotAFile,       // skipped: a link, a device, a directory named in a list
+    Exists,         // skipped: the output exists and --force was not given
+    InputError,     // the input could not be read
+    OutputError,    // the output could not be written
+    ModuleError,    // the module could not be loaded
+    Timeout,        // the worker ran out of time and was stopped
+    Crashed,        // the worker died (signal, memory limit, abort)
+    Interrupted,    // the batch was stopped (SIGINT) while this one ran
+    NotStarted,     // the batch was stopped before this one was begun
+};
+
+std::string_view OutcomeName(Outcome outcome);   // "converted", "not-a-document", ...
+
+struct ReportRecord {
+    std::string path;               // the input as named (relative to the current directory)
+    std::uint64_t size = 0;
+    std::string sha256;             // hex; "" when the input could not be read
+    std::string kind;               // kind name; "" when not identified
+    std::uint16_t typeId = 0;       // 0 when not identified
+    Outcome outcome = Outcome::InputError;
+    std::string message;            // for every outcome but Converted: the cause
+    std::vector<std::string> warnings;
+    std::string output;             // the output written; "" when none
+    std::string outputSha256;
+    std::string format;             // "odt", ...
+    std::vector<std::string> lost;  // what the format could not keep of this document
+    double seconds = 0;             // wall time of the worker
+};
+
+// The version of pfsconv written into every record.
+std::string_view ToolVersion();
+
+// A report whose name ends in ".csv" (any case) is CSV, else JSON Lines.
+bool IsCsvReport(const std::string& path);
+// The JSON Lines form of one record, without the newline.
+std::string RecordJson(const ReportRecord& record);
+// The CSV header line and the CSV form of one record, without the line end.
+std::string CsvHeader();
+std::string RecordCsv(const ReportRecord& record);
+
+// SHA-256 of a whole file (read in pieces) or of bytes in memory, as
+// lower-case hex. The file form answers nullopt with a message on failure;
+// size receives the number of bytes hashed.
+std::optional<std::string> Sha256File(int fd, std::uint64_t& size, std::string& error);
+std::string Sha256Bytes(std::string_view bytes);
+
+}  // namespace pfsconv
