@@ -4,22 +4,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/option_values.h"
 #include "host/printable.h"
 
 namespace pfsconv {
 
 namespace {
-
-bool ParseInt(std::string_view text, long low, long high, long& value) {
-    if (text.empty() || text.size() > 18) return false;
-    const std::string s(text);
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || end != s.c_str() + s.size() || v < low || v > high) return false;
-    value = v;
-    return true;
-}
 
 bool ParseSeconds(std::string_view text, double& value) {
     if (text.empty() || text.size() > 30) return false;
@@ -98,19 +88,13 @@ bool ParseCommandLine(int argc, char** argv, CliOptions& o, std::string& error) 
             o.output = v;
         } else if (name == "-t" || name == "--to") {
             if (!value(v)) return false;
-            o.format = pfshost::ParseFormat(v);
-            if (!o.format) {
-                error = "unknown output format '" + v + "'; choose text, markdown, html, json, odt or fodt";
-                return false;
-            }
+            o.format = pfshost::ParseFormatValue(v, error);
+            if (!o.format) return false;
         } else if (name == "-w" || name == "--width") {
             if (!value(v)) return false;
-            long n = 0;
-            if (!ParseInt(v, 0, 10000, n)) {
-                error = "width '" + v + "' is not a number of columns from 0 to 10000 (0 means no wrapping)";
-                return false;
-            }
-            o.width = static_cast<int>(n);
+            const auto width = pfshost::ParseWidthValue(v, error);
+            if (!width) return false;
+            o.width = *width;
         } else if (name == "--no-headers") {
             bool set = false;
             if (!flag(set)) return false;
@@ -147,12 +131,12 @@ bool ParseCommandLine(int argc, char** argv, CliOptions& o, std::string& error) 
             if (!value(o.outputDir)) return false;
         } else if (name == "-j" || name == "--jobs") {
             if (!value(v)) return false;
-            long n = 0;
-            if (!ParseInt(v, 1, 1024, n)) {
-                error = "jobs '" + v + "' is not a number from 1 to 1024";
+            const auto jobs = pfshost::ParseWholeNumber(v, 1, 1024);
+            if (!jobs) {
+                error = "jobs '" + pfshost::PrintableName(v) + "' is not a number from 1 to 1024";
                 return false;
             }
-            o.jobs = static_cast<int>(n);
+            o.jobs = static_cast<int>(*jobs);
         } else if (name == "--timeout") {
             if (!value(v)) return false;
             if (!ParseSeconds(v, o.timeoutSeconds)) {

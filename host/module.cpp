@@ -33,6 +33,21 @@ std::string ProgramDir() {
     return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
 }
 
+// The folder of the file this code was loaded from: the shared host library,
+// or the program when the library is linked into it.
+constexpr char kAnchor = 0;   // an object of this file, to ask where it was loaded from
+
+std::string LibraryDir() {
+    Dl_info info {};
+    if (dladdr(&kAnchor, &info) == 0 || !info.dli_fname) return {};
+    char* real = ::realpath(info.dli_fname, nullptr);
+    if (!real) return {};
+    std::string file(real);
+    std::free(real);
+    const auto slash = file.rfind('/');
+    return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+}
+
 bool Exists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
@@ -111,6 +126,13 @@ std::map<std::string, std::shared_ptr<const Module>> gLoaded;
 
 std::vector<std::string> ModuleCandidates() {
     std::vector<std::string> places;
+    // Beside the shared host library first (build/lib/, or lib/pfsfilter/
+    // below an installed lib/), so that any program using it finds the module.
+    const std::string lib = LibraryDir();
+    if (!lib.empty() && lib != ProgramDir()) {
+        places.push_back(lib + "/libpfsfilter.so");
+        places.push_back(lib + "/pfsfilter/libpfsfilter.so");
+    }
     const std::string dir = ProgramDir();
     if (!dir.empty()) {
         places.push_back(dir + "/../lib/libpfsfilter.so");

@@ -1,0 +1,51 @@
+#!/bin/sh
+# The installed tree on its own: cmake --install into a fresh prefix, then
+# the example program built against it only, by pkg-config and by CMake,
+# converts a sample, and the installed pfsconv finds the installed module.
+# Arguments: build folder, source folder, C compiler, libdir (relative).
+set -eu
+build=$1 src=$2 cc=$3 libdir=$4
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+prefix=$tmp/prefix
+unset PFSFILTER_MODULE
+sample=$src/samples/letter-write-a.pfs
+expected=$src/tests/golden/letter-write-a.txt
+
+fail() { echo "install_test: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in "$libdir/libpfshost.so.1" include/pfshost/pfshost.h include/pfshost/convert.h \
+         include/pfshost/document.h "$libdir/pkgconfig/pfshost.pc" "$libdir/cmake/pfshost/pfshostConfig.cmake" \
+         "$libdir/pfsfilter/libpfsfilter.so" bin/pfsconv; do
+  [ -e "$prefix/$f" ] || fail "cmake --install did not install $f"
+done
+readelf -d "$prefix/$libdir/libpfshost.so.1" | grep -q 'SONAME.*\[libpfshost\.so\.1\]' ||
+  fail "the installed libpfshost has no SONAME libpfshost.so.1"
+
+# By pkg-config, with nothing of the source or build tree on the command line.
+flags=$(PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig pkg-config --cflags --libs pfshost) ||
+  fail "pkg-config does not find pfshost in $prefix"
+# shellcheck disable=SC2086  # the flags are a list of words
+"$cc" -std=c99 -Wall -Wextra -Werror -o "$tmp/by-pkg-config" "$src/docs/examples/pfshost_convert.c" $flags \
+  -Wl,-rpath,"$prefix/$libdir"
+"$tmp/by-pkg-config" "$sample" > "$tmp/pkg-config.txt" || fail "the example built by pkg-config failed"
+cmp "$tmp/pkg-config.txt" "$expected" || fail "the example built by pkg-config converted $sample differently"
+
+# By CMake's package.
+cmake -S "$src/docs/examples" -B "$tmp/example" -G Ninja -DCMAKE_C_COMPILER="$cc" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >/dev/null
+cmake --build "$tmp/example" >/dev/null
+"$tmp/example/pfshost_convert" "$sample" text > "$tmp/cmake.txt" || fail "the example built by CMake failed"
+cmp "$tmp/cmake.txt" "$expected" || fail "the example built by CMake converted $sample differently"
+status=0
+"$tmp/example/pfshost_convert" "$sample" pdf 2> "$tmp/err" || status=$?
+[ "$status" -eq 2 ] && grep -q "unknown output format 'pdf'" "$tmp/err" || fail "a bad format: status $status"
+
+# The installed pfsconv, with its libpfshost and module from the prefix.
+"$prefix/bin/pfsconv" "$sample" > "$tmp/pfsconv.txt" || fail "the installed pfsconv failed"
+cmp "$tmp/pfsconv.txt" "$expected" || fail "the installed pfsconv converted $sample differently"
+loaded=$(ldd "$prefix/bin/pfsconv" | sed -n 's/^.*libpfshost\.so\.1 => \(.*\) (0x.*$/\1/p')
+[ -n "$loaded" ] && [ "$(readlink -f "$loaded")" = "$(readlink -f "$prefix/$libdir/libpfshost.so.1")" ] ||
+  fail "the installed pfsconv loads ${loaded:-no libpfshost}, not the installed one"
+echo "install_test: the installed tree builds and converts by pkg-config and CMake"
