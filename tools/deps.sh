@@ -11,6 +11,7 @@ packages=(
   librevenge-dev libodfgen-dev libzip-dev libssl-dev libxml2-dev
   python3 libxml2-utils file parallel time
   libreoffice-writer-nogui chromium poppler-utils
+  python3-uno libreoffice-script-provider-python shared-mime-info libglib2.0-bin
 )
 
 missing=()
