@@ -386,6 +386,8 @@ std::vector<std::string> LostFeatures(const pfshost::Document& doc, pfshost::For
         case Format::Json:
         case Format::Odt:
         case Format::Fodt:
+        case Format::Pdf:
+        case Format::Docx:
             break;
     }
     return lost;

@@ -18,6 +18,7 @@
 #include "hostfile.h"
 #include "module.h"
 #include "odt_writer.h"
+#include "office.h"
 #include "printable.h"
 #include "stream.h"
 #include "writers.h"
@@ -36,7 +37,7 @@ constexpr FormatName_ kFormatNames[] = {
     {"text", Format::Text}, {"txt", Format::Text},       {"markdown", Format::Markdown},
     {"md", Format::Markdown}, {"html", Format::Html},    {"htm", Format::Html},
     {"json", Format::Json}, {"jsonl", Format::Json},     {"odt", Format::Odt},
-    {"fodt", Format::Fodt},
+    {"fodt", Format::Fodt}, {"pdf", Format::Pdf},         {"docx", Format::Docx},
 };
 
 std::string Lower(std::string_view s) {
@@ -124,7 +125,8 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     // With a model to fill nothing is written; ODT is written from the model.
     const bool modelOnly = model != nullptr;
     const Format format = options.format;
-    const bool odt = !modelOnly && (format == Format::Odt || format == Format::Fodt);
+    const bool office = !modelOnly && (format == Format::Pdf || format == Format::Docx);
+    const bool odt = !modelOnly && (format == Format::Odt || format == Format::Fodt || office);
     const bool json = !modelOnly && format == Format::Json;
     Document localModel;
     Document* doc = modelOnly ? model : odt ? &localModel : nullptr;
@@ -205,7 +207,19 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     try {
         if (trace) trace->Close(facts, r.warnings);
         paragraphs->End(facts);
-        if (odt) WriteOdt(*doc, out, format == Format::Fodt, options);
+        if (odt && !office) WriteOdt(*doc, out, format == Format::Fodt, options);
+        if (office) {
+            std::ostringstream package;
+            WriteOdt(*doc, package, false, options);
+            const OfficeOutcome converted = ConvertWithOffice(package.str(), format);
+            if (!converted.ok) {
+                r.status = Status::OutputError;
+                r.message = "cannot write " + std::string(FormatName(format)) + " for " + named + ": " +
+                            converted.error;
+                return r;
+            }
+            out.write(converted.bytes.data(), static_cast<std::streamsize>(converted.bytes.size()));
+        }
     } catch (const std::exception& e) {
         r.status = Status::OutputError;
         r.message = "cannot write " + std::string(FormatName(format)) + " for " + named + ": " + e.what();
@@ -257,6 +271,8 @@ std::string_view FormatName(Format f) {
     case Format::Json: return "json";
     case Format::Odt: return "odt";
     case Format::Fodt: return "fodt";
+    case Format::Pdf: return "pdf";
+    case Format::Docx: return "docx";
     }
     return "text";
 }
@@ -269,6 +285,8 @@ std::string_view FormatExtension(Format f) {
     case Format::Json: return ".jsonl";
     case Format::Odt: return ".odt";
     case Format::Fodt: return ".fodt";
+    case Format::Pdf: return ".pdf";
+    case Format::Docx: return ".docx";
     }
     return ".txt";
 }

@@ -69,7 +69,8 @@ PFSHOST_API void pfshost_options_free(pfshost_options *options);
 
 /* Sets one option by name, as pfsconv's command line would:
  *   "to"        any name pfsconv -t takes: text, txt, markdown, md, html,
- *               htm, json, jsonl, odt, fodt (any case)
+ *               htm, json, jsonl, odt, fodt, pdf, docx (any case; pdf
+ *               and docx run LibreOffice's soffice on the ODT)
  *   "encoding"  a DOS code page pfsconv -e takes (cp437, cp850, ...)
  *   "width"     text: wrap at this many columns, 0 to 10000 ("0" = no wrap)
  *   "headers"   "1" keeps header and footer lines, "0" leaves them out

@@ -138,7 +138,7 @@ static void test_options(void) {
     } cases[] = {
         {"to", "md", PFSHOST_OK, ""},
         {"to", "HTM", PFSHOST_OK, ""},
-        {"to", "pdf", PFSHOST_USAGE, "unknown output format 'pdf'"},
+        {"to", "rtf", PFSHOST_USAGE, "unknown output format 'rtf'"},
         {"encoding", "cp850", PFSHOST_OK, ""},
         {"encoding", "klingon", PFSHOST_USAGE, "klingon"},
         {"width", "72", PFSHOST_OK, ""},

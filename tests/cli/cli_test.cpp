@@ -81,7 +81,7 @@ TEST(Cli, UsageAndInformation) {
         {"encodings", {"--list-encodings"}, 0, {"CP437  (default)", "CP850"}, {}},
         {"no input", {}, 2, {}, {"no INPUT given", "--help"}},
         {"unknown option", {"--bogus"}, 2, {}, {"unknown option '--bogus'"}},
-        {"unknown format", {"-t", "pdf", kLetter}, 2, {}, {"unknown output format 'pdf'"}},
+        {"unknown format", {"-t", "rtf", kLetter}, 2, {}, {"unknown output format 'rtf'"}},
         {"width not a number", {"-w", "wide", kLetter}, 2, {}, {"width 'wide'"}},
         {"option value missing", {kLetter, "-o"}, 2, {}, {"option -o needs a value"}},
         {"flag with a value", {"--no-headers=yes", kLetter}, 2, {}, {"takes no value"}},

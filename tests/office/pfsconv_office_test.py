@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""pfsconv -t pdf and -t docx, written by the real LibreOffice from our ODT.
+
+For every sample:
+  - the PDF is PDF/A-2b (its XMP names part 2, conformance B), has at least
+    a page per page break and one more, and holds the body's words in order;
+  - the DOCX, converted back to text by LibreOffice, has the words of
+    `pfsconv --to text --no-headers`.
+And the output is delivered like every other format: an existing output is
+replaced, no temporary file stays beside it; without LibreOffice (no
+soffice on PATH) pfsconv fails with status 3, names the Debian package to
+install and leaves no output behind and an existing one untouched.
+Exit status 77 (skipped) when soffice or poppler-utils are missing, unless
+PFS_REQUIRE_LIBREOFFICE=1."""
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300, **kw)
+
+
+def words(text):
+    return text.lstrip("\ufeff").split()
+
+
+def is_subsequence(small, big):
+    it = iter(big)
+    return all(any(w == b for b in it) for w in small)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--pfsconv", required=True)
+    ap.add_argument("--samples", required=True)
+    args = ap.parse_args()
+    soffice = shutil.which("soffice")
+    for tool, package in ((soffice, "libreoffice-writer-nogui"), (shutil.which("pdfinfo"), "poppler-utils")):
+        if tool is None:
+            print("%s: the Debian package %s is not installed" % ("FAIL" if os.environ.get(
+                "PFS_REQUIRE_LIBREOFFICE") == "1" else "skipped", package))
+            return 1 if os.environ.get("PFS_REQUIRE_LIBREOFFICE") == "1" else SKIP
+
+    failures = []
+    samples = sorted(os.path.join(args.samples, n) for n in os.listdir(args.samples) if n.endswith(".pfs"))
+    with tempfile.TemporaryDirectory(prefix="pfs-office-") as work:
+        docx_dir = os.path.join(work, "docx")
+        os.makedirs(docx_dir)
+        for sample in samples:
+            stem = os.path.splitext(os.path.basename(sample))[0]
+            body = words(run([args.pfsconv, "--to", "text", "--no-headers", sample]).stdout.decode())
+            info = json.loads(run([args.pfsconv, "--info", sample]).stdout)
+            pdf = os.path.join(work, stem + ".pdf")
+            r = run([args.pfsconv, "-t", "pdf", sample, "-o", pdf])
+            if r.returncode != 0:
+                failures.append("%s: pfsconv -t pdf failed: %s" % (stem, r.stderr.decode(errors="replace")))
+                continue
+            with open(pdf, "rb") as f:
+                data = f.read()
+            if not data.startswith(b"%PDF-") or not re.search(rb"pdfaid:part>2<", data) \
+                    or not re.search(rb"pdfaid:conformance>B<", data):
+                failures.append("%s: the PDF is not PDF/A-2b" % stem)
+            pages = int(re.search(r"Pages:\s+(\d+)", run(["pdfinfo", pdf]).stdout.decode()).group(1))
+            breaks = info["pageBreaks"]
+            if pages < breaks + 1:
+                failures.append("%s: the PDF has %d pages for %d page breaks" % (stem, pages, breaks))
+            printed = words(run(["pdftotext", "-layout", pdf, "-"]).stdout.decode(errors="replace"))
+            if not is_subsequence(body, printed):
+                failures.append("%s: the PDF does not hold the body's words in order" % stem)
+            docx = os.path.join(docx_dir, stem + ".docx")
+            r = run([args.pfsconv, sample, "-o", docx])   # the format from the extension
+            if r.returncode != 0 or not open(docx, "rb").read(2) == b"PK":
+                failures.append("%s: pfsconv -o .docx failed: %s" % (stem, r.stderr.decode(errors="replace")))
+            print("ok %s: PDF/A-2b, %d pages" % (stem, pages))
+
+        # The DOCX files back to text, in one LibreOffice run.
+        back = os.path.join(work, "back")
+        run([soffice, "--headless", "--norestore", "-env:UserInstallation=file://" + os.path.join(work, "profile"),
+             "--convert-to", "txt:Text", "--outdir", back] + sorted(
+                 os.path.join(docx_dir, n) for n in os.listdir(docx_dir)))
+        for sample in samples:
+            stem = os.path.splitext(os.path.basename(sample))[0]
+            body = words(run([args.pfsconv, "--to", "text", "--no-headers", sample]).stdout.decode())
+            txt = os.path.join(back, stem + ".txt")
+            got = words(open(txt, encoding="utf-8", errors="replace").read()) if os.path.exists(txt) else None
+            if got != body:
+                failures.append("%s: the DOCX read back by LibreOffice has other words" % stem)
+
+        # Delivery: an existing output replaced, nothing left beside it.
+        out_dir = os.path.join(work, "deliver")
+        os.makedirs(out_dir)
+        target = os.path.join(out_dir, "letter.pdf")
+        with open(target, "wb") as f:
+            f.write(b"old")
+        if run([args.pfsconv, "-t", "pdf", samples[0], "-o", target]).returncode != 0 \
+                or open(target, "rb").read(5) != b"%PDF-" or os.listdir(out_dir) != ["letter.pdf"]:
+            failures.append("an existing PDF output was not replaced cleanly: %s" % os.listdir(out_dir))
+
+        # Without LibreOffice.
+        env = dict(os.environ, PATH=os.path.join(work, "empty-path"))
+        for fmt in ("pdf", "docx"):
+            fresh = os.path.join(out_dir, "missing." + fmt)
+            r = run([os.path.abspath(args.pfsconv), "-t", fmt, samples[0], "-o", fresh], env=env)
+            err = r.stderr.decode(errors="replace")
+            if r.returncode != 3 or "libreoffice-writer-nogui" not in err or os.path.basename(samples[0]) not in err:
+                failures.append("-t %s without LibreOffice: status %d, %r" % (fmt, r.returncode, err))
+            r = run([os.path.abspath(args.pfsconv), "-t", fmt, samples[0], "-o", target], env=env)
+            if r.returncode != 3 or open(target, "rb").read(5) != b"%PDF-":
+                failures.append("-t %s without LibreOffice touched the existing output" % fmt)
+        if sorted(os.listdir(out_dir)) != ["letter.pdf"]:
+            failures.append("without LibreOffice, files were left behind: %s" % os.listdir(out_dir))
+
+    for f in failures:
+        print("FAIL " + f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
