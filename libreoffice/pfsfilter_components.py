@@ -73,8 +73,25 @@ def log(message):
     print("pfsfilter: " + message, file=sys.stderr)
 
 
-class TypeDetection(unohelper.Base, XExtendedFilterDetection, XServiceInfo):
+class Service(unohelper.Base, XServiceInfo):
+    """XServiceInfo from the class's IMPLEMENTATION and SERVICES."""
+    IMPLEMENTATION = ""
+    SERVICES = ()
+
+    def getImplementationName(self):
+        return self.IMPLEMENTATION
+
+    def supportsService(self, name):
+        return name in self.SERVICES
+
+    def getSupportedServiceNames(self):
+        return self.SERVICES
+
+
+class TypeDetection(Service, XExtendedFilterDetection):
     """Answers the type of one of the seven kinds, or "" for any other file."""
+    IMPLEMENTATION = pfskinds.DETECTION_SERVICE
+    SERVICES = ("com.sun.star.document.ExtendedTypeDetection",)
 
     def __init__(self, ctx):
         self.ctx = ctx
@@ -100,18 +117,11 @@ class TypeDetection(unohelper.Base, XExtendedFilterDetection, XServiceInfo):
         result = host().identify(head, document_name(descriptor))
         return pfskinds.type_of_kind(result.kind) if result.status == pfshost_ctypes.OK else ""
 
-    def getImplementationName(self):
-        return pfskinds.DETECTION_SERVICE
 
-    def supportsService(self, name):
-        return name in self.getSupportedServiceNames()
-
-    def getSupportedServiceNames(self):
-        return ("com.sun.star.document.ExtendedTypeDetection",)
-
-
-class ImportFilter(unohelper.Base, XFilter, XImporter, XInitialization, XServiceInfo):
+class ImportFilter(Service, XFilter, XImporter, XInitialization):
     """Reads a document into the Writer document it is given."""
+    IMPLEMENTATION = pfskinds.IMPORT_SERVICE
+    SERVICES = ("com.sun.star.document.ImportFilter",)
 
     def __init__(self, ctx):
         self.ctx = ctx
@@ -160,18 +170,7 @@ class ImportFilter(unohelper.Base, XFilter, XImporter, XInitialization, XService
     def cancel(self):
         pass
 
-    def getImplementationName(self):
-        return pfskinds.IMPORT_SERVICE
-
-    def supportsService(self, name):
-        return name in self.getSupportedServiceNames()
-
-    def getSupportedServiceNames(self):
-        return ("com.sun.star.document.ImportFilter",)
-
 
 g_ImplementationHelper = unohelper.ImplementationHelper()
-g_ImplementationHelper.addImplementation(TypeDetection, pfskinds.DETECTION_SERVICE,
-                                         ("com.sun.star.document.ExtendedTypeDetection",))
-g_ImplementationHelper.addImplementation(ImportFilter, pfskinds.IMPORT_SERVICE,
-                                         ("com.sun.star.document.ImportFilter",))
+for _service in (TypeDetection, ImportFilter):
+    g_ImplementationHelper.addImplementation(_service, _service.IMPLEMENTATION, _service.SERVICES)

@@ -21,7 +21,9 @@ import subprocess
 import sys
 import tempfile
 
-SKIP = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "libreoffice"))
+import office_tools  # noqa: E402
+
 
 
 def run(cmd, **kw):
@@ -42,12 +44,10 @@ def main():
     ap.add_argument("--pfsconv", required=True)
     ap.add_argument("--samples", required=True)
     args = ap.parse_args()
+    status = office_tools.missing_tools_status(("soffice", "pdfinfo", "pdftotext"))
+    if status is not None:
+        return status
     soffice = shutil.which("soffice")
-    for tool, package in ((soffice, "libreoffice-writer-nogui"), (shutil.which("pdfinfo"), "poppler-utils")):
-        if tool is None:
-            print("%s: the Debian package %s is not installed" % ("FAIL" if os.environ.get(
-                "PFS_REQUIRE_LIBREOFFICE") == "1" else "skipped", package))
-            return 1 if os.environ.get("PFS_REQUIRE_LIBREOFFICE") == "1" else SKIP
 
     failures = []
     samples = sorted(os.path.join(args.samples, n) for n in os.listdir(args.samples) if n.endswith(".pfs"))
