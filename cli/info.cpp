@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "batch.h"
+#include "host/json_string.h"
 #include "host/printable.h"
-#include "report.h"
 
 namespace pfsconv {
+
+using pfshost::JsonString;
 
 namespace {
 
@@ -63,7 +65,7 @@ std::string Describe(const std::string& path, const pfshost::Document& doc,
     out += ",\"kind\":" + JsonString(f.kindName);
     out += ",\"typeId\":" + std::to_string(f.typeId);
     out += ",\"docType\":" + std::to_string(f.docType);
-    if (f.docType == 6) out += ",\"firstChoiceVersion\":" + std::to_string(f.firstChoiceVersion);
+    if (pfshost::IsFirstChoice(f.kind)) out += ",\"firstChoiceVersion\":" + std::to_string(f.firstChoiceVersion);
     out += ",\"encoding\":" + JsonString(f.encoding);
     out += ",\"margins\":{\"left\":" + std::to_string(f.leftMargin) + ",\"right\":" + std::to_string(f.rightMargin) +
            ",\"leftColumn\":" + Columns(f.leftMargin) + ",\"rightColumn\":" + Columns(f.rightMargin) +

@@ -8,8 +8,8 @@
 #include "batch.h"
 #include "host/charset.h"
 #include "host/convert.h"
+#include "host/json_string.h"
 #include "host/printable.h"
-#include "host/writers.h"
 #include "options.h"
 
 #ifndef PFSCONV_VERSION
@@ -72,7 +72,7 @@ int Identify(const CliOptions& o) {
                 std::cout << "{\"file\":" << pfshost::JsonString(input) << ",\"kind\":"
                           << pfshost::JsonString(r.kind->kindName) << ",\"typeId\":" << r.kind->typeId
                           << ",\"docType\":" << r.kind->docType;
-                if (r.kind->docType == 6) std::cout << ",\"firstChoiceVersion\":" << r.kind->firstChoiceVersion;
+                if (pfshost::IsFirstChoice(r.kind->kind)) std::cout << ",\"firstChoiceVersion\":" << r.kind->firstChoiceVersion;
                 std::cout << "}\n";
             } else {
                 std::cout << shown << ": " << r.kind->kindName << " (type id " << r.kind->typeId << ")\n";

@@ -9,7 +9,6 @@ namespace {
 constexpr std::uint16_t kTab = 0x09;
 constexpr std::uint16_t kStar = 0x2A;
 constexpr std::uint16_t kSpace = 0x20;
-constexpr std::uint16_t kPageBreak = 4;
 
 }  // namespace
 
@@ -102,7 +101,7 @@ void ParagraphAssembler::PutTypedChar(std::uint16_t ch, std::uint16_t) {
 }
 
 void ParagraphAssembler::PutSpecial(std::uint16_t code, std::uint16_t) {
-    if (code == kPageBreak) {
+    if (code == SO_SPECIAL_PAGE_BREAK) {
         ++facts_.pageBreaks;
         Append(RunKind::PageBreak, {});
     }
@@ -110,13 +109,13 @@ void ParagraphAssembler::PutSpecial(std::uint16_t code, std::uint16_t) {
 
 void ParagraphAssembler::PutCharAttr(std::uint16_t attr, std::uint16_t state) {
     CloseTextRun();
-    const bool on = state != 0;
+    const bool on = state != SO_ATTR_OFF;
     switch (attr) {
-    case 2: attrs_.bold = on; break;
-    case 3: attrs_.italic = on; break;
-    case 4: attrs_.underline = on; break;
-    case 10: attrs_.subscript = on; break;
-    case 11: attrs_.superscript = on; break;
+    case SO_ATTR_BOLD: attrs_.bold = on; break;
+    case SO_ATTR_ITALIC: attrs_.italic = on; break;
+    case SO_ATTR_UNDERLINE: attrs_.underline = on; break;
+    case SO_ATTR_SUBSCRIPT: attrs_.subscript = on; break;
+    case SO_ATTR_SUPERSCRIPT: attrs_.superscript = on; break;
     default: break;
     }
 }
@@ -127,7 +126,7 @@ void ParagraphAssembler::PutCharSize(std::uint16_t size) {
 }
 
 void ParagraphAssembler::PutParaAlign(std::uint16_t align) {
-    current_.align = align == 2 ? Align::Right : align == 3 ? Align::Centre : Align::Left;
+    current_.align = align == SO_ALIGN_RIGHT ? Align::Right : align == SO_ALIGN_CENTRE ? Align::Centre : Align::Left;
 }
 
 void ParagraphAssembler::PutParaIndents(std::int32_t left, std::int32_t right, std::int32_t firstLine) {
@@ -143,8 +142,8 @@ void ParagraphAssembler::EndTabs() { current_.tabs = pendingTabs_; }
 void ParagraphAssembler::PutTabStop(const TabStopRec& stop) {
     TabStop t;
     t.position = stop.position;
-    t.kind = stop.kind == 4 ? TabKind::Decimal : TabKind::Ordinary;
-    t.alignChar = t.kind == TabKind::Decimal ? static_cast<char32_t>(stop.alignChar ? stop.alignChar : '.') : 0;
+    t.kind = stop.kind == SO_TAB_DECIMAL ? TabKind::Decimal : TabKind::Ordinary;
+    t.alignChar = t.kind == TabKind::Decimal ? static_cast<char32_t>(stop.alignChar != SO_TAB_ALIGN_NONE ? stop.alignChar : SO_TAB_ALIGN_DECIMAL) : 0;
     pendingTabs_.push_back(t);
 }
 
@@ -159,7 +158,7 @@ void ParagraphAssembler::PutMargins(std::int32_t left, std::int32_t right) {
 }
 
 void ParagraphAssembler::PutHdrFtrKind(std::uint16_t kind, std::uint16_t) {
-    block_ = kind == 2 ? Block::Footer : Block::Header;
+    block_ = kind == SO_HDRFTR_FOOTER ? Block::Footer : Block::Header;
 }
 
 void ParagraphAssembler::Emit() {

@@ -29,7 +29,7 @@ public:
 
     // Which line spacing a paragraph takes.  Most kinds send a line's
     // spacing at its end, before the break, so the spacing in force at the
-    // break counts.  Professional Write (DocTypes 4 and 5) sends it when a
+    // break counts.  Professional Write (1 and 2) sends it when a
     // line opens, and the byte that closes a paragraph's last line already
     // announces the next line's spacing: there the spacing in force at the
     // paragraph's last character counts.

@@ -225,6 +225,16 @@ extern "C" {
 
 const char* pfshost_version(void) { return PFSHOST_VERSION; }
 
+const char* pfshost_format_name(const char* name) {
+    const auto format = name ? pfshost::ParseFormat(name) : std::nullopt;
+    return format ? pfshost::FormatName(*format).data() : nullptr;   // literals, NUL-terminated
+}
+
+const char* pfshost_format_extension(const char* name) {
+    const auto format = name ? pfshost::ParseFormat(name) : std::nullopt;
+    return format ? pfshost::FormatExtension(*format).data() : nullptr;
+}
+
 pfshost_options* pfshost_options_new(void) { return new (std::nothrow) pfshost_options; }
 
 void pfshost_options_free(pfshost_options* options) { delete options; }

@@ -51,8 +51,11 @@ enum class Status {
 int ExitStatus(Status status);
 
 struct Identification {
-    int docType = 0;            // 1..6
-    int firstChoiceVersion = 0; // 2 or 3 for DocType 6
+    // The kind's family number (1..6) and First Choice version (2 or 3,
+    // else 0), as --identify --json, --info and the trace write them.
+    int docType = 0;
+    int firstChoiceVersion = 0;
+    Kind kind = Kind::PfsWriteA;
     std::uint16_t typeId = 0;   // the id handed to VwStreamOpen
     std::string kindName;       // "PFS: WRITE A", ...
 };

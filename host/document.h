@@ -22,12 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "pfsfilter/pfsfilter.h"
+
 namespace pfshost {
 
-inline constexpr std::int32_t kTwipsPerColumn = 144;
-inline constexpr std::int32_t kSingleSpacing = 240;
-inline constexpr std::int32_t kDoubleSpacing = 480;
-inline constexpr int kDefaultCharSize = 24;   // half points
+inline constexpr std::int32_t kTwipsPerColumn = SO_COLUMN_WIDTH;
+inline constexpr std::int32_t kSingleSpacing = SO_LINE_SPACING_SINGLE;
+inline constexpr std::int32_t kDoubleSpacing = SO_LINE_SPACING_DOUBLE;
+inline constexpr int kDefaultCharSize = SO_CHAR_SIZE_DEFAULT;   // half points
 
 enum class Align { Left, Right, Centre };
 
@@ -87,13 +89,33 @@ struct Paragraph {
 
 enum class Block { Body, Header, Footer };
 
+// The seven kinds of document the host tells apart.
+enum class Kind {
+    PfsWriteA,
+    PfsWriteB,
+    IbmWritingAssistant,
+    ProfessionalWrite1,
+    ProfessionalWrite2,
+    FirstChoice2,
+    FirstChoice3,
+};
+
+inline bool IsFirstChoice(Kind kind) { return kind == Kind::FirstChoice2 || kind == Kind::FirstChoice3; }
+// Professional Write sends a paragraph's spacing as it stands in the text.
+inline bool IsProfessionalWrite(Kind kind) {
+    return kind == Kind::ProfessionalWrite1 || kind == Kind::ProfessionalWrite2;
+}
+
 // What the host knows about the document besides its content.
 struct DocumentFacts {
     std::string fileName;       // base name of the input ("-" for standard input)
     std::string kindName;       // the kind's name as the module gave it (FilterInfo)
     std::uint16_t typeId = 0;   // 1012..1017, 1058
-    int docType = 0;            // 1..6 as identified from the bytes
-    int firstChoiceVersion = 0; // 2 or 3 for DocType 6, else 0
+    Kind kind = Kind::PfsWriteA;
+    // The kind's family number (1..6) and First Choice version (2 or 3,
+    // else 0), as --identify --json, --info and the trace write them.
+    int docType = 0;
+    int firstChoiceVersion = 0;
     std::string encoding;       // code page the characters were decoded from
     std::uint64_t fileSize = 0;
     std::int32_t leftMargin = 0;    // margins first in force, twips

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "messages.h"
 #include "printable.h"
 
 namespace pfshost {
@@ -98,15 +99,6 @@ std::int64_t FileInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t c
     return static_cast<std::int64_t>(done);
 }
 
-namespace {
-
-std::string TooLarge(const std::string& name) {
-    return PrintableName(name) + " is larger than 4 GiB; documents of these kinds are far smaller, so this is not "
-                  "one of them (positions in the module are 32-bit)";
-}
-
-}  // namespace
-
 OpenedInput OpenInput(const std::string& path) {
     OpenedInput r;
     if (path == "-") {
@@ -122,7 +114,7 @@ OpenedInput OpenInput(const std::string& path) {
             }
             if (n == 0) break;
             if (bytes.size() + static_cast<std::size_t>(n) > kMaxInputSize) {
-                r.error = TooLarge("standard input");
+                r.error = TooLargeMessage("standard input");
                 return r;
             }
             bytes.insert(bytes.end(), buf, buf + n);
@@ -172,7 +164,7 @@ OpenedInput OpenInput(const std::string& path) {
             }
             if (n == 0) break;
             if (bytes.size() + static_cast<std::size_t>(n) > kMaxInputSize) {
-                r.error = TooLarge(path);
+                r.error = TooLargeMessage(path);
                 ::close(fd);
                 return r;
             }
@@ -189,12 +181,12 @@ OpenedInput OpenInput(const std::string& path) {
     }
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > kMaxInputSize) {
-        r.error = TooLarge(path);
+        r.error = TooLargeMessage(path);
         ::close(fd);
         return r;
     }
     if (size == 0) {
-        r.error = shown + " is empty (0 bytes); it is not a document";
+        r.error = EmptyMessage(path);
         r.notADocument = true;
         ::close(fd);
         return r;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layout.h"
+#include "utf8.h"
 #include "writers.h"
 
 namespace pfshost {

@@ -4,35 +4,11 @@
 #include <charconv>
 #include <ostream>
 
+#include "json_string.h"
 #include "layout.h"
 #include "writers.h"
 
 namespace pfshost {
-
-std::string JsonString(std::string_view text) {
-    const std::string s = WellFormedUtf8(text);
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\f': out += "\\f"; break;
-        case '\b': out += "\\b"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
 
 namespace {
 
@@ -59,11 +35,11 @@ const char* CallbackName(int id) {
 
 const char* AttrName(std::uint16_t code) {
     switch (code) {
-    case 2: return "bold";
-    case 3: return "italic";
-    case 4: return "underline";
-    case 10: return "subscript";
-    case 11: return "superscript";
+    case SO_ATTR_BOLD: return "bold";
+    case SO_ATTR_ITALIC: return "italic";
+    case SO_ATTR_UNDERLINE: return "underline";
+    case SO_ATTR_SUBSCRIPT: return "subscript";
+    case SO_ATTR_SUPERSCRIPT: return "superscript";
     default: return nullptr;
     }
 }
@@ -86,12 +62,12 @@ JsonTraceWriter::JsonTraceWriter(std::ostream& out, const CodePage& codePage, co
         const std::string text = JsonString(codePage_.Utf8(static_cast<std::uint16_t>(c)));
         charRecord_[c] = "{\"cb\":\"SoPutChar\",\"ch\":" + std::to_string(c) + ",\"text\":" + text + "}\n";
         typedCharRecord_[c] =
-            "{\"cb\":\"SoPutTypedChar\",\"ch\":" + std::to_string(c) + ",\"class\":7,\"text\":" + text + "}\n";
+            "{\"cb\":\"SoPutTypedChar\",\"ch\":" + std::to_string(c) + ",\"class\":" + std::to_string(SO_CHAR_CLASS_TYPED) + ",\"text\":" + text + "}\n";
     }
     // The records of the attributes going on and off, written once the
     // general way.
     for (std::uint16_t attr = 0; attr < kAttrRecords; ++attr) {
-        for (std::uint16_t state = 0; state <= 1; ++state) {
+        for (std::uint16_t state = SO_ATTR_OFF; state <= SO_ATTR_ON; ++state) {
             WriteCharAttr(attr, state);
             attrRecord_[attr][state].swap(buf_);
         }
@@ -130,7 +106,7 @@ void JsonTraceWriter::Open(const DocumentFacts& f, const FilterInfo& info) {
     Field("typeId", f.typeId);
     buf_ += ",\"kind\":" + JsonString(f.kindName);
     Field("docType", f.docType);
-    if (f.docType == 6) Field("firstChoiceVersion", f.firstChoiceVersion);
+    if (IsFirstChoice(f.kind)) Field("firstChoiceVersion", f.firstChoiceVersion);
     buf_ += ",\"encoding\":" + JsonString(f.encoding) + ",\"filterInfo\":{\"infoWord1\":";
     Num(info.infoWord1);
     Field("infoWord2", info.infoWord2);
@@ -187,7 +163,7 @@ void JsonTraceWriter::PutChar(std::uint16_t ch) {
 }
 
 void JsonTraceWriter::PutTypedChar(std::uint16_t ch, std::uint16_t charClass) {
-    if (ch <= 0xFF && charClass == 7) {
+    if (ch <= 0xFF && charClass == SO_CHAR_CLASS_TYPED) {
         ++counts_[SO_ID_PUTTYPEDCHAR];
         ++total_;
         buf_ += typedCharRecord_[ch];
@@ -205,7 +181,7 @@ void JsonTraceWriter::PutSpecial(std::uint16_t code, std::uint16_t zero) {
     Count(SO_ID_PUTSPECIAL);
     Field("code", code);
     Field("zero", zero);
-    if (code == 4) buf_ += ",\"meaning\":\"page-break\"";
+    if (code == SO_SPECIAL_PAGE_BREAK) buf_ += ",\"meaning\":\"page-break\"";
     End();
 }
 
@@ -241,7 +217,7 @@ void JsonTraceWriter::PutCharSize(std::uint16_t size) {
 void JsonTraceWriter::PutParaAlign(std::uint16_t align) {
     Count(SO_ID_PUTPARAALIGN);
     Field("align", align);
-    const char* n = align == 1 ? "left" : align == 2 ? "right" : align == 3 ? "centre" : nullptr;
+    const char* n = align == SO_ALIGN_LEFT ? "left" : align == SO_ALIGN_RIGHT ? "right" : align == SO_ALIGN_CENTRE ? "centre" : nullptr;
     if (n) {
         buf_ += ",\"meaning\":\"";
         buf_ += n;
@@ -288,7 +264,8 @@ void JsonTraceWriter::PutHdrFtrKind(std::uint16_t kind, std::uint16_t three) {
     Count(SO_ID_PUTHDRFTRKIND);
     Field("kind", kind);
     Field("three", three);
-    if (kind == 1 || kind == 2) buf_ += kind == 1 ? ",\"meaning\":\"header\"" : ",\"meaning\":\"footer\"";
+    if (kind == SO_HDRFTR_HEADER || kind == SO_HDRFTR_FOOTER)
+        buf_ += kind == SO_HDRFTR_HEADER ? ",\"meaning\":\"header\"" : ",\"meaning\":\"footer\"";
     End();
 }
 

@@ -36,42 +36,6 @@ std::size_t Columns(std::string_view utf8) {
     return n;
 }
 
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) return 1;
-    std::size_t need = 0;
-    char32_t value = 0, least = 0;
-    if ((lead & 0xE0) == 0xC0) { need = 1; value = lead & 0x1F; least = 0x80; }
-    else if ((lead & 0xF0) == 0xE0) { need = 2; value = lead & 0x0F; least = 0x800; }
-    else if ((lead & 0xF8) == 0xF0) { need = 3; value = lead & 0x07; least = 0x10000; }
-    else return 0;
-    if (need >= text.size() - at) return 0;
-    for (std::size_t k = 1; k <= need; ++k) {
-        const auto next = static_cast<unsigned char>(text[at + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    return need + 1;
-}
-
-std::string WellFormedUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t n = Utf8SequenceLength(text, i);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(text, i, n);
-            i += n;
-        }
-    }
-    return out;
-}
-
 std::string TextUntilTab(const std::vector<const Run*>& runs, std::size_t from) {
     std::string text;
     for (std::size_t i = from; i < runs.size() && runs[i]->kind != RunKind::Tab; ++i) text += runs[i]->text;

@@ -29,14 +29,6 @@ bool ShowsAnything(const Paragraph& p, bool keepCommands);
 // Characters (code points) in UTF-8 text.
 std::size_t Columns(std::string_view utf8);
 
-// The length of the well-formed UTF-8 sequence that starts at text[at]
-// (1 for an ASCII byte), or 0 when the byte there begins none.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
-
-// Text as well-formed UTF-8: every byte that begins no well-formed sequence
-// becomes U+FFFD.  File names may hold any bytes; outputs are UTF-8.
-std::string WellFormedUtf8(std::string_view text);
-
 // Columns a tab advances when it stands at text column `column` of a line
 // (column 0 is the left margin): to the first tab stop right of it, else to
 // the next half inch.  At a decimal stop the text that follows (up to the

@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "utf8.h"
+
 namespace pfshost {
 namespace {
 
@@ -50,25 +52,6 @@ std::int64_t OnPage(std::int64_t twips) { return std::clamp<std::int64_t>(twips,
 // ---------------------------------------------------------------------------
 // XML serialisation of one stream of the generator.
 
-// Appends code point cp as UTF-8.
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // XML 1.0 allows neither most C0 controls nor surrogates nor U+FFFE/FFFF.
 bool AllowedInXml(char32_t cp) {
     if (cp == 0x09 || cp == 0x0A || cp == 0x0D) return true;
@@ -85,28 +68,11 @@ template <typename Sink>
 void ForEachCodePoint(std::string_view text, Sink sink) {
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
         char32_t cp = 0xFFFD;
-        std::size_t length = 1;
-        if (lead < 0x80) {
-            cp = lead;
-        } else {
-            std::size_t need = 0;
-            char32_t value = 0;
-            char32_t least = 0;
-            if ((lead & 0xE0) == 0xC0) { need = 1; value = lead & 0x1F; least = 0x80; }
-            else if ((lead & 0xF0) == 0xE0) { need = 2; value = lead & 0x0F; least = 0x800; }
-            else if ((lead & 0xF8) == 0xF0) { need = 3; value = lead & 0x07; least = 0x10000; }
-            bool good = need > 0 && need < text.size() - i;
-            for (std::size_t k = 1; good && k <= need; ++k) {
-                const auto next = static_cast<unsigned char>(text[i + k]);
-                if ((next & 0xC0) != 0x80) { good = false; break; }
-                value = (value << 6) | (next & 0x3F);
-            }
-            if (good && value >= least) {
-                cp = value;
-                length = need + 1;
-            }
+        std::size_t length = DecodeUtf8Form(text, i, cp);
+        if (length == 0) {
+            cp = 0xFFFD;
+            length = 1;
         }
         if (!AllowedInXml(cp)) cp = 0xFFFD;
         sink(cp);

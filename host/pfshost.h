@@ -56,6 +56,13 @@ enum {
  * Programs built against another major version are not compatible. */
 PFSHOST_API const char *pfshost_version(void);
 
+/* The canonical name ("text", "markdown", "html", "json", "odt", "fodt",
+ * "pdf", "docx") and the file extension pfsconv gives outputs (".txt",
+ * ".md", ".html", ".jsonl", ".odt", ".fodt", ".pdf", ".docx") of a format
+ * name that pfsconv -t takes (any case); NULL for another name.  The strings are static. */
+PFSHOST_API const char *pfshost_format_name(const char *name);
+PFSHOST_API const char *pfshost_format_extension(const char *name);
+
 /* ---- Options ------------------------------------------------------------ */
 
 typedef struct pfshost_options pfshost_options;   /* opaque */
@@ -132,8 +139,9 @@ PFSHOST_API int pfshost_convert_file_to(const char *path, const pfshost_options 
 
 /* Reads a document into its model: header lines, footer lines and body
  * paragraphs, read with pfshost_result_paragraph_count and
- * pfshost_result_paragraph below.  Of the options only "encoding",
- * "commands" and "module" matter. */
+ * pfshost_result_paragraph below.  Of the options only "encoding" and
+ * "module" matter: the model holds embedded-command text and header and
+ * footer lines whatever "commands" and "headers" say. */
 PFSHOST_API int pfshost_read_bytes(const void *data, size_t size, const char *name,
                                    const pfshost_options *options, pfshost_result **out);
 PFSHOST_API int pfshost_read_file(const char *path, const pfshost_options *options, pfshost_result **out);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "utf8.h"
+
 namespace pfshost {
 
 namespace {
@@ -9,33 +11,6 @@ namespace {
 constexpr std::uint8_t kTab = 0x09, kNewline = 0x0A, kReturn = 0x0D, kEscape = 0x1B;
 constexpr std::uint8_t kDelete = 0x7F;
 constexpr char32_t kFirstC1 = 0x80, kLastC1 = 0x9F;
-
-// The length of the well-formed UTF-8 sequence at text[i] of two bytes or
-// more and its code point; 0 when the bytes there are no such sequence
-// (a lone continuation byte, an overlong form, a surrogate, past U+10FFFF,
-// or cut short).
-std::size_t Sequence(std::string_view text, std::size_t i, char32_t& cp) {
-    const auto at = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
-    const std::uint8_t lead = at(i);
-    std::size_t length = 0;
-    char32_t min = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, cp = lead & 0x1Fu, min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, cp = lead & 0x0Fu, min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, cp = lead & 0x07u, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - i < length) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((at(i + k) & 0xC0u) != 0x80u) return 0;
-        cp = (cp << 6) | (at(i + k) & 0x3Fu);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
-}
 
 void PutHex(std::string& out, std::uint8_t byte) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -59,7 +34,7 @@ std::string PrintableName(std::string_view name) {
             continue;
         }
         char32_t cp = 0;
-        const std::size_t length = byte >= 0x80 ? Sequence(name, i, cp) : 0;
+        const std::size_t length = byte >= 0x80 ? DecodeUtf8(name, i, cp) : 0;
         if (length > 0 && (cp < kFirstC1 || cp > kLastC1)) {
             out.append(name.substr(i, length));
             i += length;

@@ -68,9 +68,6 @@ private:
     std::uint64_t total_ = 0;
 };
 
-// JSON string literal of UTF-8 text (quotes included); bytes that are no
-// well-formed UTF-8 (a file name's) become U+FFFD.
-std::string JsonString(std::string_view text);
 // HTML text with & < > " escaped.
 std::string HtmlEscape(std::string_view utf8);
 

@@ -16,7 +16,7 @@ asan=${build}-asan
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-if ! bash tools/deps.sh; then
+if ! bash tools/deps.sh test; then
   echo "test.sh: could not install the packages the build needs (tools/deps.sh failed above); install them and run again" >&2
   exit 1
 fi
@@ -57,12 +57,13 @@ build_and_test() {
   run_ctest "$label" "$dir" $testenv
 }
 
+# Tests on whatever an earlier tools/run.sh left in the build folder's cache.
 # The LibreOffice tests (ctest -L libreoffice) fail here, instead of being
 # skipped, when LibreOffice is missing: deps.sh has installed it.
-build_and_test ordinary "$build" "PFS_REQUIRE_LIBREOFFICE=1" -- -DPFS_WERROR=ON
+build_and_test ordinary "$build" "PFS_REQUIRE_LIBREOFFICE=1" -- -DPFS_WERROR=ON -DPFS_BUILD_TESTS=ON -DPFS_BUILD_BENCH=ON
 CC=clang CXX=clang++ build_and_test sanitized "$asan" \
   "ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" -- \
-  -DPFS_WERROR=ON -DPFS_SANITIZE=ON -DPFS_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+  -DPFS_WERROR=ON -DPFS_SANITIZE=ON -DPFS_BUILD_TESTS=ON -DPFS_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 
 if [ -f tools/fuzz.sh ]; then
   echo "== fuzz targets"

@@ -83,6 +83,12 @@ struct HostFile { /* the host may extend it after these five entries */
 /* ---- Records --------------------------------------------------------- */
 
 /* A tab stop, passed by address to SoPutTabStop; valid during the call. */
+/* Values of the tab stop's kind and alignChar. */
+#define SO_TAB_ORDINARY        1
+#define SO_TAB_DECIMAL         4
+#define SO_TAB_ALIGN_NONE      0    /* alignChar of an ordinary tab       */
+#define SO_TAB_ALIGN_DECIMAL   0x2E /* alignChar of a decimal tab: '.'    */
+
 typedef struct {            /* 12 bytes */
     uint16_t kind;          /* 1 ordinary, 4 decimal                     */
     uint16_t alignChar;     /* 0, or 0x2E for a decimal tab              */
@@ -177,23 +183,63 @@ typedef struct {
 /* The answer of SoPutBreak whose low 16 bits ask the module to stop. */
 #define SO_STOP 1
 
+/* Attribute codes (first argument of SoPutCharAttr) and their states. */
+#define SO_ATTR_BOLD           2
+#define SO_ATTR_ITALIC         3
+#define SO_ATTR_UNDERLINE      4
+#define SO_ATTR_SUBSCRIPT     10
+#define SO_ATTR_SUPERSCRIPT   11
+#define SO_ATTR_OFF            0
+#define SO_ATTR_ON             1
+
+/* Paragraph alignment (argument of SoPutParaAlign). */
+#define SO_ALIGN_LEFT          1
+#define SO_ALIGN_RIGHT         2
+#define SO_ALIGN_CENTRE        3
+
+/* Header and footer block kinds (first argument of SoPutHdrFtrKind) and
+ * the second argument, which is always the same. */
+#define SO_HDRFTR_HEADER       1
+#define SO_HDRFTR_FOOTER       2
+#define SO_HDRFTR_SECOND       3
+
+/* The page break (first argument of SoPutSpecial). */
+#define SO_SPECIAL_PAGE_BREAK  4
+
+/* The class of every SoPutTypedChar: embedded-command text and typed
+ * spaces. */
+#define SO_CHAR_CLASS_TYPED    7
+
+/* SoPutCharSize's size: half points (24 is 12 point). */
+#define SO_CHAR_SIZE_DEFAULT  24
+
+/* SoPutParaSpacing: the kind is always 1; line spacing in 1/1440 inch. */
+#define SO_SPACING_KIND        1
+#define SO_LINE_SPACING_SINGLE 240
+#define SO_LINE_SPACING_DOUBLE 480
+
+/* One character column in the measures of indents, margins and tab stops,
+ * in 1/1440 inch. */
+#define SO_COLUMN_WIDTH      144
+
 /* Every callback takes its own arguments, then user1 and user2.  Only the
  * answer of SoPutBreak is examined (low 16 bits: 1 stop, else continue).
  * The host casts its typed routine to SoRoutine for VwSetSoRtn; the module
  * calls it only through the type of its id below, so a routine must have
  * exactly that type.  Ids not listed here are never called. */
 typedef int32_t (*SoPutCharRtn)(uint16_t ch, uint32_t user1, uint32_t user2);
-/* charClass is always 7: embedded-command text or a typed space. */
+/* charClass is always SO_CHAR_CLASS_TYPED (7). */
 typedef int32_t (*SoPutTypedCharRtn)(uint16_t ch, uint16_t charClass,
                                      uint32_t user1, uint32_t user2);
-/* code 4: page break; zero is always 0. */
+/* code SO_SPECIAL_PAGE_BREAK (4); zero is always 0. */
 typedef int32_t (*SoPutSpecialRtn)(uint16_t code, uint16_t zero,
                                    uint32_t user1, uint32_t user2);
-/* attr 2, 3, 4, 10 or 11; state 1 on, 0 off. */
+/* attr one of SO_ATTR_BOLD .. SO_ATTR_SUPERSCRIPT (2, 3, 4, 10, 11);
+ * state SO_ATTR_ON (1) or SO_ATTR_OFF (0). */
 typedef int32_t (*SoPutCharAttrRtn)(uint16_t attr, uint16_t state,
                                     uint32_t user1, uint32_t user2);
 typedef int32_t (*SoPutCharSizeRtn)(uint16_t size, uint32_t user1, uint32_t user2);
-/* 1 left, 2 right, 3 centre. */
+/* SO_ALIGN_*: 1 left, 2 right, 3 centre. */
 typedef int32_t (*SoPutParaAlignRtn)(uint16_t align, uint32_t user1, uint32_t user2);
 /* Measures in 1/1440 inch. */
 typedef int32_t (*SoPutParaIndentsRtn)(int32_t left, int32_t right, int32_t firstLine,
@@ -202,13 +248,15 @@ typedef int32_t (*SoStartTabsRtn)(uint32_t user1, uint32_t user2);
 typedef int32_t (*SoEndTabsRtn)(uint32_t user1, uint32_t user2);
 typedef int32_t (*SoPutTabStopRtn)(const TabStopRec *stop, uint32_t user1, uint32_t user2);
 typedef int32_t (*SoPutMarginsRtn)(int32_t left, int32_t right, uint32_t user1, uint32_t user2);
-/* kind 1 header block, 2 footer block; three is always 3. */
+/* kind SO_HDRFTR_HEADER (1) or SO_HDRFTR_FOOTER (2); three is always
+ * SO_HDRFTR_SECOND (3). */
 typedef int32_t (*SoPutHdrFtrKindRtn)(uint16_t kind, uint16_t three,
                                       uint32_t user1, uint32_t user2);
 /* code: one of SO_BREAK_*; zero is always 0. */
 typedef int32_t (*SoPutBreakRtn)(uint16_t code, uint16_t zero, uint32_t user1, uint32_t user2);
 typedef int32_t (*SoPutSectionKindRtn)(uint16_t zero, uint32_t user1, uint32_t user2);
-/* kind is always 1; lineSpacing 240 single, 480 double; before, after 0. */
+/* kind is always SO_SPACING_KIND (1); lineSpacing SO_LINE_SPACING_SINGLE
+ * (240) or SO_LINE_SPACING_DOUBLE (480); before, after 0. */
 typedef int32_t (*SoPutParaSpacingRtn)(uint16_t kind, int32_t lineSpacing, int32_t before,
                                        int32_t after, uint32_t user1, uint32_t user2);
 

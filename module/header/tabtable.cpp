@@ -27,8 +27,8 @@ int ListCount(std::int16_t count) { return std::clamp<int>(count, 0, kMaxHeaderT
 
 }  // namespace
 
-std::int16_t BuildTabTable(std::int16_t ordinaryCount, std::int16_t decimalCount,
-                           std::uint16_t* ordinary, std::uint16_t* decimal, ProcData* proc) {
+void BuildTabTable(std::int16_t ordinaryCount, std::int16_t decimalCount,
+                   std::uint16_t* ordinary, std::uint16_t* decimal, ProcData* proc) {
     const int nOrdinary = ListCount(ordinaryCount);
     const int nDecimal = ListCount(decimalCount);
     SortColumns(ordinary, nOrdinary);
@@ -57,24 +57,22 @@ std::int16_t BuildTabTable(std::int16_t ordinaryCount, std::int16_t decimalCount
 
     save.tabPos[k] = kTabEndMarker;
     save.tabCount = static_cast<std::int16_t>(k);
-    return 0;
 }
 
-std::int16_t SendTabTable(ProcData* proc) {
+void SendTabTable(ProcData* proc) {
     StartTabs(proc);
     const SaveArea& save = proc->save;
     for (int i = 0; i < save.tabCount && i < kMaxTabsSent; ++i) {
         // Filled afresh for every stop; the host may keep nothing of it.
         TabStopRec stop{};
         const bool decimalTab = save.tabKind[i] == kTabDecimal;
-        stop.kind = decimalTab ? 4 : 1;
-        stop.alignChar = decimalTab ? kTabDecimal : 0;
+        stop.kind = decimalTab ? SO_TAB_DECIMAL : SO_TAB_ORDINARY;
+        stop.alignChar = decimalTab ? SO_TAB_ALIGN_DECIMAL : SO_TAB_ALIGN_NONE;
         stop.zero = 0;
         stop.position = static_cast<std::int32_t>(Signed(save.tabPos[i])) * kColumn;
         PutTabStop(proc, &stop);
     }
     EndTabs(proc);
-    return 0;
 }
 
 }  // namespace pfs

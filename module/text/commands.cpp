@@ -22,7 +22,6 @@ enum : std::int16_t {
 };
 
 constexpr std::uint16_t kSpace = 0x20;
-constexpr std::uint16_t kSpecialPageBreak = 4;
 
 // Control bytes of the body text that no command spans.
 bool AbortsWord(std::uint16_t v) {
@@ -72,13 +71,13 @@ std::int16_t ScanCommandWord(BufferedFile* file, std::uint8_t* word) {
     return 0;
 }
 
-std::int16_t HandleEmbeddedCommand(BufferedFile* file, std::int16_t* column, ProcData* proc) {
+bool HandleEmbeddedCommand(BufferedFile* file, std::int16_t* column, ProcData* proc) {
     const std::uint32_t start = TellBufferedFile(file);
     const Command command = Recognise(file);
     SeekBufferedFile(file, start);
-    if (command == Command::kNone) return 0;
+    if (command == Command::kNone) return false;
 
-    if (command == Command::kPageBreak) PutSpecial(proc, kSpecialPageBreak);
+    if (command == Command::kPageBreak) PutSpecial(proc, SO_SPECIAL_PAGE_BREAK);
 
     // Echo the command as written, stars included, through the next star.
     // A file that ends before that star ends the echo; the end-of-file value
@@ -95,7 +94,7 @@ std::int16_t HandleEmbeddedCommand(BufferedFile* file, std::int16_t* column, Pro
         *column = static_cast<std::int16_t>(*column + 1);
         if (v == kStar) break;
     }
-    return 1;
+    return true;
 }
 
 }  // namespace pfs

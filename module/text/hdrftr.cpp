@@ -3,20 +3,17 @@
 // any line (or restores a save area taken there) resumes exactly there.
 #include "text/hdrftr.h"
 
+#include "text/attributes.h"
+
 namespace pfs {
 namespace {
-
-constexpr std::uint16_t kBreakLine = 1;
-constexpr std::uint16_t kBreakBlockStart = 6;
-constexpr std::uint16_t kBreakBlockEnd = 7;
-constexpr std::uint16_t kKindHeader = 1;
-constexpr std::uint16_t kKindFooter = 2;
 
 struct HfAttrCode {
     std::uint8_t bit;
     std::uint16_t code;
 };
-constexpr HfAttrCode kHfAttrOrder[3] = {{0x02, 2}, {0x01, 4}, {0x04, 3}};
+constexpr HfAttrCode kHfAttrOrder[3] = {
+    {kAttrBold, SO_ATTR_BOLD}, {kAttrUnderline, SO_ATTR_UNDERLINE}, {kAttrItalic, SO_ATTR_ITALIC}};
 
 void HdrFtrAttrs(ProcData* proc, std::uint16_t state) {
     const std::uint8_t attr = proc->save.hfAttr;
@@ -26,10 +23,10 @@ void HdrFtrAttrs(ProcData* proc, std::uint16_t state) {
 }
 
 void SendAlignment(ProcData* proc, std::uint8_t align) {
-    if (align == 0) {
-        PutParaAlign(proc, 3);
-    } else if (align == 2) {
-        PutParaAlign(proc, 2);
+    if (align == kStoredAlignCentre) {
+        PutParaAlign(proc, SO_ALIGN_CENTRE);
+    } else if (align == kStoredAlignRight) {
+        PutParaAlign(proc, SO_ALIGN_RIGHT);
     }
     // Anything else is left: the left alignment set before the line stands.
 }
@@ -39,36 +36,33 @@ void SendAlignment(ProcData* proc, std::uint8_t align) {
 // break is sent, so that a host that takes its snapshot inside the break
 // gets a save area that still closes the block; it is dropped again when
 // the host lets the conversion go on.
-std::int16_t EndBlock(ProcData* proc) {
+// Answers false when the host asked to stop.
+bool EndBlock(ProcData* proc) {
     SaveArea& save = proc->save;
     save.hfPending = static_cast<std::uint16_t>(save.hfPending | kHfClosePending);
-    if (PutBreak(proc, kBreakLine)) return 0;
+    if (PutBreak(proc, SO_BREAK_PARAGRAPH)) return false;
     save.hfPending = static_cast<std::uint16_t>(save.hfPending & ~kHfClosePending);
     HdrFtrAttrsOff(proc);
-    PutBreak(proc, kBreakBlockEnd);
-    return 1;
+    PutBreak(proc, SO_BREAK_HDRFTR_END);
+    return true;
 }
 
 }  // namespace
 
-std::int16_t HdrFtrAttrsOff(ProcData* proc) {
-    HdrFtrAttrs(proc, 0);
-    return 0;
-}
+void HdrFtrAttrsOff(ProcData* proc) { HdrFtrAttrs(proc, SO_ATTR_OFF); }
 
-std::int16_t SendHdrFtrLine(ProcData* proc) {
+bool SendHdrFtrLine(BufferedFile* file, ProcData* proc) {
     SaveArea& save = proc->save;
     save.hfPending = static_cast<std::uint16_t>(save.hfPending & kHfKnownBits);
-    if (save.hfPending == 0) return 1;
+    if (save.hfPending == 0) return true;
 
-    BufferedFile* file = proc->doc.file;
     const std::uint32_t bodyPos = TellBufferedFile(file);
 
     if (save.hfPending & kHfClosePending) {
         HdrFtrAttrsOff(proc);
         save.hfPending = static_cast<std::uint16_t>(save.hfPending & ~kHfClosePending);
-        PutBreak(proc, kBreakBlockEnd);
-        return 1;
+        PutBreak(proc, SO_BREAK_HDRFTR_END);
+        return true;
     }
 
     int line = kFooter2;
@@ -84,16 +78,16 @@ std::int16_t SendHdrFtrLine(ProcData* proc) {
 
     if (firstLine) {
         save.hfOpen = 1;
-        PutBreak(proc, kBreakBlockStart);
-        PutHdrFtrKind(proc, header ? kKindHeader : kKindFooter);
+        PutBreak(proc, SO_BREAK_HDRFTR_BEGIN);
+        PutHdrFtrKind(proc, header ? SO_HDRFTR_HEADER : SO_HDRFTR_FOOTER);
     } else if (save.hfOpen == 0) {
         // The block's first line did not come before this one.
-        PutBreak(proc, kBreakBlockStart);
-        PutHdrFtrKind(proc, header ? kKindHeader : kKindFooter);
+        PutBreak(proc, SO_BREAK_HDRFTR_BEGIN);
+        PutHdrFtrKind(proc, header ? SO_HDRFTR_HEADER : SO_HDRFTR_FOOTER);
     }
 
     SeekBufferedFile(file, proc->doc.hfTextPos[line]);
-    HdrFtrAttrs(proc, 1);
+    HdrFtrAttrs(proc, SO_ATTR_ON);
     SendAlignment(proc, header ? proc->doc.headerAlign : proc->doc.footerAlign);
     // The text goes out byte for byte, uninterpreted.  A text that runs past
     // the end of a damaged file sends nothing for the missing bytes.
@@ -115,7 +109,7 @@ std::int16_t SendHdrFtrLine(ProcData* proc) {
     if (firstLine) {
         const std::uint16_t secondBit = kHfLineBits[line + 1];
         if (save.hfPending & secondBit) {
-            return PutBreak(proc, kBreakLine) ? 0 : 1;
+            return !PutBreak(proc, SO_BREAK_PARAGRAPH);
         }
     }
     save.hfOpen = 0;

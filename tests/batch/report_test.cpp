@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/report.h"
+#include "cli/batch/report.h"
+#include "host/json_string.h"
+#include "host/utf8.h"
 
 namespace {
 
@@ -31,17 +33,17 @@ TEST(Report, JsonStringsFromAnyBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(pfsconv::JsonString(c.in), c.out);
-        EXPECT_TRUE(pfsconv::ValidUtf8(pfsconv::JsonString(c.in)));
+        EXPECT_EQ(pfshost::JsonString(c.in), c.out);
+        EXPECT_TRUE(pfshost::ValidUtf8(pfshost::JsonString(c.in)));
     }
 }
 
 TEST(Report, Utf8CheckAndDigests) {
-    EXPECT_TRUE(pfsconv::ValidUtf8(""));
-    EXPECT_TRUE(pfsconv::ValidUtf8("\xF0\x9F\x93\x84"));
-    EXPECT_FALSE(pfsconv::ValidUtf8("\xF4\x90\x80\x80"));   // beyond U+10FFFF
-    EXPECT_FALSE(pfsconv::ValidUtf8("\x80"));
-    EXPECT_EQ(pfsconv::Hex(std::string("\x00\xAB\xFF", 3)), "00abff");
+    EXPECT_TRUE(pfshost::ValidUtf8(""));
+    EXPECT_TRUE(pfshost::ValidUtf8("\xF0\x9F\x93\x84"));
+    EXPECT_FALSE(pfshost::ValidUtf8("\xF4\x90\x80\x80"));   // beyond U+10FFFF
+    EXPECT_FALSE(pfshost::ValidUtf8("\x80"));
+    EXPECT_EQ(pfshost::Hex(std::string("\x00\xAB\xFF", 3)), "00abff");
     EXPECT_EQ(pfsconv::Sha256Bytes(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(pfsconv::Sha256Bytes("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }

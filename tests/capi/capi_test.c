@@ -163,6 +163,18 @@ static void test_options(void) {
     pfshost_options_free(o);
     pfshost_options_free(NULL);
     pfshost_result_free(NULL);
+
+    static const struct {
+        const char *given, *name, *extension;
+    } formats[] = {
+        {"txt", "text", ".txt"},     {"MD", "markdown", ".md"}, {"htm", "html", ".html"},
+        {"jsonl", "json", ".jsonl"}, {"odt", "odt", ".odt"},    {"fodt", "fodt", ".fodt"},
+    };
+    for (size_t i = 0; i < sizeof formats / sizeof formats[0]; ++i) {
+        CHECK(strcmp(pfshost_format_name(formats[i].given), formats[i].name) == 0, "%s", formats[i].given);
+        CHECK(strcmp(pfshost_format_extension(formats[i].given), formats[i].extension) == 0, "%s", formats[i].given);
+    }
+    CHECK(pfshost_format_name("rtf") == NULL && pfshost_format_extension(NULL) == NULL, "unknown format");
 }
 
 typedef struct {

@@ -1,6 +1,5 @@
-// Shared helpers of the header tests: a stream whose instance record has its
-// file set, so that the header operations can be called directly, and a
-// one-line summary of what they store.
+// Shared helpers of the header tests: a stream whose header operations can
+// be called directly, and a one-line summary of what they store.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +13,7 @@
 namespace headertest {
 
 struct Direct {
-    explicit Direct(pfstest::Bytes bytes) : s(std::move(bytes)) { s.proc->doc.file = s.file; }
+    explicit Direct(pfstest::Bytes bytes) : s(std::move(bytes)) {}
     ProcData* proc() { return s.proc; }
     BufferedFile* file() { return s.file; }
     pfstest::Stream s;

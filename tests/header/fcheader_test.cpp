@@ -159,7 +159,7 @@ TEST(ReadFirstChoiceHeader, Fields) {
         SCOPED_TRACE(c.what);
         Direct d(c.bytes);
         d.proc()->doc.docType = 6;
-        EXPECT_EQ(pfs::ReadFirstChoiceHeader(d.proc()), 0);
+        pfs::ReadFirstChoiceHeader(d.file(), d.proc());
         EXPECT_EQ(HeaderSummary(d.proc()), c.expected);
     }
 }
@@ -183,7 +183,7 @@ TEST(ReadFirstChoiceHeader, FullBitmapRulerKeepsTheFirst99Stops) {
         Direct d(doc.Build());
         // What lies after the table must stay as it was.
         std::memset(d.proc()->save.unused, 0xA5, sizeof d.proc()->save.unused);
-        pfs::ReadFirstChoiceHeader(d.proc());
+        pfs::ReadFirstChoiceHeader(d.file(), d.proc());
         const pfs::SaveArea& save = d.proc()->save;
         ASSERT_EQ(save.tabCount, 99);
         for (int i = 0; i < 99; ++i) {
@@ -200,7 +200,7 @@ TEST(ReadFirstChoiceHeader, LeavesTheClosePendingBitAlone) {
     doc.hfText = {"", "", "", "x"};
     Direct d(doc.Build());
     d.proc()->save.hfPending = 0x01;
-    pfs::ReadFirstChoiceHeader(d.proc());
+    pfs::ReadFirstChoiceHeader(d.file(), d.proc());
     EXPECT_EQ(d.proc()->save.hfPending, 0x11);
     EXPECT_EQ(TabSummary(d.proc()), "|end");
 }

@@ -37,7 +37,7 @@ TEST(ReadFormatRecord, ReadsOneRecord) {
         Direct d(c.afterIntroducer);
         d.proc()->save.leftMargin = 10;
         d.proc()->save.rightMargin = 70;
-        pfs::ReadFormatRecord(d.proc());
+        pfs::ReadFormatRecord(d.file(), d.proc());
         EXPECT_EQ(d.proc()->save.leftMargin, c.left);
         EXPECT_EQ(d.proc()->save.rightMargin, c.right);
         EXPECT_EQ(pfs::TellBufferedFile(d.file()), c.position);
@@ -54,7 +54,7 @@ TEST(ReadFormatRecord, ReadsOneRecord) {
 TEST(ReadFormatRecord, EndsItsSkipAtTheEndOfTheFile) {
     Direct d(Bytes{0xFF, 0x02, 'a', 'b'});
     d.s.mem.ResetCounts();
-    pfs::ReadFormatRecord(d.proc());
+    pfs::ReadFormatRecord(d.file(), d.proc());
     EXPECT_LE(d.s.mem.reads, 2);
     EXPECT_EQ(pfs::GetByte(d.file()), pfs::kEndOfFile);
 }

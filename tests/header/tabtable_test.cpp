@@ -128,7 +128,7 @@ TEST(SendTabTable, SendsAtMostThirtyStops) {
         pfstest::Stream s({});
         SetTable(s.proc, c.stops, c.count);
         const pfs::SaveArea before = s.proc->save;
-        EXPECT_EQ(pfs::SendTabTable(s.proc), 0);
+        pfs::SendTabTable(s.proc);
         EXPECT_EQ(s.rec.Take(), c.expected);
         EXPECT_EQ(std::memcmp(&before, &s.proc->save, sizeof before), 0) << "the table changed";
         // Sent again, the same.

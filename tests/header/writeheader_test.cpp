@@ -165,7 +165,7 @@ TEST(ReadWriteHeader, Fields) {
         SCOPED_TRACE(c.what);
         Direct d(c.bytes);
         d.proc()->doc.docType = static_cast<std::uint8_t>(c.docType);
-        EXPECT_EQ(pfs::ReadWriteHeader(d.proc()), 0);
+        pfs::ReadWriteHeader(d.file(), d.proc());
         EXPECT_EQ(HeaderSummary(d.proc()), c.expected);
     }
 }
@@ -176,7 +176,7 @@ TEST(ReadWriteHeader, LeavesTheClosePendingBitAlone) {
     Direct d(doc.Build());
     d.proc()->doc.docType = 2;
     d.proc()->save.hfPending = 0x01;
-    pfs::ReadWriteHeader(d.proc());
+    pfs::ReadWriteHeader(d.file(), d.proc());
     EXPECT_EQ(d.proc()->save.hfPending, 0x05);
 }
 

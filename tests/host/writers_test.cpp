@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "host/json_string.h"
 #include "host/writers.h"
 
 namespace {

@@ -2,9 +2,13 @@
 # The installed tree on its own: cmake --install into a fresh prefix, then
 # the example program built against it only, by pkg-config and by CMake,
 # converts a sample, and the installed pfsconv finds the installed module.
-# Arguments: build folder, source folder, C compiler, libdir (relative).
+# With the Python package built, it is imported from the prefix, and its
+# folder is one Python reads with the default prefix.
+# Arguments: build folder, source folder, C compiler, libdir (relative),
+# and, with the Python package, the Python and the package's folder
+# (relative).
 set -eu
-build=$1 src=$2 cc=$3 libdir=$4
+build=$1 src=$2 cc=$3 libdir=$4 python=${5:-} pydir=${6:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 prefix=$tmp/prefix
@@ -48,4 +52,11 @@ cmp "$tmp/pfsconv.txt" "$expected" || fail "the installed pfsconv converted $sam
 loaded=$(ldd "$prefix/bin/pfsconv" | sed -n 's/^.*libpfshost\.so\.1 => \(.*\) (0x.*$/\1/p')
 [ -n "$loaded" ] && [ "$(readlink -f "$loaded")" = "$(readlink -f "$prefix/$libdir/libpfshost.so.1")" ] ||
   fail "the installed pfsconv loads ${loaded:-no libpfshost}, not the installed one"
+if [ -n "$python" ]; then
+  (cd "$tmp" && PYTHONPATH=$prefix/$pydir "$python" -c "import pfsfilter; print(pfsfilter.convert('$sample'), end='')") \
+    > "$tmp/python.txt" || fail "the installed Python package failed"
+  cmp "$tmp/python.txt" "$expected" || fail "the installed Python package converted $sample differently"
+  "$python" -c "import site, sys; sys.exit('/usr/local/$pydir' not in site.getsitepackages())" ||
+    fail "$python does not read packages from /usr/local/$pydir, where cmake --install puts pfsfilter"
+fi
 echo "install_test: the installed tree builds and converts by pkg-config and CMake"

@@ -129,7 +129,6 @@ TEST(VwStreamOpen, EachVariant) {
             EXPECT_EQ(p->save.skipFirstCr, c.skipFirstCr);
             EXPECT_EQ(p->save.charSize, 24);
             EXPECT_EQ(p->save.savedPos, c.savedPos);
-            EXPECT_EQ(p->doc.file, s.file);
             for (int n = 0; n < 4; ++n) EXPECT_EQ(p->doc.hfTextPos[n], c.hfTextPos[n]) << "line " << n;
             EXPECT_EQ(pfs::TellBufferedFile(s.file), c.textStart);
             // What VwStreamTell then stores.
@@ -445,7 +444,7 @@ TEST(VwStreamRead, HandsEachVariantToItsReader) {
 TEST(VwStreamRead, ProducesWhatTheVariantsReaderProduces) {
     struct Reader {
         const char* name;
-        std::int16_t (*read)(BufferedFile*, ProcData*);
+        void (*read)(BufferedFile*, ProcData*);
     };
     const Reader readers[] = {
         {"Write text reader", &pfs::ReadWriteText},

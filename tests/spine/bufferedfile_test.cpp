@@ -26,12 +26,9 @@ Bytes Pattern(std::size_t n) {
 struct Reader {
     explicit Reader(Bytes bytes) : mem(std::move(bytes)) {
         file = pfs::CreateBufferedFile(mem.Host());
-        proc = VwAllocProc();
-        proc->doc.file = file;
     }
     ~Reader() {
         if (file != nullptr) pfs::FreeBufferedFile(file);
-        VwFreeProc(proc);
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -164,7 +161,7 @@ TEST(BufferedFile, Seeks) {
         r.mem.maxRead = c.maxRead;
         r.GetN(c.readFirst);
         r.mem.ResetCounts();
-        EXPECT_EQ(pfs::SeekBufferedFile(r.file, c.offset), 0);
+        EXPECT_TRUE(pfs::SeekBufferedFile(r.file, c.offset));
         EXPECT_EQ(r.Tell(), c.offset);
         if (c.hostSeeks) {
             ExpectCalls(r.mem, {0, 1, 0});
@@ -184,7 +181,7 @@ TEST(BufferedFile, Seeks) {
 
 TEST(BufferedFile, SeekPastTheEndReadsTheEnd) {
     Reader r(Pattern(10));
-    EXPECT_EQ(pfs::SeekBufferedFile(r.file, 100000), 0);
+    EXPECT_TRUE(pfs::SeekBufferedFile(r.file, 100000));
     EXPECT_EQ(r.Tell(), 100000u);
     EXPECT_EQ(r.Get(), kEndOfFile);
 }
@@ -194,7 +191,7 @@ TEST(BufferedFile, FailingSeek) {
     r.GetN(1);
     r.mem.failSeeks = true;
     r.mem.ResetCounts();
-    EXPECT_EQ(pfs::SeekBufferedFile(r.file, 3000), -1);
+    EXPECT_FALSE(pfs::SeekBufferedFile(r.file, 3000));
     // The window is empty and already at the target.
     EXPECT_EQ(r.Tell(), 3000u);
     EXPECT_EQ(r.file->winLen, 0u);
@@ -208,7 +205,7 @@ TEST(BufferedFile, FailingSeek) {
     ExpectCalls(r.mem, {0, 3, 2});
     // Once the host can move again, reading resumes at the target.
     r.mem.failSeeks = false;
-    ASSERT_EQ(pfs::SeekBufferedFile(r.file, 3000), 0);
+    ASSERT_TRUE(pfs::SeekBufferedFile(r.file, 3000));
     EXPECT_EQ(r.Get(), 3000u % 251);
     EXPECT_EQ(r.Tell(), 3001u);
 }
@@ -252,7 +249,7 @@ TEST(BufferedFile, ReadReportingMoreThanAWindowCountsAsOneWindow) {
     r.GetN(pfs::kWindowSize - 100);
     EXPECT_EQ(r.Tell(), pfs::kWindowSize);
     EXPECT_EQ(r.mem.reads, 1);
-    EXPECT_EQ(pfs::SeekBufferedFile(r.file, 2047), 0);
+    EXPECT_TRUE(pfs::SeekBufferedFile(r.file, 2047));
     EXPECT_EQ(r.mem.seeks, 0) << "2047 is inside the window the host claimed";
 }
 
@@ -328,7 +325,7 @@ TEST(BufferedFile, UngetByte) {
         SCOPED_TRACE("at the start of the window nothing moves");
         Reader r(bytes);
         r.GetN(2050);
-        ASSERT_EQ(pfs::SeekBufferedFile(r.file, 2048), 0);
+        ASSERT_TRUE(pfs::SeekBufferedFile(r.file, 2048));
         pfs::UngetByte(r.file);
         EXPECT_EQ(r.Tell(), 2048u);
         EXPECT_EQ(r.Get(), 2048u % 251);
@@ -365,7 +362,7 @@ TEST(BufferedFile, ReadWord) {
         SCOPED_TRACE(c.what);
         Reader r(c.bytes);
         r.GetN(c.skip);
-        EXPECT_EQ(pfs::ReadWord(r.proc), c.want);
+        EXPECT_EQ(pfs::ReadWord(r.file), c.want);
         EXPECT_EQ(r.Tell(), c.tellAfter);
     }
 }
@@ -385,7 +382,7 @@ TEST(BufferedFile, SkipBytes) {
         SCOPED_TRACE(c.n);
         Reader r(Pattern(3000));
         r.GetN(1);
-        EXPECT_EQ(pfs::SkipBytes(c.n, r.proc), 0);
+        pfs::SkipBytes(r.file, c.n);
         // Past the end the position keeps counting the reads.
         EXPECT_EQ(r.Tell(), c.tellAfter);
         if (c.reads >= 0) {

@@ -25,6 +25,7 @@ struct Proc {
     Proc(const Proc&) = delete;
     Proc& operator=(const Proc&) = delete;
     ProcData* p;
+    BufferedFile* file = nullptr;  // for the tests that make one with VwLocalUp
 };
 
 // Turns fault injection off again whatever the test did.
@@ -82,7 +83,7 @@ TEST(EntryPoints, SetSoRtnChangesOnlyTheSlotOfAValidId) {
     for (const Case& c : cases) {
         SCOPED_TRACE("id " + std::to_string(c.id) + (c.nullRoutine ? " null routine" : ""));
         Proc proc;
-        VwLocalUp(nullptr, &proc.p->doc.file, proc.p);  // resets every slot
+        VwLocalUp(nullptr, &proc.file, proc.p);  // resets every slot
         // Something other than the default in every slot first, so that a
         // null routine shows it puts the default back.
         for (int id = 1; id <= SO_ID_COUNT; ++id) proc.p->soRtn[id - 1] = OtherRtn();
@@ -103,7 +104,7 @@ TEST(EntryPoints, SetSoRtnChangesOnlyTheSlotOfAValidId) {
         if (c.changedSlot < 0) {
             EXPECT_EQ(BytesOf(proc.p), recordBefore);
         }
-        pfs::FreeBufferedFile(proc.p->doc.file);
+        pfs::FreeBufferedFile(proc.file);
     }
 }
 
@@ -254,7 +255,7 @@ TEST(EntryPoints, EveryCallbackGetsItsArgumentsAndTheUserWords) {
     const Words words[] = {{0, 0}, {0xDEADBEEFu, 0x01234567u}, {0xFFFFFFFFu, 0x80000000u}};
     for (const Words& w : words) {
         Proc proc;
-        VwLocalUp(nullptr, &proc.p->doc.file, proc.p);
+        VwLocalUp(nullptr, &proc.file, proc.p);
         InstallAll(proc.p);
         VwSetUser(w.user1, w.user2, proc.p);
         for (const Case& c : cases) {
@@ -268,13 +269,13 @@ TEST(EntryPoints, EveryCallbackGetsItsArgumentsAndTheUserWords) {
             EXPECT_EQ(calls[0].user1, w.user1);
             EXPECT_EQ(calls[0].user2, w.user2);
         }
-        pfs::FreeBufferedFile(proc.p->doc.file);
+        pfs::FreeBufferedFile(proc.file);
     }
 }
 
 TEST(EntryPoints, StreamSectionAnnouncesOneSection) {
     Proc proc;
-    VwLocalUp(nullptr, &proc.p->doc.file, proc.p);
+    VwLocalUp(nullptr, &proc.file, proc.p);
     InstallAll(proc.p);
     VwSetUser(7, 8, proc.p);
     calls.clear();
@@ -284,7 +285,7 @@ TEST(EntryPoints, StreamSectionAnnouncesOneSection) {
     EXPECT_EQ(calls[0].args, "0");
     EXPECT_EQ(calls[0].user1, 7u);
     EXPECT_EQ(calls[0].user2, 8u);
-    pfs::FreeBufferedFile(proc.p->doc.file);
+    pfs::FreeBufferedFile(proc.file);
 }
 
 TEST(EntryPoints, BreakAnswerStopsOnlyWhenItsLowHalfIsOne) {
@@ -305,7 +306,7 @@ TEST(EntryPoints, BreakAnswerStopsOnlyWhenItsLowHalfIsOne) {
         {static_cast<std::int32_t>(0x80000000u), false},
     };
     Proc proc;
-    VwLocalUp(nullptr, &proc.p->doc.file, proc.p);
+    VwLocalUp(nullptr, &proc.file, proc.p);
     EXPECT_FALSE(pfs::PutBreak(proc.p, 1)) << "the default break routine means continue";
     InstallAll(proc.p);
     for (const Case& c : cases) {
@@ -314,13 +315,13 @@ TEST(EntryPoints, BreakAnswerStopsOnlyWhenItsLowHalfIsOne) {
         EXPECT_EQ(pfs::PutBreak(proc.p, 1), c.stops);
     }
     breakAnswer = 0;
-    pfs::FreeBufferedFile(proc.p->doc.file);
+    pfs::FreeBufferedFile(proc.file);
 }
 
 TEST(EntryPoints, DefaultRoutinesAreCallableWithEverySlotsType) {
     // Under the function sanitizer a default of the wrong type fails here.
     Proc proc;
-    VwLocalUp(nullptr, &proc.p->doc.file, proc.p);
+    VwLocalUp(nullptr, &proc.file, proc.p);
     const TabStopRec stop{1, 0, 0, 0, 720};
     pfs::PutChar(proc.p, 'x');
     pfs::PutTypedChar(proc.p, ' ');
@@ -344,7 +345,7 @@ TEST(EntryPoints, DefaultRoutinesAreCallableWithEverySlotsType) {
     pfs::PutChar(proc.p, 'x');
     EXPECT_FALSE(pfs::PutBreak(proc.p, 1));
     EXPECT_TRUE(calls.empty());
-    pfs::FreeBufferedFile(proc.p->doc.file);
+    pfs::FreeBufferedFile(proc.file);
 }
 
 TEST(EntryPoints, StreamOpenKeepsCallbacksAndUserWords) {
@@ -469,8 +470,7 @@ TEST(EntryPoints, TellAndSeekUseTheFirstFieldOfTheSaveArea) {
     BufferedFile* file = nullptr;
     VwLocalUp(mem.Host(), &file, proc.p);
     ASSERT_NE(file, nullptr);
-    proc.p->doc.file = file;
-    pfs::SkipBytes(300, proc.p);
+    pfs::SkipBytes(file, 300);
     EXPECT_EQ(VwStreamTell(file, proc.p), 0);
     EXPECT_EQ(proc.p->save.savedPos, 300u);
 

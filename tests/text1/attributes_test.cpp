@@ -39,7 +39,7 @@ TEST(AttrDecode, BothForms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::uint8_t change = c.before;
-        EXPECT_EQ(DecodeAttrByte(c.attrByte, c.secondByte, c.firstChoiceForm, &change), 0);
+        DecodeAttrByte(c.attrByte, c.secondByte, c.firstChoiceForm, &change);
         EXPECT_EQ(change, c.after);
     }
 }
@@ -61,7 +61,7 @@ TEST(AttrState, AlwaysAllFiveInStateOrder) {
         SCOPED_TRACE(static_cast<int>(c.state));
         Direct d({});
         d.proc->save.attrState = c.state;
-        EXPECT_EQ(SendAttrState(d.proc), 0);
+        SendAttrState(d.proc);
         EXPECT_EQ(d.Take(), c.expected);
         EXPECT_EQ(d.proc->save.attrState, c.state);
     }
@@ -89,7 +89,7 @@ TEST(AttrChanges, OnlyDifferencesInChangeOrder) {
         SCOPED_TRACE(testing::Message() << int(c.state) << " -> " << int(c.change));
         Direct d({});
         d.proc->save.attrState = c.state;
-        EXPECT_EQ(SendAttrChanges(c.change, d.proc), 0);
+        SendAttrChanges(c.change, d.proc);
         EXPECT_EQ(d.Take(), c.expected);
         EXPECT_EQ(d.proc->save.attrState, c.after >= 0 ? c.after : c.change);
     }

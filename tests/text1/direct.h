@@ -1,5 +1,5 @@
-// Calling the text operations directly on a stream's record: a ProcData
-// from VwAllocProc with its file set, save fields set by hand.
+// Calling the text operations directly on a stream's record and file: a
+// ProcData from VwAllocProc, save fields set by hand.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,6 @@ struct Direct {
     explicit Direct(Bytes doc) : s(std::move(doc)) {
         proc = s.proc;
         file = s.file;
-        proc->doc.file = file;
     }
     Events Take() { return s.rec.Take(); }
 

@@ -35,7 +35,8 @@ struct HfSetup {
         }
         return doc;
     }
-    void Apply(ProcData* proc, std::uint16_t pending) const {
+    void Apply(Direct& d, std::uint16_t pending) const {
+        ProcData* proc = d.proc;
         for (int i = 0; i < 4; ++i) {
             proc->doc.hfTextPos[i] = pos[i];
             proc->doc.hfTextLen[i] =
@@ -49,7 +50,7 @@ struct HfSetup {
         proc->save.leftMargin = 10;
         proc->save.rightMargin = 70;
         proc->save.charSize = 24;
-        pfs::SeekBufferedFile(proc->doc.file, bodyPos);
+        pfs::SeekBufferedFile(d.file, bodyPos);
     }
 };
 
@@ -95,7 +96,7 @@ TEST(HdrFtr, FourLinesAndEveryStopPoint) {
         SCOPED_TRACE(testing::Message() << "stop at line break " << stopAt);
         HfSetup setup;
         Direct d(setup.Build());
-        setup.Apply(d.proc, 0x1E);
+        setup.Apply(d, 0x1E);
         int lineBreaks = 0;
         d.s.rec.breakAnswer = [&](std::uint16_t code) {
             return code == 1 && ++lineBreaks == stopAt ? 1 : 0;
@@ -104,7 +105,7 @@ TEST(HdrFtr, FourLinesAndEveryStopPoint) {
         bool done = false;
         while (!done && reads < 10) {
             ++reads;
-            done = pfs::SendReadOpening(d.proc, pfs::OpeningOrder::kAttrsThenMargins);
+            done = pfs::SendReadOpening(d.file, d.proc, pfs::OpeningOrder::kAttrsThenMargins);
             // Between reads the body position is where it was and saved.
             EXPECT_EQ(pfs::TellBufferedFile(d.file), setup.bodyPos);
             EXPECT_EQ(d.proc->save.savedPos, setup.bodyPos);
@@ -130,7 +131,7 @@ TEST(HdrFtr, StateInsideEachLineBreak) {
         SCOPED_TRACE(testing::Message() << "the host answers " << answer);
         HfSetup setup;
         Direct d(setup.Build());
-        setup.Apply(d.proc, 0x1E);
+        setup.Apply(d, 0x1E);
         struct Seen {
             std::uint16_t pending;
             std::uint8_t open;
@@ -145,7 +146,7 @@ TEST(HdrFtr, StateInsideEachLineBreak) {
             return code == 1 ? answer : 0;
         };
         for (int calls = 0; calls < 10 && (d.proc->save.hfPending & 0x1F) != 0; ++calls) {
-            SendHdrFtrLine(d.proc);
+            SendHdrFtrLine(d.file, d.proc);
         }
         ASSERT_EQ(seen.size(), 4u);
         const std::uint16_t pending[4] = {0x1C, 0x19, 0x10, 0x01};
@@ -261,7 +262,7 @@ TEST(HdrFtr, DirectCallsThroughEveryStopPoint) {
         // Runs the steps from `from` on a record whose save area is `area`.
         auto runFrom = [&](std::size_t from, const pfs::SaveArea* area) -> std::vector<pfs::SaveArea> {
             Direct d(setup.Build());
-            setup.Apply(d.proc, c.pending);
+            setup.Apply(d, c.pending);
             if (area != nullptr) d.proc->save = *area;
             // Line breaks already answered before `from`.
             int lineBreaks = 0;
@@ -280,7 +281,7 @@ TEST(HdrFtr, DirectCallsThroughEveryStopPoint) {
                     ADD_FAILURE() << "the lines ended a call early";
                     break;
                 }
-                EXPECT_EQ(SendHdrFtrLine(d.proc), st.answer);
+                EXPECT_EQ(SendHdrFtrLine(d.file, d.proc), st.answer);
                 const Events got = d.Take();
                 EXPECT_EQ(got, st.events) << pfstest::Join(got);
                 EXPECT_EQ(d.proc->save.hfPending, st.pending);
@@ -347,12 +348,12 @@ TEST(HdrFtr, OneCallFromEachState) {
         SCOPED_TRACE(c.what);
         HfSetup setup;
         Direct d(setup.Build());
-        setup.Apply(d.proc, c.pending);
+        setup.Apply(d, c.pending);
         d.proc->save.hfOpen = c.open;
         d.proc->save.hfAttr = c.hfAttr;
         d.proc->save.savedPos = 0xDEAD;
         d.s.rec.breakAnswer = [&](std::uint16_t code) { return c.stopLine && code != 6 ? 1 : 0; };
-        EXPECT_EQ(SendHdrFtrLine(d.proc), c.answer);
+        EXPECT_EQ(SendHdrFtrLine(d.file, d.proc), c.answer);
         EXPECT_EQ(d.Take(), c.expected);
         EXPECT_EQ(d.proc->save.hfPending, c.pendingAfter);
         EXPECT_EQ(d.proc->save.hfOpen, c.openAfter);
@@ -401,8 +402,8 @@ TEST(HdrFtr, LineTexts) {
         Bytes doc = setup.Build();
         doc[c.bodyPos] = 'B';
         Direct d(doc);
-        setup.Apply(d.proc, 0x02);
-        EXPECT_EQ(SendHdrFtrLine(d.proc), 1);
+        setup.Apply(d, 0x02);
+        EXPECT_TRUE(SendHdrFtrLine(d.file, d.proc));
         const Events expected =
             Events{"Break 6", "HdrFtr 1 3"} + c.chars + Events{"Break 1", "Break 7"};
         EXPECT_EQ(d.Take(), expected);
@@ -431,8 +432,8 @@ TEST(HdrFtr, AttributesAndAlignment) {
         setup.footerAttr = c.attr;
         setup.footerAlign = c.align;
         Direct d(setup.Build());
-        setup.Apply(d.proc, 0x08);
-        SendHdrFtrLine(d.proc);
+        setup.Apply(d, 0x08);
+        SendHdrFtrLine(d.file, d.proc);
         const Events expected = Events{"Break 6", "HdrFtr 2 3"} + c.on + CharsOf("Foot 1") +
                                 Events{"Break 1"} + c.off + Events{"Break 7"};
         EXPECT_EQ(d.Take(), expected);
@@ -445,8 +446,8 @@ TEST(HdrFtr, AttributesAndAlignment) {
 TEST(HdrFtr, OpeningIgnoresUnknownPendingBits) {
     HfSetup setup;
     Direct d(setup.Build());
-    setup.Apply(d.proc, 0xFFE0);
-    EXPECT_TRUE(pfs::SendReadOpening(d.proc, pfs::OpeningOrder::kMarginsThenAttrs));
+    setup.Apply(d, 0xFFE0);
+    EXPECT_TRUE(pfs::SendReadOpening(d.file, d.proc, pfs::OpeningOrder::kMarginsThenAttrs));
     const Events expected = Events{"Margins 1440 10080", "Attr 2 off", "Attr 4 off", "Attr 3 off",
                                    "Attr 11 off", "Attr 10 off"} + kDefaults;
     EXPECT_EQ(d.Take(), expected);

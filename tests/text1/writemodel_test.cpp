@@ -1,7 +1,7 @@
 // The Write text reader against a plain model of it: one byte read at a
 // time, every character through the attribute operations, every line end
-// measured by TestWriteSoftLineEnd.  The reader takes runs of characters
-// from the window several at a time and measures the next word in place;
+// measured afresh.  The reader takes runs of characters
+// from the window several at a time and keeps its measure of the next word;
 // whatever the bytes, the window edges and the host's stops, both must send
 // the same calls and leave the same file position and save area.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "support/docbuilder.h"
+#include "support/freshmeasure.h"
 #include "support/resume.h"
 #include "text/attributes.h"
 #include "text/commands.h"
@@ -42,8 +43,7 @@ std::int16_t Plus(std::int16_t v, int n) { return static_cast<std::int16_t>(v + 
 
 // The reader one byte at a time.
 void ModelReadWriteText(BufferedFile* file, ProcData* proc) {
-    proc->doc.file = file;
-    if (!pfs::SendReadOpening(proc, pfs::OpeningOrder::kAttrsThenMargins)) return;
+    if (!pfs::SendReadOpening(file, proc, pfs::OpeningOrder::kAttrsThenMargins)) return;
     pfs::SaveArea& save = proc->save;
     std::int16_t column = save.leftMargin;
     std::int16_t leadSpaces = 0;
@@ -73,7 +73,10 @@ void ModelReadWriteText(BufferedFile* file, ProcData* proc) {
                 }
                 leadSpaces = 0;
             }
-            if (column != leadSpaces) pfs::TestWriteSoftLineEnd(file, column, &hardEnd, proc);
+            if (column != leadSpaces &&
+                pfstest::FreshWordLongerThan<pfs::WriteWordToken>(file, save.rightMargin - column)) {
+                hardEnd = 0;
+            }
             if (hardEnd != 0) {
                 if (lineBlank) firstSpaces = leadSpaces = 0;
                 const bool indents = firstSpaces > 0 || leadSpaces > 0;
@@ -129,7 +132,7 @@ void ModelReadWriteText(BufferedFile* file, ProcData* proc) {
         }
         lastWasSpace = false;
         lineBlank = false;
-        if (ch == pfs::kStar && pfs::HandleEmbeddedCommand(file, &column, proc) != 0) continue;
+        if (ch == pfs::kStar && pfs::HandleEmbeddedCommand(file, &column, proc)) continue;
         pfs::PutChar(proc, ch);
         column = Plus(column, 1);
     }

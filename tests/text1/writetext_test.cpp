@@ -273,15 +273,14 @@ TEST(WriteText, SoftLineEndMeasure) {
             Direct d(Cat(Filler(pad), Chars(c.next)));
             d.proc->save.rightMargin = c.rightMargin;
             pfs::SeekBufferedFile(d.file, static_cast<std::uint32_t>(pad));
-            std::uint8_t hardEnd = 1;
-            EXPECT_EQ(pfs::TestWriteSoftLineEnd(d.file, c.column, &hardEnd, d.proc), 0);
-            EXPECT_EQ(hardEnd, c.hard ? 1 : 0);
+            const std::int32_t room = std::int32_t{c.rightMargin} - c.column;
+            pfs::NextWordState measure{};
+            EXPECT_EQ(!pfs::NextWordLongerThan<pfs::WriteWordToken>(measure, d.file, room), c.hard);
             EXPECT_EQ(pfs::TellBufferedFile(d.file), pad);
             EXPECT_TRUE(d.Take().empty());
-            // A cleared flag is never set again.
-            hardEnd = 0;
-            pfs::TestWriteSoftLineEnd(d.file, c.column, &hardEnd, d.proc);
-            EXPECT_EQ(hardEnd, 0);
+            // Asked again from the same place, the kept measure answers the same.
+            EXPECT_EQ(!pfs::NextWordLongerThan<pfs::WriteWordToken>(measure, d.file, room), c.hard);
+            EXPECT_EQ(pfs::TellBufferedFile(d.file), pad);
         }
     }
 }

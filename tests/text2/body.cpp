@@ -34,7 +34,6 @@ Body::Body(Bytes bytes, std::int16_t left, std::int16_t right) : mem(std::move(b
     VwLocalUp(mem.Host(), &file, proc);
     if (file == nullptr) throw std::runtime_error("VwLocalUp failed");
     rec.Install(proc);
-    proc->doc.file = file;
     proc->save.leftMargin = left;
     proc->save.rightMargin = right;
     proc->save.charSize = 24;

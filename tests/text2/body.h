@@ -17,7 +17,7 @@ namespace text2 {
 using pfstest::Bytes;
 using pfstest::operator+;
 using Events = std::vector<std::string>;
-using Reader = std::int16_t (*)(BufferedFile*, ProcData*);
+using Reader = void (*)(BufferedFile*, ProcData*);
 
 Events operator+(Events a, const Events& b);
 // One "Char" event per character.

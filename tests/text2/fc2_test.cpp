@@ -199,10 +199,10 @@ TEST(FirstChoice2Text, LookaheadLeavesThePositionAndMeasures) {
         SCOPED_TRACE(c.name);
         Body b(B("x") + c.next);
         pfs::GetByte(b.file);
-        b.proc->save.rightMargin = c.right;
-        std::uint8_t hardEnd = 1;
-        pfs::TestFirstChoiceSoftLineEnd(b.file, c.column, &hardEnd, b.proc);
-        EXPECT_EQ(hardEnd != 0, c.hard);
+        pfs::NextWordState measure{};
+        const bool longer = pfs::NextWordLongerThan<pfs::FirstChoiceWordToken>(
+            measure, b.file, std::int32_t{c.right} - c.column);
+        EXPECT_EQ(!longer, c.hard);
         EXPECT_EQ(pfs::TellBufferedFile(b.file), 1u);
         EXPECT_EQ(pfs::GetByte(b.file), c.next.empty() ? pfs::kEndOfFile : c.next[0]);
         EXPECT_TRUE(b.rec.events.empty());

@@ -1,12 +1,13 @@
 // The measure of the next word that the DocType 3 and First Choice 2.0
 // readers keep from one line end to the next answers, at every position
-// and for every room, what the plain lookahead answers measuring afresh,
+// and for every room, what a measure taken afresh answers,
 // and leaves the position where it was.  The positions move on as a
 // reader's line ends do, now and then jump back (a restored snapshot) or
 // land between the bytes of a measured character.
 #include <gtest/gtest.h>
 
 #include "body.h"
+#include "support/freshmeasure.h"
 #include "text/fc2text.h"
 #include "text/nextword.h"
 #include "text/writetext.h"
@@ -28,7 +29,7 @@ private:
     std::uint32_t state_;
 };
 
-using Plain = std::int16_t (*)(BufferedFile*, std::int16_t, std::uint8_t*, ProcData*);
+using Plain = bool (*)(BufferedFile*, std::int32_t);
 using Kept = bool (*)(pfs::NextWordState&, BufferedFile*, std::int32_t);
 
 struct Lookahead {
@@ -57,9 +58,10 @@ Bytes RandomBytes(Random& rng, const Lookahead& l, std::size_t n) {
 
 TEST(NextWord, KeptMeasureAnswersAsAFreshOneAtEveryPosition) {
     const Lookahead lookaheads[] = {
-        {"DocType 3", &pfs::TestWriteSoftLineEnd, &pfs::NextWordLongerThan<pfs::WriteWordToken>,
+        {"DocType 3", &pfstest::FreshWordLongerThan<pfs::WriteWordToken>,
+         &pfs::NextWordLongerThan<pfs::WriteWordToken>,
          {0x80, 0xA0, 0xC1, 0x0D, 0x0E, 0x20, 0x41, 0x0C}},
-        {"First Choice 2.0", &pfs::TestFirstChoiceSoftLineEnd,
+        {"First Choice 2.0", &pfstest::FreshWordLongerThan<pfs::FirstChoiceWordToken>,
          &pfs::NextWordLongerThan<pfs::FirstChoiceWordToken>,
          {0xC1, 0xA0, 0x40, 0x48, 0x08, 0x0C, 0x0D, 0x0E, 0x20, 0x41, 0xFF}},
     };
@@ -83,9 +85,8 @@ TEST(NextWord, KeptMeasureAnswersAsAFreshOneAtEveryPosition) {
 
                 const bool longer = l.kept(kept, b.file, room);
                 ASSERT_EQ(pfs::TellBufferedFile(b.file), at);
-                std::uint8_t hardEnd = 1;
-                l.plain(b.file, column, &hardEnd, b.proc);
-                ASSERT_EQ(longer, hardEnd == 0) << "room " << room;
+                ASSERT_EQ(longer, l.plain(b.file, room)) << "room " << room;
+                ASSERT_EQ(pfs::TellBufferedFile(b.file), at);
 
                 // On by a line's worth, sometimes back or one byte on.
                 const std::uint32_t move = rng.Below(20);

@@ -1,33 +1,25 @@
-// Batch conversion: every document under a tree (-r DIR) or named in a list
-// (--files-from FILE|-, or several INPUTs), mirrored under --output-dir.
-// The batch keeps a pool of -j worker processes, started once (and again
-// only to replace one that died or was stopped); it opens each input and
+// The batch: a pool of -j worker processes, started once (and again only
+// to replace one that died or was stopped).  The batch opens each input and
 // its temporary output itself and hands both, open, to an idle worker,
-// which reads, hashes, converts and writes, and answers. The batch keeps to
-// what must be decided in order: names, directories, --force, renames.
+// which reads, hashes, converts and writes, and answers.  The batch keeps
+// to what must be decided in order: names, directories, --force, renames.
 //
-// Safety of the output tree: every output lies under the output directory
-// whatever the input names hold. Directories are entered one component at a
-// time relative to the output directory and never through a symbolic link;
-// "." and ".." never reach a name; outputs are written to a temporary file
-// in their final directory and renamed into place only when complete, and
-// never replace an existing file unless --force is given (nor, even then,
-// their own input).
+// Outputs are written to a temporary file in their final directory and
+// renamed into place only when complete, and never replace an existing
+// file unless --force is given (nor, even then, their own input).
 //
 // Robustness: each document has a wall-clock limit (--timeout) and a CPU
 // limit, each worker an address-space limit; a document that hangs, crashes
 // or exhausts memory costs its own report entry and nothing else: its
-// worker is stopped or gone, and a new one takes the documents after it. SIGINT or SIGTERM stops the
-// batch: running workers are stopped, their temporary files removed, and
-// the report lists what was done.
-#include "batch.h"
+// worker is stopped or gone, and a new one takes the documents after it.
+// SIGINT or SIGTERM stops the batch: running workers are stopped, their
+// temporary files removed, and the report lists what was done.
+#include "cli/batch.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -37,23 +29,26 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <set>
 #include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/hostfile.h"
+#include "host/messages.h"
 #include "host/printable.h"
+#include "inputs.h"
+#include "output_tree.h"
+#include "protocol.h"
 #include "report.h"
+#include "system.h"
+#include "tally.h"
+#include "worker.h"
 
 namespace pfsconv {
 
@@ -64,568 +59,7 @@ using Clock = std::chrono::steady_clock;
 // the report's path and output fields keep them exactly.
 using pfshost::PrintableName;
 
-// Room a worker may use: far more than any of these documents needs.
-constexpr rlim_t kWorkerAddressSpace = rlim_t{2} << 30;   // 2 GiB
-constexpr int kMaxDepth = 200;                            // directory nesting followed by -r
 constexpr std::size_t kIdentifyBytes = 652;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-std::string Errno(int error) { return std::strerror(error); }
-
-// One input of the batch, in the order found.
-struct Item {
-    std::string path;                   // as opened (relative to the current directory)
-    std::vector<std::string> mirror;    // components of its place under the output directory
-    std::optional<ReportRecord> done;   // set when the item needs no worker
-};
-
-class FdGuard {
-public:
-    explicit FdGuard(int fd = -1) : fd_(fd) {}
-    FdGuard(const FdGuard&) = delete;
-    FdGuard& operator=(const FdGuard&) = delete;
-    FdGuard(FdGuard&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    FdGuard& operator=(FdGuard&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            fd_ = other.fd_;
-            other.fd_ = -1;
-        }
-        return *this;
-    }
-    ~FdGuard() { Reset(); }
-    int Get() const { return fd_; }
-    int Release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void Reset() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
-ReportRecord Skipped(const std::string& path, Outcome outcome, std::string message) {
-    ReportRecord r;
-    r.path = path;
-    r.outcome = outcome;
-    r.message = std::move(message);
-    return r;
-}
-
-std::string JoinPath(const std::string& dir, const std::string& name) {
-    if (dir.empty()) return name;
-    if (dir.back() == '/') return dir + name;
-    return dir + "/" + name;
-}
-
-// ---------------------------------------------------------------------------
-// Finding the inputs.
-
-struct Walker {
-    dev_t outDev = 0;
-    ino_t outIno = 0;
-    bool haveOut = false;
-    std::vector<Item>* items = nullptr;
-
-    void Walk(int dirFd, const std::string& path, std::vector<std::string>& mirror, int depth) {
-        const int listFd = dup(dirFd);
-        DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
-        if (dir == nullptr) {
-            if (listFd >= 0) close(listFd);
-            items->push_back({path, mirror, Skipped(path, Outcome::InputError,
-                "cannot list the directory " + PrintableName(path) + ": " + Errno(errno) + "; check its permissions")});
-            return;
-        }
-        std::vector<std::pair<std::string, unsigned char>> names;   // with the type the listing gives
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.emplace_back(name, entry->d_type);
-        }
-        closedir(dir);
-        std::sort(names.begin(), names.end());
-
-        for (const auto& [name, type] : names) {
-            const std::string child = JoinPath(path, name);
-            struct stat st {};
-            if (type == DT_REG || type == DT_LNK) {
-                // Known from the listing; what a file holds is examined when it is opened.
-                st.st_mode = type == DT_REG ? S_IFREG : S_IFLNK;
-            } else if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                items->push_back({child, mirror, Skipped(child, Outcome::InputError,
-                    "cannot examine " + PrintableName(child) + ": " + Errno(errno) + "; check its permissions")});
-                continue;
-            }
-            mirror.push_back(name);
-            if (S_ISDIR(st.st_mode)) {
-                if (haveOut && st.st_dev == outDev && st.st_ino == outIno) {
-                    // The output directory lies inside the tree: its files are ours.
-                } else if (depth >= kMaxDepth) {
-                    items->push_back({child, mirror, Skipped(child, Outcome::InputError,
-                        "the directory " + PrintableName(child) + " lies more than " + std::to_string(kMaxDepth) +
-                        " levels deep and was not entered; convert it with its own -r")});
-                } else {
-                    FdGuard sub(openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-                    if (sub.Get() < 0) {
-                        items->push_back({child, mirror, Skipped(child, Outcome::InputError,
-                            "cannot enter the directory " + PrintableName(child) + ": " + Errno(errno) +
-                            "; check its permissions")});
-                    } else {
-                        Walk(sub.Get(), child, mirror, depth + 1);
-                    }
-                }
-            } else if (S_ISREG(st.st_mode)) {
-                items->push_back({child, mirror, std::nullopt});
-            } else {
-                const char* what = S_ISLNK(st.st_mode) ? "a symbolic link, which is not followed"
-                                                       : "not a regular file";
-                items->push_back({child, mirror, Skipped(child, Outcome::NotAFile,
-                    PrintableName(child) + " is " + what + "; name its target to convert it")});
-            }
-            mirror.pop_back();
-        }
-    }
-};
-
-// The place of a listed path under the output directory: its components
-// without ".", "" or the root, ".." taking back the component before it
-// (and dropped where there is none), so that no name climbs out.
-std::vector<std::string> MirrorOf(const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    return parts;
-}
-
-bool ReadList(const std::string& listPath, std::vector<std::string>& paths, std::string& error) {
-    std::istream* in = &std::cin;
-    std::ifstream file;
-    if (listPath != "-") {
-        file.open(listPath, std::ios::binary);
-        if (!file) {
-            error = "cannot read the list of files " + PrintableName(listPath) + ": " + Errno(errno) +
-                    "; check the name given to --files-from";
-            return false;
-        }
-        in = &file;
-    }
-    std::string line;
-    while (std::getline(*in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) paths.push_back(line);
-    }
-    if (in->bad()) {
-        error = "cannot read the list of files " +
-                (listPath == "-" ? std::string("from standard input") : PrintableName(listPath)) +
-                "; check the name given to --files-from";
-        return false;
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-// The output tree.
-
-// Opens (making where missing) the directory of an output, one component
-// at a time below the output directory, never through a symbolic link.
-FdGuard OpenOutputDirectory(int rootFd, const std::vector<std::string>& dirs, const std::string& outRoot,
-                            std::string& error) {
-    FdGuard current(dup(rootFd));
-    if (current.Get() < 0) {
-        error = "cannot use the output directory " + outRoot + ": " + Errno(errno);
-        return FdGuard();
-    }
-    std::string shown = outRoot;
-    for (const std::string& name : dirs) {
-        shown = JoinPath(shown, name);
-        int fd = openat(current.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT) {
-            if (mkdirat(current.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
-                error = "cannot make the directory " + PrintableName(shown) + ": " + Errno(errno) +
-                        "; check that the output directory is writable";
-                return FdGuard();
-            }
-            fd = openat(current.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        }
-        if (fd < 0) {
-            const int e = errno;
-            if (e == ELOOP || e == ENOTDIR) {
-                error = "the output path " + PrintableName(shown) +
-                        " is a symbolic link or not a directory, and outputs are never written through one; "
-                        "remove it or choose another --output-dir";
-            } else {
-                error = "cannot enter the output directory " + PrintableName(shown) + ": " + Errno(e) +
-                        "; check its permissions";
-            }
-            return FdGuard();
-        }
-        current = FdGuard(fd);
-    }
-    return current;
-}
-
-// The output's file name: the input's name with its extension replaced.
-std::string OutputName(const std::string& inputName, pfshost::Format format) {
-    const std::size_t dot = inputName.rfind('.');
-    const std::string stem = dot != std::string::npos && dot > 0 ? inputName.substr(0, dot) : inputName;
-    return stem + std::string(pfshost::FormatExtension(format));
-}
-
-// ---------------------------------------------------------------------------
-// The worker's answer: on its socket after a tag byte, or, when it is
-// longer than fits there, in an anonymous file that the worker and the
-// batch share for the worker's life, with only the tag on the socket.
-
-constexpr char kAnswerHere = 'a';
-constexpr char kAnswerInFile = 'f';
-constexpr std::size_t kMaxInlineAnswer = std::size_t{32} << 10;
-
-void PutString(std::string& out, const std::string& s) {
-    out += std::to_string(s.size());
-    out += ':';
-    out += s;
-}
-
-bool GetString(const std::string& in, std::size_t& at, std::string& s) {
-    const std::size_t colon = in.find(':', at);
-    if (colon == std::string::npos || colon == at || colon - at > 12) return false;
-    std::size_t length = 0;
-    for (std::size_t i = at; i < colon; ++i) {
-        if (in[i] < '0' || in[i] > '9') return false;
-        length = length * 10 + static_cast<std::size_t>(in[i] - '0');
-    }
-    if (length > in.size() - colon - 1) return false;
-    s = in.substr(colon + 1, length);
-    at = colon + 1 + length;
-    return true;
-}
-
-struct WorkerAnswer {
-    int status = 0;
-    std::string message;
-    std::vector<std::string> warnings;
-    std::string kind;
-    int typeId = 0;
-    std::vector<std::string> lost;
-    std::uint64_t size = 0;       // bytes of the input read
-    std::string sha256;           // of the input; "" when it could not be read
-    std::string outputSha256;     // of the output written; "" when none
-    bool last = false;            // the worker ends after this answer
-};
-
-std::string Encode(const WorkerAnswer& a) {
-    std::string out;
-    PutString(out, std::to_string(a.status));
-    PutString(out, a.message);
-    PutString(out, std::to_string(a.warnings.size()));
-    for (const std::string& w : a.warnings) PutString(out, w);
-    PutString(out, a.kind);
-    PutString(out, std::to_string(a.typeId));
-    PutString(out, std::to_string(a.lost.size()));
-    for (const std::string& l : a.lost) PutString(out, l);
-    PutString(out, std::to_string(a.size));
-    PutString(out, a.sha256);
-    PutString(out, a.outputSha256);
-    PutString(out, a.last ? "1" : "0");
-    return out;
-}
-
-bool GetNumber(const std::string& in, std::size_t& at, std::uint64_t& value, std::uint64_t high) {
-    std::string s;
-    if (!GetString(in, at, s) || s.empty() || s.size() > 19) return false;
-    std::uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (v > high) return false;
-    value = v;
-    return true;
-}
-
-bool GetNumber(const std::string& in, std::size_t& at, int& value, int high) {
-    std::uint64_t v = 0;
-    if (!GetNumber(in, at, v, static_cast<std::uint64_t>(high))) return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
-bool Decode(const std::string& in, WorkerAnswer& a) {
-    std::size_t at = 0;
-    int count = 0;
-    if (!GetNumber(in, at, a.status, 100) || !GetString(in, at, a.message) || !GetNumber(in, at, count, 100000)) {
-        return false;
-    }
-    a.warnings.resize(static_cast<std::size_t>(count));
-    for (std::string& w : a.warnings) {
-        if (!GetString(in, at, w)) return false;
-    }
-    if (!GetString(in, at, a.kind) || !GetNumber(in, at, a.typeId, 65535) || !GetNumber(in, at, count, 1000)) {
-        return false;
-    }
-    a.lost.resize(static_cast<std::size_t>(count));
-    for (std::string& l : a.lost) {
-        if (!GetString(in, at, l)) return false;
-    }
-    int last = 0;
-    if (!GetNumber(in, at, a.size, pfshost::kMaxInputSize) || !GetString(in, at, a.sha256) ||
-        !GetString(in, at, a.outputSha256) || !GetNumber(in, at, last, 1)) {
-        return false;
-    }
-    a.last = last == 1;
-    return at == in.size();
-}
-
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t put = write(fd, data.data() + done, data.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-// Replaces the whole of a file with data, leaving its offset alone (the
-// batch reads the same open file).
-bool ReplaceWhole(int fd, const std::string& data) {
-    if (ftruncate(fd, 0) != 0) return false;
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t put = pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-// Reads the whole of an open file from its start.
-bool ReadFromStart(int fd, std::string& data) {
-    data.clear();
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = pread(fd, buffer, sizeof buffer, static_cast<off_t>(data.size()));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        data.append(buffer, static_cast<std::size_t>(got));
-    }
-}
-
-// ---------------------------------------------------------------------------
-// The worker: a process of the pool that converts one document after
-// another, each handed to it over its socket as the open input (the file the
-// batch examined, not whatever the name leads to by now) and the open
-// temporary output.
-
-// The job message: the input's index in the batch (8 bytes) and its path;
-// the input and output descriptors ride along.
-constexpr std::size_t kIndexBytes = 8;
-constexpr std::size_t kMaxJobMessage = kIndexBytes + (std::size_t{1} << 16);
-
-bool SendJob(int socketFd, std::size_t index, const std::string& path, int inFd, int outFd) {
-    std::string message(kIndexBytes, '\0');
-    std::uint64_t n = index;
-    std::memcpy(message.data(), &n, kIndexBytes);
-    message += path;
-    if (message.size() > kMaxJobMessage) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
-    iovec part{message.data(), message.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
-    msghdr header{};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    header.msg_control = control;
-    header.msg_controllen = sizeof control;
-    cmsghdr* rights = CMSG_FIRSTHDR(&header);
-    rights->cmsg_level = SOL_SOCKET;
-    rights->cmsg_type = SCM_RIGHTS;
-    rights->cmsg_len = CMSG_LEN(2 * sizeof(int));
-    const int fds[2] = {inFd, outFd};
-    std::memcpy(CMSG_DATA(rights), fds, sizeof fds);
-    ssize_t sent = 0;
-    do {
-        sent = sendmsg(socketFd, &header, MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    return sent == static_cast<ssize_t>(message.size());
-}
-
-// Answers false at the end of the batch (the socket closed) or on a
-// message that is not a job.
-bool ReceiveJob(int socketFd, std::string& path, FdGuard& in, FdGuard& out) {
-    std::vector<char> buffer(kMaxJobMessage);
-    iovec part{buffer.data(), buffer.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
-    msghdr header{};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    header.msg_control = control;
-    header.msg_controllen = sizeof control;
-    ssize_t got = 0;
-    do {
-        got = recvmsg(socketFd, &header, MSG_CMSG_CLOEXEC);
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0) return false;
-    int fds[2] = {-1, -1};
-    for (cmsghdr* c = CMSG_FIRSTHDR(&header); c != nullptr; c = CMSG_NXTHDR(&header, c)) {
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof fds)) {
-            std::memcpy(fds, CMSG_DATA(c), sizeof fds);
-        }
-    }
-    in = FdGuard(fds[0]);
-    out = FdGuard(fds[1]);
-    if ((header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 || static_cast<std::size_t>(got) < kIndexBytes ||
-        in.Get() < 0 || out.Get() < 0) {
-        return false;
-    }
-    path.assign(buffer.data() + kIndexBytes, static_cast<std::size_t>(got) - kIndexBytes);
-    return true;
-}
-
-// Converts the document open as inFd into outFd. Sets exhausted when the
-// worker ran out of memory, after which it is not trusted with another.
-WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfshost::ConvertOptions& options,
-                        bool& exhausted) {
-    WorkerAnswer answer;
-    try {
-        std::string bytes;
-        if (!ReadFromStart(inFd, bytes)) {
-            answer.status = static_cast<int>(pfshost::Status::InputError);
-            answer.message = "cannot read " + PrintableName(path) + ": cannot read it: " + Errno(errno) +
-                             "; check the file and the disk";
-            return answer;
-        }
-        answer.size = bytes.size();
-        answer.sha256 = Sha256Bytes(bytes);
-        const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                 bytes.size());
-        const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-        pfshost::ConvertOptions named = options;
-        if (named.displayName.empty()) named.displayName = name;
-
-        pfshost::Document document;
-        const pfshost::ConvertResult read = pfshost::ReadDocument(view, path, named, document);
-        if (read.Ok()) answer.lost = LostFeatures(document, options.format, options);
-
-        std::ostringstream out;
-        const pfshost::ConvertResult result = pfshost::ConvertBytes(view, path, out, named);
-        answer.status = static_cast<int>(result.status);
-        answer.message = result.message;
-        answer.warnings = result.warnings;
-        if (result.kind) {
-            answer.kind = result.kind->kindName;
-            answer.typeId = result.kind->typeId;
-        }
-        if (result.Ok()) {
-            const std::string written = std::move(out).str();
-            if (!WriteAll(outFd, written)) {
-                answer.status = static_cast<int>(pfshost::Status::OutputError);
-                answer.message = "cannot write the output of " + PrintableName(path) + ": " + Errno(errno) +
-                                 "; free some space in the output directory";
-            } else {
-                answer.outputSha256 = Sha256Bytes(written);
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        exhausted = true;
-        answer = WorkerAnswer{};
-        answer.status = static_cast<int>(pfshost::Status::InputError);
-        answer.message = "converting " + PrintableName(path) + " needed more memory than a worker may use; "
-                         "the document is probably damaged";
-    } catch (const std::exception& e) {
-        answer.status = static_cast<int>(pfshost::Status::InputError);
-        answer.message = "cannot convert " + PrintableName(path) + ": " + e.what();
-    }
-    if (exhausted) {
-        // The report still names the input exactly, read in small pieces.
-        std::string error;
-        if (lseek(inFd, 0, SEEK_SET) == 0) {
-            if (auto digest = Sha256File(inFd, answer.size, error)) answer.sha256 = *digest;
-        }
-    }
-    return answer;
-}
-
-// Raises the worker's CPU limit to what it has used so far plus the time
-// one document may take, so that the limit holds for each document alone.
-void LimitCpuForNextDocument(double timeoutSeconds) {
-    if (timeoutSeconds <= 0) return;
-    rusage used{};
-    rlimit limit{};
-    if (getrusage(RUSAGE_SELF, &used) != 0 || getrlimit(RLIMIT_CPU, &limit) != 0) return;
-    const auto spent = static_cast<rlim_t>(used.ru_utime.tv_sec) + static_cast<rlim_t>(used.ru_stime.tv_sec) + 1;
-    const rlim_t wanted = spent + static_cast<rlim_t>(std::ceil(timeoutSeconds)) + 1;
-    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
-    setrlimit(RLIMIT_CPU, &limit);
-}
-
-// Sends the answer to a job on the socket, or into answerFd when it is long.
-bool SendAnswer(int socketFd, int answerFd, const WorkerAnswer& answer) {
-    const std::string encoded = Encode(answer);
-    std::string message(1, kAnswerInFile);
-    if (encoded.size() <= kMaxInlineAnswer) {
-        message[0] = kAnswerHere;
-        message += encoded;
-    } else if (!ReplaceWhole(answerFd, encoded)) {
-        return false;
-    }
-    ssize_t sent = 0;
-    do {
-        sent = send(socketFd, message.data(), message.size(), MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    return sent == static_cast<ssize_t>(message.size());
-}
-
-// The worker's life: one job after another until the batch closes the
-// socket. Never returns.
-[[noreturn]] void RunWorker(int socketFd, int answerFd, const pfshost::ConvertOptions& options,
-                            double timeoutSeconds) {
-    for (;;) {
-        std::string path;
-        FdGuard in, out;
-        if (!ReceiveJob(socketFd, path, in, out)) _exit(0);
-        LimitCpuForNextDocument(timeoutSeconds);
-        bool exhausted = false;
-        WorkerAnswer answer = ConvertOne(path, in.Get(), out.Get(), options, exhausted);
-        in.Reset();
-        out.Reset();
-        answer.last = exhausted;   // a fresh worker takes the next document
-        if (!SendAnswer(socketFd, answerFd, answer)) _exit(70);
-        if (answer.last) _exit(0);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// The batch.
 
 // A document handed (or about to be handed) to a worker.
 struct Running {
@@ -655,9 +89,9 @@ class Batch {
 public:
     Batch(const CliOptions& options, pfshost::Format format, std::vector<Item> items, int outFd)
         : options_(options), format_(format), convert_(options.Convert(format)), items_(std::move(items)),
-          outFd_(outFd), records_(items_.size()) {
+          outFd_(outFd), records_(items_.size()),
+          tally_(options.quiet, !options.quiet && isatty(STDERR_FILENO) == 1, items_.size()) {
         jobs_ = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
-        progress_ = !options.quiet && isatty(STDERR_FILENO) == 1;
         workers_.reserve(static_cast<std::size_t>(jobs_));
     }
 
@@ -668,7 +102,6 @@ public:
         sigaddset(&stopping_, SIGTERM);
         sigprocmask(SIG_BLOCK, &stopping_, &oldMask_);
         signals_ = FdGuard(signalfd(-1, &stopping_, SFD_NONBLOCK | SFD_CLOEXEC));
-        start_ = Clock::now();
 
         std::size_t next = 0;
         while (!interrupted_ && (next < items_.size() || Busy() > 0)) {
@@ -679,11 +112,11 @@ public:
             }
             if (Busy() > 0) Gather(50);
             StopLateWorkers();
-            Progress(false);
+            tally_.Progress(false);
         }
         if (interrupted_) StopAll();
         EndWorkers();
-        Progress(true);
+        tally_.Progress(true);
         signals_.Reset();
         sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
         return Finish(next);
@@ -713,29 +146,8 @@ private:
 
     void Record(std::size_t index, ReportRecord record) {
         record.format = std::string(pfshost::FormatName(format_));
-        switch (record.outcome) {
-            case Outcome::Converted: ++converted_; break;
-            case Outcome::NotADocument:
-            case Outcome::NotAFile: ++skipped_; break;
-            case Outcome::Exists: ++existing_; break;
-            case Outcome::Interrupted: break;
-            default: ++failed_; break;
-        }
-        if (!record.warnings.empty()) ++warned_;
-        if (!options_.quiet) {
-            if (!record.warnings.empty()) {
-                ClearProgress();
-                for (const std::string& w : record.warnings) std::cerr << "pfsconv: warning: " << w << "\n";
-            }
-        }
-        const bool failure = record.outcome != Outcome::Converted && record.outcome != Outcome::NotADocument &&
-                             record.outcome != Outcome::NotAFile && record.outcome != Outcome::Interrupted;
-        if (failure && (!options_.quiet || record.outcome != Outcome::Exists)) {
-            ClearProgress();
-            std::cerr << "pfsconv: " << record.message << "\n";
-        }
+        tally_.Count(record);
         records_[index] = std::move(record);
-        ++finished_;
     }
 
     // Records an input that no worker converts, with the size and digest of
@@ -795,8 +207,7 @@ private:
         if (static_cast<std::uint64_t>(st.st_size) > pfshost::kMaxInputSize) {
             r.outcome = Outcome::InputError;
             r.size = static_cast<std::uint64_t>(st.st_size);
-            r.message = PrintableName(item.path) +
-                        " is larger than 4 GiB; documents of these kinds are far smaller, so it is not one of them";
+            r.message = pfshost::TooLargeMessage(item.path);
             Record(index, std::move(r));
             return std::nullopt;
         }
@@ -815,8 +226,7 @@ private:
         const auto kind = pfshost::IdentifyBytes(std::span<const std::uint8_t>(head, static_cast<std::size_t>(got)));
         if (!kind) {
             r.outcome = Outcome::NotADocument;
-            r.message = PrintableName(item.path) + " is not a PFS:Write, Professional Write, IBM Writing Assistant or "
-                        "First Choice document; it was skipped";
+            r.message = pfshost::NotADocumentMessage(item.path);
             Settle(index, std::move(r), in.Get());
             return std::nullopt;
         }
@@ -979,18 +389,7 @@ private:
             for (int fd : {pending.inFd.Get(), pending.outFd.Get(), pending.dirFd.Get(), signals_.Get()}) {
                 if (fd >= 0) close(fd);
             }
-            sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
-            signal(SIGINT, SIG_IGN);   // the batch decides when a worker stops
-            signal(SIGTERM, SIG_DFL);
-            signal(SIGPIPE, SIG_DFL);
-            signal(SIGXCPU, SIG_DFL);
-            const rlimit noCore{0, 0};
-            setrlimit(RLIMIT_CORE, &noCore);
-            if (!kAddressSanitizer) {
-                const rlimit space{kWorkerAddressSpace, kWorkerAddressSpace};
-                setrlimit(RLIMIT_AS, &space);
-            }
-            RunWorker(theirs.Get(), answer.Get(), convert_, options_.timeoutSeconds);
+            RunWorker(theirs.Get(), answer.Get(), convert_, options_.timeoutSeconds, oldMask_);
         }
         if (pid < 0) {
             error = errno;
@@ -1029,7 +428,7 @@ private:
             const short events = fds[i + 1].revents;
             if (events == 0) continue;
             if ((events & POLLIN) != 0) {
-                message_.resize(kMaxInlineAnswer + 1);   // once: it keeps that size
+                message_.resize(MaxAnswerMessage());   // once: it keeps that size
                 const ssize_t got = recv(workers_[i].socket.Get(), message_.data(), message_.size(),
                                          MSG_DONTWAIT | MSG_TRUNC);
                 if (got > 0) {
@@ -1057,15 +456,7 @@ private:
         auto discard = [&] { unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0); };
 
         WorkerAnswer answer;
-        std::string encoded;
-        bool read = false;
-        if (messageLength_ >= 1 && message_[0] == kAnswerHere) {
-            encoded.assign(message_.data() + 1, messageLength_ - 1);
-            read = true;
-        } else if (messageLength_ == 1 && message_[0] == kAnswerInFile) {
-            read = ReadFromStart(worker.answer.Get(), encoded);
-        }
-        if (!read || !Decode(encoded, answer)) {
+        if (!ReadAnswer(std::span<const char>(message_.data(), messageLength_), worker.answer.Get(), answer)) {
             // Not to be trusted with another document.
             kill(worker.pid, SIGKILL);
             Retire(at);
@@ -1213,38 +604,14 @@ private:
         return buffer;
     }
 
-    void ClearProgress() {
-        if (progressShown_) std::cerr << "\r\033[K";
-        progressShown_ = false;
-    }
-
-    void Progress(bool last) {
-        if (!progress_) return;
-        const auto now = Clock::now();
-        if (!last && progressShown_ && now - lastProgress_ < std::chrono::milliseconds(100)) return;
-        lastProgress_ = now;
-        const double elapsed = std::chrono::duration<double>(now - start_).count();
-        const std::size_t total = items_.size();
-        constexpr int kBar = 30;
-        const int filled = total == 0 ? kBar : static_cast<int>(kBar * finished_ / total);
-        char line[160];
-        std::snprintf(line, sizeof line, "\r\033[K[%s%s] %zu/%zu  %.1f/s  %zu failed", std::string(filled, '#').c_str(),
-                      std::string(kBar - filled, '.').c_str(), finished_, total,
-                      elapsed > 0 ? static_cast<double>(finished_) / elapsed : 0.0, failed_);
-        std::cerr << line;
-        if (last) std::cerr << "\n";
-        std::cerr.flush();
-        progressShown_ = !last;
-    }
-
     int Finish(std::size_t started) {
         std::vector<ReportRecord> done;
         for (std::size_t i = 0; i < records_.size(); ++i) {
             if (i < started && (!records_[i].path.empty())) done.push_back(records_[i]);
         }
         int status = kExitConverted;
-        if (failed_ > 0) status = kExitInputOutput;
-        else if (options_.failIfWarnings && (warned_ > 0 || existing_ > 0)) status = kExitWarnings;
+        if (tally_.failed > 0) status = kExitInputOutput;
+        else if (options_.failIfWarnings && (tally_.warned > 0 || tally_.existing > 0)) status = kExitWarnings;
         if (!options_.reportPath.empty()) {
             std::string error;
             if (!WriteReport(options_.reportPath, done, error)) {
@@ -1253,14 +620,15 @@ private:
             }
         }
         if (interrupted_) {
-            std::cerr << "pfsconv: interrupted after " << finished_ << " of " << items_.size()
+            std::cerr << "pfsconv: interrupted after " << tally_.finished << " of " << items_.size()
                       << " inputs; outputs of finished conversions were kept"
                       << (options_.reportPath.empty() ? "" : ", and the report lists them") << "\n";
             return 130;
         }
-        if (!options_.quiet && (progress_ || failed_ > 0)) {
-            std::cerr << "pfsconv: " << converted_ << " converted, " << skipped_ << " skipped (not documents), "
-                      << existing_ << " left as they were, " << failed_ << " failed\n";
+        if (!options_.quiet && (tally_.progress() || tally_.failed > 0)) {
+            std::cerr << "pfsconv: " << tally_.converted << " converted, " << tally_.skipped
+                      << " skipped (not documents), " << tally_.existing << " left as they were, " << tally_.failed
+                      << " failed\n";
         }
         return status;
     }
@@ -1280,13 +648,9 @@ private:
     sigset_t oldMask_{};
     sigset_t stopping_{};   // SIGINT and SIGTERM, blocked while the batch runs
     int jobs_ = 1;
-    bool progress_ = false;
-    bool progressShown_ = false;
     bool interrupted_ = false;
-    Clock::time_point start_, lastProgress_;
-    std::size_t finished_ = 0, converted_ = 0, skipped_ = 0, existing_ = 0, failed_ = 0, warned_ = 0;
+    Tally tally_;
 };
-
 }  // namespace
 
 int RunBatch(const CliOptions& options) {

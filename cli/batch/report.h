@@ -58,14 +58,6 @@ bool WriteReport(const std::string& path, const std::vector<ReportRecord>& recor
 // The JSON Lines form of one record, without the newline.
 std::string RecordJson(const ReportRecord& record);
 
-// A JSON string literal for text. Invalid UTF-8 bytes become U+FFFD (file
-// names may hold any bytes); control characters are escaped.
-std::string JsonString(std::string_view text);
-// True when text is well-formed UTF-8.
-bool ValidUtf8(std::string_view text);
-// Lower-case hex of bytes.
-std::string Hex(std::string_view bytes);
-
 // SHA-256 of a whole file (read in pieces) or of bytes in memory, as
 // lower-case hex. The file form answers nullopt with a message on failure;
 // size receives the number of bytes hashed.

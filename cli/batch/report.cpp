@@ -14,9 +14,16 @@
 #include <filesystem>
 #include <memory>
 
+#include "host/json_string.h"
+#include "host/output_file.h"
 #include "host/printable.h"
+#include "host/utf8.h"
 
 namespace pfsconv {
+
+using pfshost::Hex;
+using pfshost::JsonString;
+using pfshost::ValidUtf8;
 
 namespace {
 
@@ -120,79 +127,6 @@ std::string_view ToolVersion() {
 #endif
 }
 
-bool ValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t need = 0;
-        char32_t value = 0, least = 0;
-        if (lead < 0x80) { ++i; continue; }
-        if ((lead & 0xE0) == 0xC0) { need = 1; value = lead & 0x1F; least = 0x80; }
-        else if ((lead & 0xF0) == 0xE0) { need = 2; value = lead & 0x0F; least = 0x800; }
-        else if ((lead & 0xF8) == 0xF0) { need = 3; value = lead & 0x07; least = 0x10000; }
-        else return false;
-        if (need >= text.size() - i) return false;
-        for (std::size_t k = 1; k <= need; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            value = (value << 6) | (next & 0x3F);
-        }
-        if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-        i += need + 1;
-    }
-    return true;
-}
-
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            // Copy a well-formed sequence whole; a stray byte becomes U+FFFD.
-            std::size_t length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-            if (length > 1 && length <= text.size() - i && ValidUtf8(text.substr(i, length))) {
-                out.append(text.substr(i, length));
-                i += length;
-            } else {
-                out += "\xEF\xBF\xBD";
-                ++i;
-            }
-            continue;
-        }
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-        ++i;
-    }
-    out += '"';
-    return out;
-}
-
-std::string Hex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (char b : bytes) {
-        const auto v = static_cast<unsigned char>(b);
-        out += kDigits[v >> 4];
-        out += kDigits[v & 0x0F];
-    }
-    return out;
-}
-
 std::optional<std::string> Sha256File(int fd, std::uint64_t& size, std::string& error) {
     std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
@@ -276,38 +210,10 @@ bool WriteReport(const std::string& path, const std::vector<ReportRecord>& recor
         for (const ReportRecord& r : records) text += RecordJson(r) + "\n";
     }
 
-    // Beside the report, so that the rename cannot cross file systems.
-    const std::filesystem::path target(path);
-    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
-    std::string temp = (dir / (".pfsconv-report-XXXXXX")).string();
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        error = "cannot write the report " + pfshost::PrintableName(path) + ": cannot create a file in " +
-                pfshost::PrintableName(dir.string()) + " (" + std::strerror(errno) +
-                "); choose a writable place for --report";
-        return false;
-    }
-    fchmod(fd, 0644);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            error = "cannot write the report " + pfshost::PrintableName(path) + ": " + std::strerror(errno) +
-                    "; free some space or choose another place for --report";
-            close(fd);
-            unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    if (close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot put the report in place as " + pfshost::PrintableName(path) + ": " + std::strerror(errno) +
-                "; check that the name is not a directory and its folder is writable";
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    pfshost::OutputFile file(path, "the report " + pfshost::PrintableName(path));
+    if (!file.Open("", error)) return false;
+    file.Stream() << text;
+    return file.Commit(error);
 }
 
 std::vector<std::string> LostFeatures(const pfshost::Document& doc, pfshost::Format format,

@@ -1,0 +1,236 @@
+#include "protocol.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/hostfile.h"
+
+namespace pfsconv {
+
+namespace {
+
+constexpr char kAnswerHere = 'a';
+constexpr char kAnswerInFile = 'f';
+constexpr std::size_t kMaxInlineAnswer = std::size_t{32} << 10;
+
+constexpr std::size_t kIndexBytes = 8;
+constexpr std::size_t kMaxJobMessage = kIndexBytes + (std::size_t{1} << 16);
+
+void PutString(std::string& out, const std::string& s) {
+    out += std::to_string(s.size());
+    out += ':';
+    out += s;
+}
+
+bool GetString(const std::string& in, std::size_t& at, std::string& s) {
+    const std::size_t colon = in.find(':', at);
+    if (colon == std::string::npos || colon == at || colon - at > 12) return false;
+    std::size_t length = 0;
+    for (std::size_t i = at; i < colon; ++i) {
+        if (in[i] < '0' || in[i] > '9') return false;
+        length = length * 10 + static_cast<std::size_t>(in[i] - '0');
+    }
+    if (length > in.size() - colon - 1) return false;
+    s = in.substr(colon + 1, length);
+    at = colon + 1 + length;
+    return true;
+}
+
+bool GetNumber(const std::string& in, std::size_t& at, std::uint64_t& value, std::uint64_t high) {
+    std::string s;
+    if (!GetString(in, at, s) || s.empty() || s.size() > 19) return false;
+    std::uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (v > high) return false;
+    value = v;
+    return true;
+}
+
+bool GetNumber(const std::string& in, std::size_t& at, int& value, int high) {
+    std::uint64_t v = 0;
+    if (!GetNumber(in, at, v, static_cast<std::uint64_t>(high))) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+// Replaces the whole of a file with data, leaving its offset alone (the
+// batch reads the same open file).
+bool ReplaceWhole(int fd, const std::string& data) {
+    if (ftruncate(fd, 0) != 0) return false;
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t put = pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// A job message's header: its one part, and room for the two descriptors.
+struct JobHeader {
+    JobHeader(void* data, std::size_t size) : part{data, size} {
+        header.msg_iov = &part;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+    }
+    JobHeader(const JobHeader&) = delete;
+    JobHeader& operator=(const JobHeader&) = delete;
+
+    iovec part;
+    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+    msghdr header{};
+};
+
+}  // namespace
+
+std::string Encode(const WorkerAnswer& a) {
+    std::string out;
+    PutString(out, std::to_string(a.status));
+    PutString(out, a.message);
+    PutString(out, std::to_string(a.warnings.size()));
+    for (const std::string& w : a.warnings) PutString(out, w);
+    PutString(out, a.kind);
+    PutString(out, std::to_string(a.typeId));
+    PutString(out, std::to_string(a.lost.size()));
+    for (const std::string& l : a.lost) PutString(out, l);
+    PutString(out, std::to_string(a.size));
+    PutString(out, a.sha256);
+    PutString(out, a.outputSha256);
+    PutString(out, a.last ? "1" : "0");
+    return out;
+}
+
+bool Decode(const std::string& in, WorkerAnswer& a) {
+    std::size_t at = 0;
+    int count = 0;
+    if (!GetNumber(in, at, a.status, 100) || !GetString(in, at, a.message) || !GetNumber(in, at, count, 100000)) {
+        return false;
+    }
+    a.warnings.resize(static_cast<std::size_t>(count));
+    for (std::string& w : a.warnings) {
+        if (!GetString(in, at, w)) return false;
+    }
+    if (!GetString(in, at, a.kind) || !GetNumber(in, at, a.typeId, 65535) || !GetNumber(in, at, count, 1000)) {
+        return false;
+    }
+    a.lost.resize(static_cast<std::size_t>(count));
+    for (std::string& l : a.lost) {
+        if (!GetString(in, at, l)) return false;
+    }
+    int last = 0;
+    if (!GetNumber(in, at, a.size, pfshost::kMaxInputSize) || !GetString(in, at, a.sha256) ||
+        !GetString(in, at, a.outputSha256) || !GetNumber(in, at, last, 1)) {
+        return false;
+    }
+    a.last = last == 1;
+    return at == in.size();
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t put = write(fd, data.data() + done, data.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool ReadFromStart(int fd, std::string& data) {
+    data.clear();
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = pread(fd, buffer, sizeof buffer, static_cast<off_t>(data.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        data.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+bool SendJob(int socketFd, std::size_t index, const std::string& path, int inFd, int outFd) {
+    std::string message(kIndexBytes, '\0');
+    std::uint64_t n = index;
+    std::memcpy(message.data(), &n, kIndexBytes);
+    message += path;
+    if (message.size() > kMaxJobMessage) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    JobHeader job(message.data(), message.size());
+    msghdr& header = job.header;
+    cmsghdr* rights = CMSG_FIRSTHDR(&header);
+    rights->cmsg_level = SOL_SOCKET;
+    rights->cmsg_type = SCM_RIGHTS;
+    rights->cmsg_len = CMSG_LEN(2 * sizeof(int));
+    const int fds[2] = {inFd, outFd};
+    std::memcpy(CMSG_DATA(rights), fds, sizeof fds);
+    ssize_t sent = 0;
+    do {
+        sent = sendmsg(socketFd, &header, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == static_cast<ssize_t>(message.size());
+}
+
+bool ReceiveJob(int socketFd, std::string& path, FdGuard& in, FdGuard& out) {
+    std::vector<char> buffer(kMaxJobMessage);
+    JobHeader job(buffer.data(), buffer.size());
+    msghdr& header = job.header;
+    ssize_t got = 0;
+    do {
+        got = recvmsg(socketFd, &header, MSG_CMSG_CLOEXEC);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return false;
+    int fds[2] = {-1, -1};
+    for (cmsghdr* c = CMSG_FIRSTHDR(&header); c != nullptr; c = CMSG_NXTHDR(&header, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof fds)) {
+            std::memcpy(fds, CMSG_DATA(c), sizeof fds);
+        }
+    }
+    in = FdGuard(fds[0]);
+    out = FdGuard(fds[1]);
+    if ((header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 || static_cast<std::size_t>(got) < kIndexBytes ||
+        in.Get() < 0 || out.Get() < 0) {
+        return false;
+    }
+    path.assign(buffer.data() + kIndexBytes, static_cast<std::size_t>(got) - kIndexBytes);
+    return true;
+}
+
+bool SendAnswer(int socketFd, int answerFd, const WorkerAnswer& answer) {
+    const std::string encoded = Encode(answer);
+    std::string message(1, kAnswerInFile);
+    if (encoded.size() <= kMaxInlineAnswer) {
+        message[0] = kAnswerHere;
+        message += encoded;
+    } else if (!ReplaceWhole(answerFd, encoded)) {
+        return false;
+    }
+    ssize_t sent = 0;
+    do {
+        sent = send(socketFd, message.data(), message.size(), MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == static_cast<ssize_t>(message.size());
+}
+
+std::size_t MaxAnswerMessage() { return kMaxInlineAnswer + 1; }
+
+bool ReadAnswer(std::span<const char> message, int answerFd, WorkerAnswer& answer) {
+    std::string encoded;
+    if (!message.empty() && message[0] == kAnswerHere) {
+        encoded.assign(message.data() + 1, message.size() - 1);
+    } else if (message.size() != 1 || message[0] != kAnswerInFile || !ReadFromStart(answerFd, encoded)) {
+        return false;
+    }
+    return Decode(encoded, answer);
+}
+
+}  // namespace pfsconv

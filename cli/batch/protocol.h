@@ -1,0 +1,56 @@
+// What the batch and its workers say to each other over a worker's socket.
+// A job: the input's index and path, with the open input and the open
+// temporary output riding along as descriptors.  An answer: on the socket
+// after a tag byte, or, when it is longer than fits there, in an anonymous
+// file that the worker and the batch share for the worker's life, with
+// only the tag on the socket.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "system.h"
+
+namespace pfsconv {
+
+struct WorkerAnswer {
+    int status = 0;
+    std::string message;
+    std::vector<std::string> warnings;
+    std::string kind;
+    int typeId = 0;
+    std::vector<std::string> lost;
+    std::uint64_t size = 0;       // bytes of the input read
+    std::string sha256;           // of the input; "" when it could not be read
+    std::string outputSha256;     // of the output written; "" when none
+    bool last = false;            // the worker ends after this answer
+};
+
+// The answer as bytes, and back; Decode answers false on anything that is
+// not an answer whole and exact.
+std::string Encode(const WorkerAnswer& answer);
+bool Decode(const std::string& encoded, WorkerAnswer& answer);
+
+// The batch hands a job to a worker; false when the socket did not take it.
+bool SendJob(int socketFd, std::size_t index, const std::string& path, int inFd, int outFd);
+// The worker takes its next job; false at the end of the batch (the socket
+// closed) or on a message that is not a job.
+bool ReceiveJob(int socketFd, std::string& path, FdGuard& in, FdGuard& out);
+
+// The worker answers a job on the socket, or into answerFd when it is long.
+bool SendAnswer(int socketFd, int answerFd, const WorkerAnswer& answer);
+// The longest message an answer puts on the socket.
+std::size_t MaxAnswerMessage();
+// The batch reads the answer a worker's message announced; false when the
+// message or the file holds no answer.
+bool ReadAnswer(std::span<const char> message, int answerFd, WorkerAnswer& answer);
+
+// Writes all of data to fd.
+bool WriteAll(int fd, const std::string& data);
+// Reads the whole of an open file from its start.
+bool ReadFromStart(int fd, std::string& data);
+
+}  // namespace pfsconv

@@ -1,0 +1,60 @@
+#include "tally.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace pfsconv {
+
+Tally::Tally(bool quiet, bool progress, std::size_t total)
+    : quiet_(quiet), progress_(progress), total_(total), start_(std::chrono::steady_clock::now()) {}
+
+void Tally::Count(const ReportRecord& record) {
+    switch (record.outcome) {
+        case Outcome::Converted: ++converted; break;
+        case Outcome::NotADocument:
+        case Outcome::NotAFile: ++skipped; break;
+        case Outcome::Exists: ++existing; break;
+        case Outcome::Interrupted: break;
+        default: ++failed; break;
+    }
+    if (!record.warnings.empty()) ++warned;
+    if (!quiet_) {
+        if (!record.warnings.empty()) {
+            ClearProgress();
+            for (const std::string& w : record.warnings) std::cerr << "pfsconv: warning: " << w << "\n";
+        }
+    }
+    const bool failure = record.outcome != Outcome::Converted && record.outcome != Outcome::NotADocument &&
+                         record.outcome != Outcome::NotAFile && record.outcome != Outcome::Interrupted;
+    if (failure && (!quiet_ || record.outcome != Outcome::Exists)) {
+        ClearProgress();
+        std::cerr << "pfsconv: " << record.message << "\n";
+    }
+    ++finished;
+}
+
+void Tally::ClearProgress() {
+    if (progressShown_) std::cerr << "\r\033[K";
+    progressShown_ = false;
+}
+
+void Tally::Progress(bool last) {
+    if (!progress_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!last && progressShown_ && now - lastProgress_ < std::chrono::milliseconds(100)) return;
+    lastProgress_ = now;
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
+    constexpr int kBar = 30;
+    const int filled = total_ == 0 ? kBar : static_cast<int>(kBar * finished / total_);
+    char line[160];
+    std::snprintf(line, sizeof line, "\r\033[K[%s%s] %zu/%zu  %.1f/s  %zu failed", std::string(filled, '#').c_str(),
+                  std::string(kBar - filled, '.').c_str(), finished, total_,
+                  elapsed > 0 ? static_cast<double>(finished) / elapsed : 0.0, failed);
+    std::cerr << line;
+    if (last) std::cerr << "\n";
+    std::cerr.flush();
+    progressShown_ = !last;
+}
+
+}  // namespace pfsconv

@@ -1,0 +1,35 @@
+// What a batch tells standard error as it goes: each input's warnings and
+// failures, a progress bar on a terminal, and the counts of each outcome.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+#include "report.h"
+
+namespace pfsconv {
+
+class Tally {
+public:
+    // total: the inputs of the batch; progress: a bar is drawn.
+    Tally(bool quiet, bool progress, std::size_t total);
+
+    // Counts a finished input and tells its warnings and failure.
+    void Count(const ReportRecord& record);
+    // Redraws the bar (at most every 100 ms unless last; last ends it).
+    void Progress(bool last);
+
+    bool progress() const { return progress_; }
+    std::size_t finished = 0, converted = 0, skipped = 0, existing = 0, failed = 0, warned = 0;
+
+private:
+    void ClearProgress();
+
+    bool quiet_;
+    bool progress_;
+    std::size_t total_;
+    bool progressShown_ = false;
+    std::chrono::steady_clock::time_point start_, lastProgress_;
+};
+
+}  // namespace pfsconv

@@ -1,0 +1,144 @@
+#include "worker.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <new>
+#include <sstream>
+
+#include "host/printable.h"
+#include "protocol.h"
+#include "report.h"
+
+namespace pfsconv {
+
+using pfshost::PrintableName;
+
+namespace {
+
+// Room a worker may use: far more than any of these documents needs.
+constexpr rlim_t kWorkerAddressSpace = rlim_t{2} << 30;   // 2 GiB
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Converts the document open as inFd into outFd. Sets exhausted when the
+// worker ran out of memory, after which it is not trusted with another.
+WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfshost::ConvertOptions& options,
+                        bool& exhausted) {
+    WorkerAnswer answer;
+    try {
+        std::string bytes;
+        if (!ReadFromStart(inFd, bytes)) {
+            answer.status = static_cast<int>(pfshost::Status::InputError);
+            answer.message = "cannot read " + PrintableName(path) + ": cannot read it: " + Errno(errno) +
+                             "; check the file and the disk";
+            return answer;
+        }
+        answer.size = bytes.size();
+        answer.sha256 = Sha256Bytes(bytes);
+        const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                 bytes.size());
+        const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+        pfshost::ConvertOptions named = options;
+        if (named.displayName.empty()) named.displayName = name;
+
+        pfshost::Document document;
+        const pfshost::ConvertResult read = pfshost::ReadDocument(view, path, named, document);
+        if (read.Ok()) answer.lost = LostFeatures(document, options.format, options);
+
+        std::ostringstream out;
+        const pfshost::ConvertResult result = pfshost::ConvertBytes(view, path, out, named);
+        answer.status = static_cast<int>(result.status);
+        answer.message = result.message;
+        answer.warnings = result.warnings;
+        if (result.kind) {
+            answer.kind = result.kind->kindName;
+            answer.typeId = result.kind->typeId;
+        }
+        if (result.Ok()) {
+            const std::string written = std::move(out).str();
+            if (!WriteAll(outFd, written)) {
+                answer.status = static_cast<int>(pfshost::Status::OutputError);
+                answer.message = "cannot write the output of " + PrintableName(path) + ": " + Errno(errno) +
+                                 "; free some space in the output directory";
+            } else {
+                answer.outputSha256 = Sha256Bytes(written);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        exhausted = true;
+        answer = WorkerAnswer{};
+        answer.status = static_cast<int>(pfshost::Status::InputError);
+        answer.message = "converting " + PrintableName(path) + " needed more memory than a worker may use; "
+                         "the document is probably damaged";
+    } catch (const std::exception& e) {
+        answer.status = static_cast<int>(pfshost::Status::InputError);
+        answer.message = "cannot convert " + PrintableName(path) + ": " + e.what();
+    }
+    if (exhausted) {
+        // The report still names the input exactly, read in small pieces.
+        std::string error;
+        if (lseek(inFd, 0, SEEK_SET) == 0) {
+            if (auto digest = Sha256File(inFd, answer.size, error)) answer.sha256 = *digest;
+        }
+    }
+    return answer;
+}
+
+// Raises the worker's CPU limit to what it has used so far plus the time
+// one document may take, so that the limit holds for each document alone.
+void LimitCpuForNextDocument(double timeoutSeconds) {
+    if (timeoutSeconds <= 0) return;
+    rusage used{};
+    rlimit limit{};
+    if (getrusage(RUSAGE_SELF, &used) != 0 || getrlimit(RLIMIT_CPU, &limit) != 0) return;
+    const auto spent = static_cast<rlim_t>(used.ru_utime.tv_sec) + static_cast<rlim_t>(used.ru_stime.tv_sec) + 1;
+    const rlim_t wanted = spent + static_cast<rlim_t>(std::ceil(timeoutSeconds)) + 1;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    setrlimit(RLIMIT_CPU, &limit);
+}
+
+}  // namespace
+
+[[noreturn]] void RunWorker(int socketFd, int answerFd, const pfshost::ConvertOptions& options, double timeoutSeconds,
+                            const sigset_t& mask) {
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    signal(SIGINT, SIG_IGN);   // the batch decides when a worker stops
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXCPU, SIG_DFL);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (!kAddressSanitizer) {
+        const rlimit space{kWorkerAddressSpace, kWorkerAddressSpace};
+        setrlimit(RLIMIT_AS, &space);
+    }
+    for (;;) {
+        std::string path;
+        FdGuard in, out;
+        if (!ReceiveJob(socketFd, path, in, out)) _exit(0);
+        LimitCpuForNextDocument(timeoutSeconds);
+        bool exhausted = false;
+        WorkerAnswer answer = ConvertOne(path, in.Get(), out.Get(), options, exhausted);
+        in.Reset();
+        out.Reset();
+        answer.last = exhausted;   // a fresh worker takes the next document
+        if (!SendAnswer(socketFd, answerFd, answer)) _exit(70);
+        if (answer.last) _exit(0);
+    }
+}
+
+}  // namespace pfsconv

@@ -1,0 +1,20 @@
+// The worker: a process of the batch's pool that converts one document
+// after another, each handed to it over its socket as the open input (the
+// file the batch examined, not whatever the name leads to by now) and the
+// open temporary output.
+#pragma once
+
+#include <signal.h>
+
+#include "host/convert.h"
+
+namespace pfsconv {
+
+// The worker's life, in the process forked for it: its signals (mask
+// restored, SIGINT left to the batch) and limits (no core, an address
+// space, a CPU time per document), then one job after another until the
+// batch closes the socket.  Never returns.
+[[noreturn]] void RunWorker(int socketFd, int answerFd, const pfshost::ConvertOptions& options, double timeoutSeconds,
+                            const sigset_t& mask);
+
+}  // namespace pfsconv
