@@ -6,7 +6,7 @@ import shutil
 
 SKIP = 77
 PACKAGES = {"soffice": "libreoffice-writer-nogui", "unopkg": "libreoffice-writer-nogui",
-            "pdfinfo": "poppler-utils", "pdftotext": "poppler-utils"}
+            "pdfinfo": "poppler-utils", "pdftotext": "poppler-utils", "strace": "strace"}
 
 
 def missing_tools_status(tools):

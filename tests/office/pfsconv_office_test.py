@@ -9,7 +9,9 @@ For every sample:
 And the output is delivered like every other format: an existing output is
 replaced, no temporary file stays beside it; without LibreOffice (no
 soffice on PATH) pfsconv fails with status 3, names the Debian package to
-install and leaves no output behind and an existing one untouched.
+install and leaves no output behind and an existing one untouched.  A
+batch worker starts LibreOffice once for all its documents (counted with
+strace).
 Exit status 77 (skipped) when soffice or poppler-utils are missing, unless
 PFS_REQUIRE_LIBREOFFICE=1."""
 import argparse
@@ -44,7 +46,7 @@ def main():
     ap.add_argument("--pfsconv", required=True)
     ap.add_argument("--samples", required=True)
     args = ap.parse_args()
-    status = office_tools.missing_tools_status(("soffice", "pdfinfo", "pdftotext"))
+    status = office_tools.missing_tools_status(("soffice", "pdfinfo", "pdftotext", "strace"))
     if status is not None:
         return status
     soffice = shutil.which("soffice")
@@ -117,6 +119,26 @@ def main():
                 failures.append("-t %s without LibreOffice touched the existing output" % fmt)
         if sorted(os.listdir(out_dir)) != ["letter.pdf"]:
             failures.append("without LibreOffice, files were left behind: %s" % os.listdir(out_dir))
+
+        # A batch worker keeps one LibreOffice for all its documents: with one
+        # worker, soffice.bin is started once (twice with a new profile, which
+        # LibreOffice asks to be started again), not once per document.
+        batch_out = os.path.join(work, "batch")
+        trace = os.path.join(work, "execve.log")
+        r = run(["strace", "-f", "-qq", "-e", "trace=execve", "-e", "signal=none", "-o", trace, args.pfsconv,
+                 "-r", args.samples, "--output-dir", batch_out, "-t", "pdf", "-j", "1"])
+        made = sorted(n for n in os.listdir(batch_out)) if os.path.isdir(batch_out) else []
+        if r.returncode != 0 or len(made) != len(samples):
+            failures.append("the batch to PDF failed (status %d): %s" % (r.returncode, r.stderr.decode(errors="replace")))
+        for n in made:
+            with open(os.path.join(batch_out, n), "rb") as f:
+                if not re.search(rb"pdfaid:part>2<", f.read()):
+                    failures.append("batch output %s is not PDF/A-2b" % n)
+        with open(trace, errors="replace") as f:
+            starts = sum(1 for line in f if "soffice.bin" in line and "execve(" in line and "= 0" in line)
+        if not 1 <= starts <= 2:
+            failures.append("one batch worker started LibreOffice %d times for %d documents" % (starts, len(samples)))
+        print("ok the batch worker started LibreOffice %d time(s) for %d documents" % (starts, len(samples)))
 
     for f in failures:
         print("FAIL " + f)
