@@ -92,8 +92,18 @@ def main():
                 stop(1)
             time.sleep(0.1)
     desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
-    print("ready", flush=True)
+    # However serving ends (standard input closed, an answer that cannot be
+    # written because the worker is gone), LibreOffice stops and the folder goes.
+    try:
+        print("ready", flush=True)
+        serve(desktop)
+        desktop.terminate()
+    finally:
+        stop(0)
 
+
+def serve(desktop):
+    """Answers each request line until standard input ends."""
     for line in sys.stdin:
         fmt, source, target = line.rstrip("\n").split("\t")
         try:
@@ -108,14 +118,10 @@ def main():
                 doc.storeToURL(uno.systemPathToFileUrl(target), tuple(store))
             finally:
                 doc.close(True)
-            print("ok", flush=True)
+            answer = "ok"
         except Exception as e:
-            print("error\t%s" % str(e).replace("\n", " ").replace("\t", " "), flush=True)
-    try:
-        desktop.terminate()
-    except Exception:
-        pass
-    stop(0)
+            answer = "error\t%s" % str(e).replace("\n", " ").replace("\t", " ")
+        print(answer, flush=True)
 
 
 if __name__ == "__main__":

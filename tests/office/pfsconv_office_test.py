@@ -125,8 +125,10 @@ def main():
         # LibreOffice asks to be started again), not once per document.
         batch_out = os.path.join(work, "batch")
         trace = os.path.join(work, "execve.log")
+        # (LeakSanitizer, in a sanitized build, cannot work under strace's ptrace.)
+        traced = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         r = run(["strace", "-f", "-qq", "-e", "trace=execve", "-e", "signal=none", "-o", trace, args.pfsconv,
-                 "-r", args.samples, "--output-dir", batch_out, "-t", "pdf", "-j", "1"])
+                 "-r", args.samples, "--output-dir", batch_out, "-t", "pdf", "-j", "1"], env=traced)
         made = sorted(n for n in os.listdir(batch_out)) if os.path.isdir(batch_out) else []
         if r.returncode != 0 or len(made) != len(samples):
             failures.append("the batch to PDF failed (status %d): %s" % (r.returncode, r.stderr.decode(errors="replace")))
