@@ -2,6 +2,8 @@
 // options by name, identification and conversion of bytes and files into a
 // result.  Nothing thrown inside leaves these functions: each answers a
 // status and a result holding pfsconv's message.
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <ostream>
@@ -234,6 +236,20 @@ const char* pfshost_format_extension(const char* name) {
     const auto format = name ? pfshost::ParseFormat(name) : std::nullopt;
     return format ? pfshost::FormatExtension(*format).data() : nullptr;
 }
+
+char* pfshost_printable_name(const char* name, size_t size) {
+    if (!name && size != 0) return nullptr;
+    try {
+        const std::string shown = pfshost::PrintableName(std::string_view(name ? name : "", size));
+        char* out = static_cast<char*>(std::malloc(shown.size() + 1));
+        if (out) std::memcpy(out, shown.c_str(), shown.size() + 1);
+        return out;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void pfshost_string_free(char* string) { std::free(string); }
 
 pfshost_options* pfshost_options_new(void) { return new (std::nothrow) pfshost_options; }
 

@@ -8,6 +8,7 @@
 #include "assembler.h"
 #include "charset.h"
 #include "identify.h"
+#include "lost_features.h"
 #include "messages.h"
 #include "module.h"
 #include "odt_writer.h"
@@ -97,7 +98,10 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         paragraphs = writer.get();
     }
 
-    ParagraphAssembler assembler(codePage, *paragraphs, facts);
+    // What the format loses, learnt on the way.
+    FeatureScan features;
+    ScanningSink scanning(*paragraphs, features);
+    ParagraphAssembler assembler(codePage, scanning, facts);
     assembler.SetSpacingFromText(IsProfessionalWrite(facts.kind));
     // The trace, whose tables take a while to make, only when it is written.
     std::optional<JsonTraceWriter> trace;
@@ -136,6 +140,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     }
     assembler.Finish();
     facts.callbacks = outcome.callbacks;
+    r.lost = features.Lost(format, options, facts);
     facts.truncated = !outcome.endsWithEndOfText;
     if (facts.truncated) {
         r.warnings.push_back(named + " looks truncated: its text does not end with the end-of-text byte "

@@ -70,6 +70,7 @@ struct ConvertResult {
     std::vector<std::string> warnings;  // each names the file
     std::optional<Identification> kind; // set once identified
     DocumentFacts facts;                // set when converted
+    std::vector<std::string> lost;      // when converted: what the format could not keep ("bold", ...)
 
     bool Ok() const { return status == Status::Converted; }
 };

@@ -203,6 +203,13 @@ PYBIND11_MODULE(_native, m) {
     m.def("convert", &Convert);
     m.def("read", &Read);
     m.def("version", [] { return std::string(pfshost_version()); });
+    m.def("printable_name", [](py::bytes name) {
+        const std::string raw = name;
+        std::unique_ptr<char, void (*)(char*)> shown(pfshost_printable_name(raw.data(), raw.size()),
+                                                     &pfshost_string_free);
+        if (!shown) throw std::bad_alloc();
+        return std::string(shown.get());
+    });
     // (canonical name, extension, ""), or ("", "", why) for a name no
     // format has.
     m.def("format", [](const std::string& name) {

@@ -8,7 +8,8 @@
 # Environment: VARIANT (document kind, default DocType1; pfs_makedoc --list),
 # SIZE (default 64M), SMALL and BIG (memory check, default 16M and 256M),
 # RUNS (timed runs per command, default 5), BATCH_COUNT (documents, default
-# 2000), BATCH_SIZE (default 16K), JOBS (largest -j, default nproc).
+# 2000), BATCH_SIZE (default 16K), JOBS (largest -j, default nproc), ONLY
+# (batch: the batch scaling alone).
 # Every figure is a ratio measured in this one run; nothing is compared
 # with times from elsewhere.
 set -euo pipefail
@@ -75,6 +76,7 @@ echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 echo "pfsconv: $pfsconv, module: $PFSFILTER_MODULE"
 echo "timing: $([ "$have_hyperfine" = 1 ] && echo "hyperfine, median of $runs" || echo "/usr/bin/time, median of $runs")"
 
+if [ "${ONLY:-}" != batch ]; then   # the throughput and the memory
 doc=$work/doc.pfs
 "$makedoc" "$variant" "$size" "$doc"
 bytes=$(stat -c %s "$doc")
@@ -132,6 +134,7 @@ for fmt in html odt; do
   printf '  %-20s %9d kB for the %d MB document: holds %s x its size beyond the text writer\n' \
     "pfsconv -t $fmt" "$kb" "$small_mb" "$(ratio "$(( (kb - text_kb) * 1024 ))" "$small_bytes")"
 done
+fi
 
 echo
 echo "== Batch: $batch_count documents of about $batch_size =="

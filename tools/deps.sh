@@ -31,20 +31,4 @@ case "${1:-test}" in
     ;;
 esac
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  if ! command -v sudo >/dev/null; then
-    echo "deps.sh: missing packages ${missing[*]}; run this script as root (or install sudo) to install them" >&2
-    exit 1
-  fi
-  sudo="sudo"
-fi
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+PFS_APT_CALLER=deps.sh exec bash "$(dirname "$0")/apt-install.sh" "${packages[@]}"

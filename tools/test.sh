@@ -75,6 +75,41 @@ if [ -f tools/fuzz.sh ]; then
   fi
 fi
 
+# ---- The page in the browser (web/) -------------------------------------
+# Builds the page with Debian's emscripten (tools/build-web.sh installs it)
+# and drives it in headless Chromium against the ordinary build's pfsconv
+# (tests/web/browser_test.mjs, with puppeteer-core from the npm registry,
+# exactly as tests/web/package-lock.json pins it).  Fails when emscripten,
+# nodejs or npm cannot be installed.
+web_stage() {
+  local web=${build}-web
+  echo "== web page ($web) in headless Chromium"
+  if ! PFS_WEB_DIR="$web" PFS_JOBS="$jobs" bash tools/build-web.sh; then
+    failed+=("web page build")
+    summary+=("web: not run, building the page failed (see above)")
+    return
+  fi
+  if ! command -v npm >/dev/null && ! PFS_APT_CALLER=test.sh bash tools/apt-install.sh nodejs npm; then
+    failed+=("web browser test")
+    summary+=("web: not run, nodejs and npm could not be installed (see above)")
+    return
+  fi
+  if ! (cd tests/web && npm ci --ignore-scripts --no-audit --no-fund); then
+    failed+=("web browser test")
+    summary+=("web: not run, npm ci in tests/web failed (see above)")
+    return
+  fi
+  if node tests/web/browser_test.mjs --site "$web" --pfsconv "$build/bin/pfsconv" \
+       --make-documents "$build/bin/pfs_make_test_documents" --samples samples --high-bytes fuzz/corpus/host; then
+    summary+=("web: passed")
+  else
+    failed+=("web browser test")
+    summary+=("web: failed (see its output above)")
+  fi
+}
+web_stage
+# ---- end of the page in the browser -------------------------------------
+
 echo
 echo "== summary"
 printf '%s\n' "${summary[@]}"

@@ -12,7 +12,7 @@
 // limit, each worker an address-space limit; a document that hangs, crashes
 // or exhausts memory costs its own report entry and nothing else: its
 // worker is stopped or gone, and a new one takes the documents after it.
-// SIGINT or SIGTERM stops the batch: running workers are stopped, their
+// SIGINT, SIGTERM, SIGHUP or SIGQUIT stops the batch: running workers are stopped, their
 // temporary files removed, and the report lists what was done.
 #include "cli/batch.h"
 
@@ -46,6 +46,7 @@
 #include "output_tree.h"
 #include "protocol.h"
 #include "report.h"
+#include "report_file.h"
 #include "system.h"
 #include "tally.h"
 #include "worker.h"
@@ -60,6 +61,8 @@ using Clock = std::chrono::steady_clock;
 using pfshost::PrintableName;
 
 constexpr std::size_t kIdentifyBytes = 652;
+// Each stops the batch, which then records what it did and ends.
+constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // A document handed (or about to be handed) to a worker.
 struct Running {
@@ -87,9 +90,9 @@ struct Worker {
 
 class Batch {
 public:
-    Batch(const CliOptions& options, pfshost::Format format, std::vector<Item> items, int outFd)
+    Batch(const CliOptions& options, pfshost::Format format, std::vector<Item> items, int outFd, ReportFile* report)
         : options_(options), format_(format), convert_(options.Convert(format)), items_(std::move(items)),
-          outFd_(outFd), records_(items_.size()),
+          outFd_(outFd), report_(report), records_(items_.size()), recorded_(items_.size(), false),
           tally_(options.quiet, !options.quiet && isatty(STDERR_FILENO) == 1, items_.size()) {
         jobs_ = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
         workers_.reserve(static_cast<std::size_t>(jobs_));
@@ -98,8 +101,7 @@ public:
     // Answers the exit status.
     int Run() {
         sigemptyset(&stopping_);
-        sigaddset(&stopping_, SIGINT);
-        sigaddset(&stopping_, SIGTERM);
+        for (int sig : kStoppingSignals) sigaddset(&stopping_, sig);
         sigprocmask(SIG_BLOCK, &stopping_, &oldMask_);
         signals_ = FdGuard(signalfd(-1, &stopping_, SFD_NONBLOCK | SFD_CLOEXEC));
 
@@ -130,24 +132,37 @@ private:
 
     bool CanTakeJob() const { return Busy() < static_cast<std::size_t>(jobs_); }
 
-    // SIGINT and SIGTERM stop the batch.
+    // SIGINT, SIGTERM, SIGHUP and SIGQUIT stop the batch.
     void ReadSignals() {
         if (signals_.Get() < 0) {
             // No descriptor for them: they are still blocked and found here.
             const timespec now{0, 0};
-            while (sigtimedwait(&stopping_, nullptr, &now) > 0) interrupted_ = true;
+            for (int sig; (sig = sigtimedwait(&stopping_, nullptr, &now)) > 0;) Stop(sig);
             return;
         }
         signalfd_siginfo info;
         while (read(signals_.Get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-            if (info.ssi_signo == SIGINT || info.ssi_signo == SIGTERM) interrupted_ = true;
+            Stop(static_cast<int>(info.ssi_signo));
         }
+    }
+
+    void Stop(int sig) {
+        if (!interrupted_) stoppedBy_ = sig;
+        interrupted_ = true;
     }
 
     void Record(std::size_t index, ReportRecord record) {
         record.format = std::string(pfshost::FormatName(format_));
         tally_.Count(record);
         records_[index] = std::move(record);
+        recorded_[index] = true;
+        // Into the report in the inputs' order, as soon as every input
+        // before is done.
+        while (reported_ < records_.size() && recorded_[reported_]) {
+            if (report_ != nullptr) report_->Put(records_[reported_]);
+            records_[reported_] = ReportRecord{};   // written: not kept
+            ++reported_;
+        }
     }
 
     // Records an input that no worker converts, with the size and digest of
@@ -605,25 +620,26 @@ private:
     }
 
     int Finish(std::size_t started) {
-        std::vector<ReportRecord> done;
-        for (std::size_t i = 0; i < records_.size(); ++i) {
-            if (i < started && (!records_[i].path.empty())) done.push_back(records_[i]);
+        if (interrupted_) {
+            for (std::size_t i = started; i < items_.size(); ++i) {
+                Record(i, Skipped(items_[i].path, Outcome::NotStarted,
+                                  "the batch was interrupted before " + PrintableName(items_[i].path) +
+                                      " was begun; nothing was written for it"));
+            }
         }
         int status = kExitConverted;
         if (tally_.failed > 0) status = kExitInputOutput;
         else if (options_.failIfWarnings && (tally_.warned > 0 || tally_.existing > 0)) status = kExitWarnings;
-        if (!options_.reportPath.empty()) {
-            std::string error;
-            if (!WriteReport(options_.reportPath, done, error)) {
-                std::cerr << "pfsconv: " << error << "\n";
-                if (status == kExitConverted || status == kExitWarnings) status = kExitInputOutput;
-            }
+        std::string error;
+        if (report_ != nullptr && !report_->Close(error)) {
+            std::cerr << "pfsconv: " << error << "\n";
+            if (status == kExitConverted || status == kExitWarnings) status = kExitInputOutput;
         }
         if (interrupted_) {
             std::cerr << "pfsconv: interrupted after " << tally_.finished << " of " << items_.size()
                       << " inputs; outputs of finished conversions were kept"
                       << (options_.reportPath.empty() ? "" : ", and the report lists them") << "\n";
-            return 130;
+            return 128 + stoppedBy_;
         }
         if (!options_.quiet && (tally_.progress() || tally_.failed > 0)) {
             std::cerr << "pfsconv: " << tally_.converted << " converted, " << tally_.skipped
@@ -638,7 +654,10 @@ private:
     pfshost::ConvertOptions convert_;
     std::vector<Item> items_;
     int outFd_;
-    std::vector<ReportRecord> records_;
+    ReportFile* report_;
+    std::vector<ReportRecord> records_;   // finished, until written into the report
+    std::vector<bool> recorded_;
+    std::size_t reported_ = 0;            // records before this one are written
     std::vector<Worker> workers_;
     std::vector<char> message_;          // the last message from a worker, in its first messageLength_ bytes
     std::size_t messageLength_ = 0;
@@ -646,9 +665,10 @@ private:
     FdGuard signals_;
     std::set<std::string> claimed_;
     sigset_t oldMask_{};
-    sigset_t stopping_{};   // SIGINT and SIGTERM, blocked while the batch runs
+    sigset_t stopping_{};   // the stopping signals, blocked while the batch runs
     int jobs_ = 1;
     bool interrupted_ = false;
+    int stoppedBy_ = SIGINT;
     Tally tally_;
 };
 }  // namespace
@@ -668,19 +688,11 @@ int RunBatch(const CliOptions& options) {
         std::cerr << "pfsconv: give exactly one of -r DIR, --files-from FILE or INPUT files for a batch\n";
         return kExitUsage;
     }
+    ReportFile report;
     if (!options.reportPath.empty()) {
-        // Found out now, not after hours of work.
-        const std::filesystem::path report(options.reportPath);
-        const std::string dir = report.has_parent_path() ? report.parent_path().string() : ".";
-        struct stat st;
-        if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(dir.c_str(), W_OK) != 0) {
-            std::cerr << "pfsconv: cannot write the report " << PrintableName(options.reportPath) << ": its folder "
-                      << PrintableName(dir) << " is missing or not writable; make it or choose another --report\n";
-            return kExitInputOutput;
-        }
-        if (stat(options.reportPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            std::cerr << "pfsconv: cannot write the report " << PrintableName(options.reportPath)
-                      << ": it is a directory; give a file name to --report\n";
+        std::string error;
+        if (!report.Check(options.reportPath, options.force, error)) {
+            std::cerr << "pfsconv: " << error << "\n";
             return kExitInputOutput;
         }
     }
@@ -743,7 +755,24 @@ int RunBatch(const CliOptions& options) {
             }
         }
     }
-    return Batch(options, format, std::move(items), outFd.Get()).Run();
+    if (!options.reportPath.empty()) {
+        // The report replaces no input of the batch.
+        for (const Item& item : items) {
+            struct stat st;
+            if (!item.done && stat(item.path.c_str(), &st) == 0 && report.Replaces(st)) {
+                std::cerr << "pfsconv: the report " << PrintableName(options.reportPath) << " is the input "
+                          << PrintableName(item.path) << " of the batch; choose another --report\n";
+                return kExitInputOutput;
+            }
+        }
+        std::string error;
+        if (!report.Open(error)) {
+            std::cerr << "pfsconv: " << error << "\n";
+            return kExitInputOutput;
+        }
+    }
+    return Batch(options, format, std::move(items), outFd.Get(), options.reportPath.empty() ? nullptr : &report)
+        .Run();
 }
 
 }  // namespace pfsconv

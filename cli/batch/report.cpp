@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "host/json_string.h"
-#include "host/output_file.h"
 #include "host/printable.h"
 #include "host/utf8.h"
 
@@ -115,6 +114,7 @@ std::string_view OutcomeName(Outcome outcome) {
         case Outcome::Timeout: return "timeout";
         case Outcome::Crashed: return "crashed";
         case Outcome::Interrupted: return "interrupted";
+        case Outcome::NotStarted: return "not-started";
     }
     return "unknown";
 }
@@ -183,120 +183,31 @@ std::string RecordJson(const ReportRecord& r) {
     return out;
 }
 
-bool WriteReport(const std::string& path, const std::vector<ReportRecord>& records, std::string& error) {
-    const bool csv = EndsWithCsv(path);
-    std::string text;
-    if (csv) {
-        for (std::size_t i = 0; i < std::size(kCsvColumns); ++i) {
-            if (i > 0) text += ',';
-            text += kCsvColumns[i];
-        }
-        text += "\r\n";
-        for (const ReportRecord& r : records) {
-            const std::string fields[] = {
-                CsvField(r.path), HexUnlessUtf8(r.path), std::to_string(r.size), r.sha256, CsvField(r.kind),
-                r.typeId == 0 ? std::string() : std::to_string(r.typeId),
-                std::string(OutcomeName(r.outcome)), CsvField(r.message),
-                CsvField(Join(r.warnings, "; ")), CsvField(r.output), HexUnlessUtf8(r.output), r.outputSha256, r.format,
-                CsvField(Join(r.lost, "; ")), Seconds(r.seconds), "pfsconv", CsvField(ToolVersion()),
-            };
-            for (std::size_t i = 0; i < std::size(fields); ++i) {
-                if (i > 0) text += ',';
-                text += fields[i];
-            }
-            text += "\r\n";
-        }
-    } else {
-        for (const ReportRecord& r : records) text += RecordJson(r) + "\n";
-    }
+bool IsCsvReport(const std::string& path) { return EndsWithCsv(path); }
 
-    pfshost::OutputFile file(path, "the report " + pfshost::PrintableName(path));
-    if (!file.Open("", error)) return false;
-    file.Stream() << text;
-    return file.Commit(error);
+std::string CsvHeader() {
+    std::string text;
+    for (std::size_t i = 0; i < std::size(kCsvColumns); ++i) {
+        if (i > 0) text += ',';
+        text += kCsvColumns[i];
+    }
+    return text;
 }
 
-std::vector<std::string> LostFeatures(const pfshost::Document& doc, pfshost::Format format,
-                                      const pfshost::ConvertOptions& options) {
-    using pfshost::Format;
-    using pfshost::RunKind;
-    struct Present {
-        bool bold = false, italic = false, underline = false, superscript = false, subscript = false;
-        bool fontSize = false, alignment = false, indents = false, spacing = false;
-        bool tabStops = false, pageBreaks = false, commands = false, margins = false;
-    } has;
-    auto scan = [&](const std::vector<pfshost::Paragraph>& paragraphs, bool body) {
-        for (const pfshost::Paragraph& p : paragraphs) {
-            if (p.align != pfshost::Align::Left) has.alignment = true;
-            if (p.leftIndent != 0 || p.rightIndent != 0 || p.firstLineIndent != 0) has.indents = true;
-            if (p.lineSpacing != pfshost::kSingleSpacing) has.spacing = true;
-            if (body && (p.leftMargin != 0 || p.rightMargin != 0)) has.margins = true;
-            for (const pfshost::Run& run : p.runs) {
-                if (run.kind == RunKind::PageBreak) { if (body) has.pageBreaks = true; continue; }
-                if (run.kind == RunKind::Tab && !p.tabs.empty()) has.tabStops = true;
-                if (run.kind == RunKind::Command) has.commands = true;
-                if (run.kind == RunKind::Text || run.kind == RunKind::Command) {
-                    has.bold |= run.attrs.bold;
-                    has.italic |= run.attrs.italic;
-                    has.underline |= run.attrs.underline;
-                    has.superscript |= run.attrs.superscript;
-                    has.subscript |= run.attrs.subscript;
-                    has.fontSize |= run.attrs.size != pfshost::kDefaultCharSize;
-                }
-            }
-        }
+std::string RecordCsv(const ReportRecord& r) {
+    const std::string fields[] = {
+        CsvField(r.path), HexUnlessUtf8(r.path), std::to_string(r.size), r.sha256, CsvField(r.kind),
+        r.typeId == 0 ? std::string() : std::to_string(r.typeId),
+        std::string(OutcomeName(r.outcome)), CsvField(r.message),
+        CsvField(Join(r.warnings, "; ")), CsvField(r.output), HexUnlessUtf8(r.output), r.outputSha256, r.format,
+        CsvField(Join(r.lost, "; ")), Seconds(r.seconds), "pfsconv", CsvField(ToolVersion()),
     };
-    scan(doc.body, true);
-    const bool headerFooter = !doc.header.empty() || !doc.footer.empty();
-    if (options.headers) {
-        scan(doc.header, false);
-        scan(doc.footer, false);
+    std::string text;
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        if (i > 0) text += ',';
+        text += fields[i];
     }
-    if (doc.facts.leftMargin != 0 || doc.facts.rightMargin != 0) has.margins = true;
-
-    std::vector<std::string> lost;
-    // The trace records every callback, whatever --no-headers and
-    // --no-commands leave out of the other formats.
-    if (format == Format::Json) return lost;
-    auto lose = [&](bool present, const char* what) {
-        if (present) lost.emplace_back(what);
-    };
-    if (headerFooter && !options.headers) lost.emplace_back("header and footer");
-    if (has.commands && !options.commands) lost.emplace_back("embedded commands");
-    switch (format) {
-        case Format::Text:
-            lose(has.bold, "bold");
-            lose(has.italic, "italic");
-            lose(has.underline, "underline");
-            lose(has.superscript, "superscript");
-            lose(has.subscript, "subscript");
-            lose(has.fontSize, "font size");
-            // Wrapped text (-w) lays out indents and alignment; one line
-            // per paragraph keeps only the first line's indent.
-            lose(has.alignment && options.width == 0, "alignment");
-            lose(has.indents && options.width == 0, "indents");
-            lose(has.spacing, "line spacing");
-            lose(has.tabStops, "tab stops");
-            lose(has.margins, "margins");
-            break;
-        case Format::Markdown:
-            lose(has.fontSize, "font size");
-            lose(has.alignment, "alignment");
-            lose(has.indents, "indents");
-            lose(has.spacing, "line spacing");
-            lose(has.tabStops, "tab stops");
-            lose(has.margins, "margins");
-            lose(has.pageBreaks, "page breaks");
-            break;
-        case Format::Html:
-        case Format::Json:
-        case Format::Odt:
-        case Format::Fodt:
-        case Format::Pdf:
-        case Format::Docx:
-            break;
-    }
-    return lost;
+    return text;
 }
 
 }  // namespace pfsconv

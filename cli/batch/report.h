@@ -1,6 +1,6 @@
-// The conversion report of a batch: one record per input, written as JSON
-// Lines or, when the report's name ends in .csv, as CSV. Also the JSON and
-// digest helpers that --info and the batch share.
+// The conversion report of a batch: one record per input, as JSON Lines
+// or, when the report's name ends in .csv, as CSV; and the digests of
+// inputs and outputs.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@ enum class Outcome {
     Timeout,        // the worker ran out of time and was stopped
     Crashed,        // the worker died (signal, memory limit, abort)
     Interrupted,    // the batch was stopped (SIGINT) while this one ran
+    NotStarted,     // the batch was stopped before this one was begun
 };
 
 std::string_view OutcomeName(Outcome outcome);   // "converted", "not-a-document", ...
@@ -49,24 +50,18 @@ struct ReportRecord {
 // The version of pfsconv written into every record.
 std::string_view ToolVersion();
 
-// Writes records to path atomically (a temporary file beside it, renamed
-// into place): CSV when the name ends in ".csv" (any case), else JSON Lines.
-// Answers false with a message naming the file, the cause and the remedy.
-bool WriteReport(const std::string& path, const std::vector<ReportRecord>& records,
-                 std::string& error);
-
+// A report whose name ends in ".csv" (any case) is CSV, else JSON Lines.
+bool IsCsvReport(const std::string& path);
 // The JSON Lines form of one record, without the newline.
 std::string RecordJson(const ReportRecord& record);
+// The CSV header line and the CSV form of one record, without the line end.
+std::string CsvHeader();
+std::string RecordCsv(const ReportRecord& record);
 
 // SHA-256 of a whole file (read in pieces) or of bytes in memory, as
 // lower-case hex. The file form answers nullopt with a message on failure;
 // size receives the number of bytes hashed.
 std::optional<std::string> Sha256File(int fd, std::uint64_t& size, std::string& error);
 std::string Sha256Bytes(std::string_view bytes);
-
-// The features of doc that a document in format would lose, given the
-// options (--no-headers, --no-commands, -w) used: "bold", "alignment", ...
-std::vector<std::string> LostFeatures(const pfshost::Document& doc, pfshost::Format format,
-                                      const pfshost::ConvertOptions& options);
 
 }  // namespace pfsconv

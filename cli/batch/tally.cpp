@@ -15,7 +15,8 @@ void Tally::Count(const ReportRecord& record) {
         case Outcome::NotADocument:
         case Outcome::NotAFile: ++skipped; break;
         case Outcome::Exists: ++existing; break;
-        case Outcome::Interrupted: break;
+        case Outcome::Interrupted:
+        case Outcome::NotStarted: break;
         default: ++failed; break;
     }
     if (!record.warnings.empty()) ++warned;
@@ -26,7 +27,8 @@ void Tally::Count(const ReportRecord& record) {
         }
     }
     const bool failure = record.outcome != Outcome::Converted && record.outcome != Outcome::NotADocument &&
-                         record.outcome != Outcome::NotAFile && record.outcome != Outcome::Interrupted;
+                         record.outcome != Outcome::NotAFile && record.outcome != Outcome::Interrupted &&
+                         record.outcome != Outcome::NotStarted;
     if (failure && (!quiet_ || record.outcome != Outcome::Exists)) {
         ClearProgress();
         std::cerr << "pfsconv: " << record.message << "\n";

@@ -56,10 +56,6 @@ WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfsh
         pfshost::ConvertOptions named = options;
         if (named.displayName.empty()) named.displayName = name;
 
-        pfshost::Document document;
-        const pfshost::ConvertResult read = pfshost::ReadDocument(view, path, named, document);
-        if (read.Ok()) answer.lost = LostFeatures(document, options.format, options);
-
         std::ostringstream out;
         const pfshost::ConvertResult result = pfshost::ConvertBytes(view, path, out, named);
         answer.status = static_cast<int>(result.status);
@@ -70,6 +66,7 @@ WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfsh
             answer.typeId = result.kind->typeId;
         }
         if (result.Ok()) {
+            answer.lost = result.lost;
             const std::string written = std::move(out).str();
             if (!WriteAll(outFd, written)) {
                 answer.status = static_cast<int>(pfshost::Status::OutputError);
@@ -117,7 +114,9 @@ void LimitCpuForNextDocument(double timeoutSeconds) {
 [[noreturn]] void RunWorker(int socketFd, int answerFd, const pfshost::ConvertOptions& options, double timeoutSeconds,
                             const sigset_t& mask) {
     sigprocmask(SIG_SETMASK, &mask, nullptr);
-    signal(SIGINT, SIG_IGN);   // the batch decides when a worker stops
+    // A terminal sends these to the whole group: the batch decides when a
+    // worker stops.
+    for (int sig : {SIGINT, SIGHUP, SIGQUIT}) signal(sig, SIG_IGN);
     signal(SIGTERM, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXCPU, SIG_DFL);

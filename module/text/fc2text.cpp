@@ -10,6 +10,7 @@
 #include "text/firstchoicechar.h"
 #include "text/paragraph.h"
 #include "text/readstart.h"
+#include "text/wordtokens.h"
 
 namespace pfs {
 namespace {
@@ -31,7 +32,7 @@ void ReadFirstChoice2Text(BufferedFile* file, ProcData* proc) {
         const std::uint16_t byte = in.Next();
         if (byte == kLineEndSingle || byte == kLineEndDouble) {
             PutParaSpacing(proc, byte == kLineEndDouble ? kDoubleLine : kSingleLine);
-            if (para.EndLine(in, proc, para.WasWrapped<FirstChoiceWordToken>(in, proc))) return;
+            if (para.EndLine(in, proc, para.WasWrapped<FirstChoiceWordToken>(in, proc, false))) return;
             continue;
         }
         if (!TakeFirstChoiceChar(in, proc, para, byte)) return;

@@ -118,12 +118,17 @@ struct Paragraph {
     // word, read by the reader's Token rule, would not have fitted on it.
     // An empty line is never measured.  The measure is kept from one line
     // end to the next: a measured word may run over many of the reader's
-    // line ends.
+    // line ends.  With inWindowFirst, where a word is read as the reader
+    // reads it, it is first measured in place while the window holds it.
     template <typename Token>
-    bool WasWrapped(ByteCursor& in, ProcData* proc) const {
+    bool WasWrapped(ByteCursor& in, ProcData* proc, bool inWindowFirst) const {
         if (column == leadSpaces) return false;
-        in.Store();
         const std::int32_t room = std::int32_t{proc->save.rightMargin} - column;
+        if (inWindowFirst) {
+            const int longer = WindowWordLongerThan<Token>(in.WindowBegin(), in.WindowEnd(), room);
+            if (longer >= 0) return longer == 1;
+        }
+        in.Store();
         const bool wrapped = NextWordLongerThan<Token>(proc->nextWord, in.File(), room);
         in.Load();
         return wrapped;

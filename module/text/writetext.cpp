@@ -15,6 +15,7 @@
 #include "text/nextword.h"
 #include "text/paragraph.h"
 #include "text/readstart.h"
+#include "text/wordtokens.h"
 
 namespace pfs {
 namespace {
@@ -103,8 +104,9 @@ void ReadWriteText(BufferedFile* file, ProcData* proc) {
                 para.leadSpaces = 0;
             }
             // (In DocType 3 characters 0x80-0xBF take no attribute byte
-            // in the reader, so a measured word may run over many line ends.)
-            const bool wrapped = para.WasWrapped<WriteWordToken>(in, proc);
+            // in the reader, so a measured word may run over many line ends
+            // and is only measured by the kept measure.)
+            const bool wrapped = para.WasWrapped<WriteWordToken>(in, proc, !ibm);
             if (!wrapped && para.lineBlank) para.firstSpaces = 0;
             if (para.EndLine(in, proc, wrapped)) return;
             continue;

@@ -20,7 +20,7 @@ from typing import Literal, TypedDict, Union
 from . import _native
 
 __all__ = [
-    "identify", "convert", "conversion", "read", "format_name", "format_extension",
+    "identify", "convert", "conversion", "read", "format_name", "format_extension", "printable_name",
     "Conversion", "Document", "Paragraph", "Run", "TabStop", "Error", "NotADocumentError", "UsageError", "InputOutputError", "DocumentWarning",
 ]
 __version__ = _native.version()
@@ -165,6 +165,14 @@ def format_extension(to: str) -> str:
     """The extension pfsconv gives outputs of a format: "md" gives ".md",
     "json" ".jsonl".  UsageError for a name no format has."""
     return _format(to)[1]
+
+
+def printable_name(name: str | bytes | os.PathLike[str] | os.PathLike[bytes]) -> str:
+    """A file name in the form pfsconv's messages show it: printable text as
+    it is, control characters and bytes that are no UTF-8 as escapes (\\n,
+    \\t, \\e, \\xHH), a backslash as \\\\, so that no name can forge a line
+    or drive a terminal."""
+    return _native.printable_name(os.fsencode(name))
 
 
 def identify(data_or_path: DocumentInput, *, name: str | None = None) -> tuple[str, int] | None:

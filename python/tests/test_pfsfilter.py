@@ -174,3 +174,11 @@ def test_format_names_and_extensions():
         ("text", ".txt"), ("markdown", ".md"), ("html", ".html"), ("json", ".jsonl")]
     with pytest.raises(pfsfilter.UsageError, match="unknown output format 'rtf'"):
         pfsfilter.format_extension("rtf")
+
+
+def test_printable_names_as_pfsconv_shows_them(tmp_path, pfsconv):
+    name = os.fsdecode(b"line\nbreak \x1b[31m \xff.DOC")
+    status, message = pfsconv_says(pfsconv, str(tmp_path / name))
+    assert message == f"cannot open {pfsfilter.printable_name(str(tmp_path / name))}: no such file; " \
+                      "check the name and the folder"
+    assert pfsfilter.printable_name(b"a\\b") == "a\\\\b"

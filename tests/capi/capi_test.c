@@ -175,6 +175,16 @@ static void test_options(void) {
         CHECK(strcmp(pfshost_format_extension(formats[i].given), formats[i].extension) == 0, "%s", formats[i].given);
     }
     CHECK(pfshost_format_name("rtf") == NULL && pfshost_format_extension(NULL) == NULL, "unknown format");
+
+    /* A name with a newline, an escape, a byte that is no UTF-8 and a NUL. */
+    static const char odd[] = "a\nb\033c\xff\\d\0e";
+    char *shown = pfshost_printable_name(odd, sizeof odd - 1);
+    CHECK(shown && strcmp(shown, "a\\nb\\ec\\xff\\\\d\\x00e") == 0, "%s", shown ? shown : "(null)");
+    pfshost_string_free(shown);
+    shown = pfshost_printable_name("Brief an Jörg.DOC", strlen("Brief an Jörg.DOC"));
+    CHECK(shown && strcmp(shown, "Brief an Jörg.DOC") == 0, "%s", shown ? shown : "(null)");
+    pfshost_string_free(shown);
+    CHECK(pfshost_printable_name(NULL, 3) == NULL, "NULL name");
 }
 
 typedef struct {

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "run.h"
-#include "support/docbuilder.h"
+#include "support/documents.h"
 
 namespace {
 
@@ -22,12 +22,7 @@ const std::string kLetter = kSamples + "/letter-write-a.pfs";
 
 std::string Bytes(const pfstest::Bytes& b) { return std::string(b.begin(), b.end()); }
 
-std::string Truncated() {
-    pfstest::WriteDoc d;
-    d.docType = 1;
-    d.body = pfstest::B("\rThe text goes on and on");
-    return Bytes(d.Build());
-}
+std::string Truncated() { return Bytes(pfstest::WriteDocument(1, pfstest::B("\rThe text goes on and on"))); }
 
 // Files a case may name: {dir} is replaced by the case's scratch folder.
 struct Case {
@@ -281,27 +276,27 @@ TEST(Cli, RefusesInputsOver4GiB) {
     ::unlink(big.c_str());
 }
 
+// The module used never ends its read (the marker HANG!), so pfsconv is
+// sure to be converting, its temporary output made, when the signal comes.
 TEST(Cli, StoppedBySignalLeavesNothingHalfWritten) {
     const std::string dir = clitest::ScratchDir();
-    pfstest::WriteDoc d;
-    d.docType = 1;
-    d.body = pfstest::SampleWriteBody(1, 8u << 20);
-    clitest::WriteFile(dir + "/big.pfs", Bytes(d.Build()));
-    for (int sig : {SIGTERM, SIGINT}) {
+    clitest::WriteFile(dir + "/hangs.pfs",
+                       Bytes(pfstest::WriteDocument(1, pfstest::B("\rThis document says HANG! to the module.\r\x0e"))));
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(sig);
-        const int pid = clitest::Start({"-t", "json", dir + "/big.pfs", "-o", dir + "/big.jsonl"});
+        const int pid = clitest::Start(
+            {"--module", PFS_MISBEHAVING_MODULE, "-t", "json", dir + "/hangs.pfs", "-o", dir + "/hangs.jsonl"});
         ASSERT_GT(pid, 0);
-        // Wait for the temporary output to appear, then stop pfsconv.
+        // The temporary output appears once the conversion has begun; the
+        // conversion then never ends by itself.
         bool seen = false;
-        for (int i = 0; i < 2000 && !seen; ++i) {
+        while (!seen) {
             for (const auto& n : clitest::List(dir)) seen = seen || n.find(".pfsconv-") != std::string::npos;
             if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ::kill(pid, sig);
-        const int status = clitest::Wait(pid);
-        if (!seen) GTEST_SKIP() << "the conversion ended before its temporary output was seen";
-        EXPECT_EQ(status, 128 + sig);
-        EXPECT_EQ(clitest::List(dir), std::vector<std::string>{"big.pfs"});
+        EXPECT_EQ(clitest::Wait(pid), 128 + sig);
+        EXPECT_EQ(clitest::List(dir), std::vector<std::string>{"hangs.pfs"});
     }
 }
 

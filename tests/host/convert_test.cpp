@@ -8,26 +8,16 @@
 #include <sstream>
 
 #include "host/convert.h"
-#include "support/docbuilder.h"
+#include "support/documents.h"
 
 namespace {
 
 using pfstest::Bytes;
 
-Bytes Write(int docType, Bytes body, std::array<std::string, 4> hf = {}) {
-    pfstest::WriteDoc d;
-    d.docType = docType;
-    d.hfText = std::move(hf);
-    d.body = std::move(body);
-    return d.Build();
-}
+using pfstest::WriteDocument;
 
 Bytes FirstChoice(char version, Bytes body) {
-    pfstest::FirstChoiceDoc d;
-    d.version = version;
-    d.hfText = {"Top", "", "Bottom", ""};
-    d.body = std::move(body);
-    return d.Build();
+    return pfstest::FirstChoiceDocument(version, std::move(body), {"Top", "", "Bottom", ""});
 }
 
 pfshost::ConvertResult Convert(const Bytes& doc, std::string& out, pfshost::Format format = pfshost::Format::Text) {
@@ -48,12 +38,12 @@ struct KindCase {
 
 TEST(Convert, EveryKindConverts) {
     const KindCase cases[] = {
-        {"PFS: WRITE A", Write(1, pfstest::B("\rHello there.\r\x0e"), {"Head", "", "Foot", ""}), "PFS: WRITE A",
+        {"PFS: WRITE A", WriteDocument(1, pfstest::B("\rHello there.\r\x0e"), {"Head", "", "Foot", ""}), "PFS: WRITE A",
          "Head\n\nHello there.\n\nFoot\n"},
-        {"PFS: WRITE B", Write(2, pfstest::B("\rB text\r\x0e")), "PFS: WRITE B", "B text\n"},
-        {"IBM Writing Assistant", Write(3, pfstest::B("\r72\x1c\r\x0e")), "IBM Writing Assistant", "72\u00B0\n"},
-        {"Professional Write 1", Write(4, pfstest::B("\x01One\x01\x0e")), "Professional Write 1", "One\n"},
-        {"Professional Write 2", Write(5, pfstest::B("\x01Two\x01\x0e")), "Professional Write 2", "Two\n"},
+        {"PFS: WRITE B", WriteDocument(2, pfstest::B("\rB text\r\x0e")), "PFS: WRITE B", "B text\n"},
+        {"IBM Writing Assistant", WriteDocument(3, pfstest::B("\r72\x1c\r\x0e")), "IBM Writing Assistant", "72\u00B0\n"},
+        {"Professional Write 1", WriteDocument(4, pfstest::B("\x01One\x01\x0e")), "Professional Write 1", "One\n"},
+        {"Professional Write 2", WriteDocument(5, pfstest::B("\x01Two\x01\x0e")), "Professional Write 2", "Two\n"},
         {"First Choice 2.0", FirstChoice('2', pfstest::B("Fc two\x0c\x0e")), "PFS: First Choice 2.0",
          "Top\n\nFc two\n\nBottom\n"},
         {"First Choice 3.0", FirstChoice('3', Bytes{0x50, 0x01, 'F', 'c', '3', 0x0D, 0x0E}), "PFS: First Choice 3.0",
@@ -79,7 +69,7 @@ struct TruncCase {
 };
 
 TEST(Convert, FlagsADocumentWithoutItsEndOfText) {
-    const Bytes full = Write(1, pfstest::B("\rSome text here.\rMore.\r\x0e"));
+    const Bytes full = WriteDocument(1, pfstest::B("\rSome text here.\rMore.\r\x0e"));
     const Bytes fc3 = FirstChoice('3', Bytes{0x50, 0x01, 'A', 0x0D, 0x0E});
     const TruncCase cases[] = {
         {"complete", full, false},
@@ -112,7 +102,7 @@ TEST(Convert, RefusesWhatIsNoDocument) {
         {"empty", Bytes{}},
         {"plain text", pfstest::B("Just some text, not a document.\n")},
         {"Write signature with a wrong version", [] {
-             Bytes b = Write(1, pfstest::B("\r\x0e"));
+             Bytes b = WriteDocument(1, pfstest::B("\r\x0e"));
              b[649] = '9';
              return b;
          }()},
@@ -129,7 +119,7 @@ TEST(Convert, RefusesWhatIsNoDocument) {
 }
 
 TEST(Convert, NamesEveryPlaceItLookedForTheModule) {
-    const Bytes doc = Write(1, pfstest::B("\rx\r\x0e"));
+    const Bytes doc = WriteDocument(1, pfstest::B("\rx\r\x0e"));
     const std::pair<const char*, const char*> cases[] = {
         {"missing file", "/nonexistent/dir/libpfsfilter.so"},
         {"not a shared library", "/proc/self/cmdline"},
@@ -158,14 +148,14 @@ TEST(Convert, LoadsAModuleNamedWithoutAFolder) {
     pfshost::ConvertOptions o;
     o.modulePath = module.filename().string();
     std::ostringstream s;
-    const auto r = pfshost::ConvertBytes(Write(1, pfstest::B("\rx\r\x0e")), "doc.pfs", s, o);
+    const auto r = pfshost::ConvertBytes(WriteDocument(1, pfstest::B("\rx\r\x0e")), "doc.pfs", s, o);
     std::filesystem::current_path(before);
     EXPECT_TRUE(r.Ok()) << r.message;
     EXPECT_EQ(s.str(), "x\n");
 }
 
 TEST(Convert, JsonTraceHasOneRecordPerCallback) {
-    const Bytes doc = Write(2, pfstest::B("\rAb\r\x0e"), {"H", "", "", ""});
+    const Bytes doc = WriteDocument(2, pfstest::B("\rAb\r\x0e"), {"H", "", "", ""});
     std::string out;
     const auto r = Convert(doc, out, pfshost::Format::Json);
     ASSERT_TRUE(r.Ok()) << r.message;
@@ -187,7 +177,7 @@ TEST(Convert, JsonTraceHasOneRecordPerCallback) {
 }
 
 TEST(Convert, ReadsTheWholeModel) {
-    const Bytes doc = Write(4, Bytes{0x01, 'A', 0x80 | 'B', 0x02, 0x01, 0x0E}, {"Head", "", "Foot", ""});
+    const Bytes doc = WriteDocument(4, Bytes{0x01, 'A', 0x80 | 'B', 0x02, 0x01, 0x0E}, {"Head", "", "Foot", ""});
     pfshost::Document model;
     const auto r = pfshost::ReadDocument(doc, "doc.pfs", pfshost::ConvertOptions{}, model);
     ASSERT_TRUE(r.Ok()) << r.message;
@@ -203,7 +193,7 @@ TEST(Convert, ReadsTheWholeModel) {
 }
 
 TEST(Convert, OtherCodePages) {
-    const Bytes doc = Write(3, pfstest::B("\r\x9b\r\x0e"));
+    const Bytes doc = WriteDocument(3, pfstest::B("\r\x9b\r\x0e"));
     const std::pair<const char*, const char*> cases[] = {{"CP437", "\u00A2\n"}, {"CP850", "\u00F8\n"}};
     for (const auto& [cp, text] : cases) {
         SCOPED_TRACE(cp);

@@ -3,25 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "host/convert.h"
-#include "support/docbuilder.h"
+#include "support/documents.h"
 
 namespace {
 
 using pfstest::Bytes;
 
-Bytes WriteFamily(int docType) {
-    pfstest::WriteDoc d;
-    d.docType = docType;
-    d.body = pfstest::B("Hi\r\x0e");
-    return d.Build();
-}
+Bytes WriteFamily(int docType) { return pfstest::WriteDocument(docType, pfstest::B("Hi\r\x0e")); }
 
-Bytes FirstChoice(char version) {
-    pfstest::FirstChoiceDoc d;
-    d.version = version;
-    d.body = pfstest::B("Hi\x0c\x0e");
-    return d.Build();
-}
+Bytes FirstChoice(char version) { return pfstest::FirstChoiceDocument(version, pfstest::B("Hi\x0c\x0e")); }
 
 Bytes Poke(Bytes b, std::size_t at, std::string_view text) {
     if (b.size() < at + text.size()) b.resize(at + text.size(), 0);

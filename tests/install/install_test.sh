@@ -4,11 +4,11 @@
 # converts a sample, and the installed pfsconv finds the installed module.
 # With the Python package built, it is imported from the prefix, and its
 # folder is one Python reads with the default prefix.
-# Arguments: build folder, source folder, C compiler, libdir (relative),
-# and, with the Python package, the Python and the package's folder
-# (relative).
+# Arguments: build folder, source folder, C compiler, C++ compiler, libdir
+# (relative), and, with the Python package, the Python and the package's
+# folder (relative).
 set -eu
-build=$1 src=$2 cc=$3 libdir=$4 python=${5:-} pydir=${6:-}
+build=$1 src=$2 cc=$3 cxx=$4 libdir=$5 python=${6:-} pydir=${7:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 prefix=$tmp/prefix
@@ -35,6 +35,15 @@ flags=$(PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig pkg-config --cflags --libs pfs
   -Wl,-rpath,"$prefix/$libdir"
 "$tmp/by-pkg-config" "$sample" > "$tmp/pkg-config.txt" || fail "the example built by pkg-config failed"
 cmp "$tmp/pkg-config.txt" "$expected" || fail "the example built by pkg-config converted $sample differently"
+
+# The C++ interface by the same flags: its headers stand on their own.
+cat > "$tmp/cxx.cpp" <<'CXX'
+#include <pfshost/convert.h>
+int main() { return pfshost::ParseFormat("md") == pfshost::Format::Markdown ? 0 : 1; }
+CXX
+# shellcheck disable=SC2086
+"$cxx" -std=c++20 -Wall -Wextra -Werror -o "$tmp/cxx" "$tmp/cxx.cpp" $flags -Wl,-rpath,"$prefix/$libdir"
+"$tmp/cxx" || fail "a C++ program built against the installed headers failed"
 
 # By CMake's package.
 cmake -S "$src/docs/examples" -B "$tmp/example" -G Ninja -DCMAKE_C_COMPILER="$cc" \

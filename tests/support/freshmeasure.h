@@ -15,18 +15,8 @@ namespace pfstest {
 template <typename Token>
 bool FreshWordLongerThan(BufferedFile* file, std::int32_t room) {
     const std::uint32_t start = pfs::TellBufferedFile(file);
-    std::int32_t length = 0;
-    bool leading = true;
-    while (length == 0 || length <= room) {
-        const pfs::WordToken t = Token::Next(file);
-        if (t == pfs::WordToken::kStop) break;
-        if (t == pfs::WordToken::kSpace) {
-            if (leading) continue;
-            break;
-        }
-        leading = false;
-        ++length;
-    }
+    pfs::FileBytes in{file};
+    const std::int32_t length = pfs::MeasureWord<Token>(in, room);
     pfs::SeekBufferedFile(file, start);
     return length != 0 && length > room;
 }

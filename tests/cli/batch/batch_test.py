@@ -1,0 +1,654 @@
+#!/usr/bin/env python3
+"""pfsconv's batch conversion, report and --info, from the command line.
+
+Each group of cases builds a small tree of documents (written by the
+document builder), runs pfsconv on it and checks what lands where: the
+mirrored tree, the report's records, that nothing is ever written outside
+the output directory whatever the names, that workers which hang or crash
+cost one record each, that SIGINT leaves no partial output, that GNU
+parallel can drive --files-from, and that an installed pfsconv finds its
+installed module.
+"""
+import argparse
+import csv
+import hashlib
+import io
+import json
+import os
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+ARGS = None
+
+
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def pfsconv(*args, module=None, stdin=None, timeout=120):
+    cmd = [ARGS.pfsconv, "--module", module or ARGS.module] + list(args)
+    return subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+
+
+def records(report_path):
+    with open(report_path, encoding="utf-8") as f:
+        return [json.loads(line) for line in f if line.strip()]
+
+
+def files_under(root):
+    found = []
+    for dirpath, dirnames, filenames in os.walk(root):
+        for n in filenames:
+            found.append(os.path.relpath(os.path.join(dirpath, n), root))
+    return sorted(found)
+
+
+class BatchBase(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="pfs-batch-")
+        self.docs = os.path.join(self.tmp, "made")
+        subprocess.run([ARGS.make_documents, self.docs], check=True)
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def doc(self, name):
+        return os.path.join(self.docs, name)
+
+    def tree(self, layout):
+        """Makes a tree under tmp/in from {relative path: made document name or bytes}."""
+        root = os.path.join(self.tmp, "in")
+        for rel, what in layout.items():
+            path = os.path.join(root, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            if isinstance(what, bytes):
+                with open(path, "wb") as f:
+                    f.write(what)
+            else:
+                shutil.copyfile(self.doc(what), path)
+        return root
+
+
+class TreeConversion(BatchBase):
+    def test_mirrors_the_tree_and_reports_every_input(self):
+        root = self.tree({
+            "letters/LETTER1.DOC": "write-a.doc",
+            "letters/LETTER1.TXT": "write-b.doc",   # same stem, other extension
+            "letters/old/memo": "ibm.doc",          # no extension
+            "reports/q1.wri": "prowrite-1.doc",
+            "reports/q2.wri": "prowrite-2.doc",
+            "fc/list.fc2": "first-choice-2.doc",
+            "fc/list.fc3": "first-choice-3.doc",
+            "notes.txt": "notes.txt",
+            "empty.doc": b"",
+            "short.doc": "truncated.doc",
+        })
+        out = os.path.join(self.tmp, "out")
+        report = os.path.join(self.tmp, "report.jsonl")
+        r = pfsconv("-r", root, "--output-dir", out, "--to", "markdown", "-j", "3", "--report", report)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(b"truncated", r.stderr, "warnings are shown")
+        self.assertEqual(files_under(out), sorted([
+            "fc/list.md", "fc/list.fc3.md", "letters/LETTER1.md", "letters/LETTER1.TXT.md",
+            "letters/old/memo.md", "reports/q1.md", "reports/q2.md", "short.md"]))
+        recs = records(report)
+        by_path = {rec["path"]: rec for rec in recs}
+        self.assertEqual(len(recs), 10, "one record per input")
+        self.assertEqual(by_path[os.path.join(root, "short.doc")]["status"], "converted")
+        self.assertIn("truncated", " ".join(by_path[os.path.join(root, "short.doc")]["warnings"]))
+        self.assertEqual(by_path[os.path.join(root, "letters/LETTER1.DOC")]["warnings"], [])
+        self.assertEqual([rec["path"] for rec in recs], sorted(by_path), "records in the order of the walk")
+        cases = [
+            ("letters/LETTER1.DOC", "converted", "PFS: WRITE A", 1012, "letters/LETTER1.md"),
+            ("letters/LETTER1.TXT", "converted", "PFS: WRITE B", 1013, "letters/LETTER1.TXT.md"),
+            ("letters/old/memo", "converted", "IBM Writing Assistant", 1016, "letters/old/memo.md"),
+            ("reports/q1.wri", "converted", "Professional Write 1", 1014, "reports/q1.md"),
+            ("reports/q2.wri", "converted", "Professional Write 2", 1015, "reports/q2.md"),
+            ("fc/list.fc2", "converted", "PFS: First Choice 2.0", 1017, "fc/list.md"),
+            ("fc/list.fc3", "converted", "PFS: First Choice 3.0", 1058, "fc/list.fc3.md"),
+            ("notes.txt", "not-a-document", None, None, None),
+            ("empty.doc", "not-a-document", None, None, None),
+        ]
+        for rel, status, kind, type_id, output in cases:
+            with self.subTest(rel):
+                rec = by_path[os.path.join(root, rel)]
+                self.assertEqual(rec["status"], status)
+                self.assertEqual(rec["kind"], kind)
+                self.assertEqual(rec["typeId"], type_id)
+                self.assertEqual(rec["sha256"], sha256(os.path.join(root, rel)))
+                self.assertEqual(rec["size"], os.path.getsize(os.path.join(root, rel)))
+                self.assertEqual(rec["format"], "markdown")
+                self.assertTrue(rec["toolVersion"])
+                if output is None:
+                    self.assertIsNone(rec["output"])
+                    self.assertTrue(rec["message"])
+                else:
+                    self.assertEqual(rec["output"], os.path.join(out, output))
+                    self.assertEqual(rec["outputSha256"], sha256(os.path.join(out, output)))
+                    # Markdown keeps attributes but not alignment or margins.
+                    self.assertIn("alignment", rec["lost"])
+                    self.assertIn("margins", rec["lost"])
+                    self.assertNotIn("bold", rec["lost"])
+
+    def test_lost_features_follow_the_format(self):
+        root = self.tree({"styled.doc": "styled.doc"})
+        cases = [
+            ("text", [], {"bold", "italic", "underline", "alignment", "margins"}, set()),
+            ("text", ["-w", "72"], {"bold", "margins"}, {"alignment", "page breaks"}),
+            ("markdown", [], {"alignment", "margins", "page breaks"}, {"bold", "italic", "underline"}),
+            ("html", [], set(), {"bold", "alignment", "page breaks"}),
+            ("odt", [], set(), {"bold", "alignment", "page breaks", "margins"}),
+            ("odt", ["--no-headers"], {"header and footer"}, {"bold"}),
+            ("odt", ["--no-commands"], {"embedded commands"}, set()),
+        ]
+        for n, (fmt, extra, lost, kept) in enumerate(cases):
+            with self.subTest(fmt=fmt, extra=extra):
+                out = os.path.join(self.tmp, "out%d" % n)
+                report = os.path.join(self.tmp, "r%d.jsonl" % n)
+                r = pfsconv("-r", root, "--output-dir", out, "--to", fmt, "--report", report, *extra)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                rec = records(report)[0]
+                self.assertTrue(lost <= set(rec["lost"]), rec["lost"])
+                self.assertFalse(kept & set(rec["lost"]), rec["lost"])
+
+    def test_csv_report(self):
+        odd = "d\xff.doc".encode("latin-1").decode("utf-8", "surrogateescape")
+        root = self.tree({"a.doc": "write-a.doc", "b, \"odd\".doc": "write-b.doc", "c.txt": "notes.txt",
+                          odd: "ibm.doc"})
+        out = os.path.join(self.tmp, "out")
+        report = os.path.join(self.tmp, "report.CSV")
+        r = pfsconv("-r", root, "--output-dir", out, "--to", "html", "--report", report)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(report, newline="", encoding="utf-8") as f:
+            rows = list(csv.DictReader(f))
+        self.assertEqual([os.path.basename(row["path"]) for row in rows],
+                         ["a.doc", "b, \"odd\".doc", "c.txt", "d\ufffd.doc"])
+        self.assertEqual([row["status"] for row in rows], ["converted", "converted", "not-a-document", "converted"])
+        self.assertEqual(rows[1]["sha256"], sha256(os.path.join(root, "b, \"odd\".doc")))
+        self.assertEqual(rows[1]["output"], os.path.join(out, "b, \"odd\".html"))
+        for column in ["size", "kind", "typeId", "warnings", "outputSha256", "lost", "toolVersion"]:
+            self.assertIn(column, rows[0])
+        # A name that is not UTF-8 is given in hex too, exactly.
+        self.assertEqual([row["pathHex"] for row in rows[:3]], ["", "", ""])
+        self.assertEqual(bytes.fromhex(rows[3]["pathHex"]), os.fsencode(os.path.join(root, odd)))
+        self.assertEqual(bytes.fromhex(rows[3]["outputHex"]), os.fsencode(os.path.join(out, "d\xff.html".encode(
+            "latin-1").decode("utf-8", "surrogateescape"))))
+
+    def test_existing_outputs_need_force(self):
+        root = self.tree({"a.doc": "write-a.doc", "b.doc": "write-b.doc"})
+        out = os.path.join(self.tmp, "out")
+        os.makedirs(out)
+        with open(os.path.join(out, "a.txt"), "w") as f:
+            f.write("keep me")
+        report = os.path.join(self.tmp, "r.jsonl")
+        r = pfsconv("-r", root, "--output-dir", out, "--report", report)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(b"--force", r.stderr)
+        with open(os.path.join(out, "a.txt")) as f:
+            self.assertEqual(f.read(), "keep me")
+        self.assertEqual([x["status"] for x in records(report)], ["output-exists", "converted"])
+        r = pfsconv("-r", root, "--output-dir", out, "--report", report + "2", "--fail-if-warnings")
+        self.assertEqual(r.returncode, 4, "left outputs count as warnings")
+        r = pfsconv("-r", root, "--output-dir", out, "--report", report, "--force")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(os.path.join(out, "a.txt")) as f:
+            self.assertNotEqual(f.read(), "keep me")
+        self.assertEqual([x["status"] for x in records(report)], ["converted", "converted"])
+
+    def test_output_never_replaces_its_input(self):
+        root = self.tree({"a.txt": "write-a.doc"})
+        before = sha256(os.path.join(root, "a.txt"))
+        r = pfsconv("-r", root, "--output-dir", root, "--force", "--to", "text")
+        self.assertEqual(r.returncode, 3)
+        self.assertIn(b"its own input", r.stderr)
+        self.assertEqual(sha256(os.path.join(root, "a.txt")), before)
+
+    def test_output_directory_inside_the_tree_is_not_walked(self):
+        root = self.tree({"a.doc": "write-a.doc"})
+        out = os.path.join(root, "converted")
+        for _ in range(2):
+            r = pfsconv("-r", root, "--output-dir", out, "--to", "json", "--force")
+            self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(files_under(out), ["a.jsonl"])
+
+    def test_usage_errors(self):
+        root = self.tree({"a.doc": "write-a.doc"})
+        cases = [
+            (["-r", root], 2, b"--output-dir"),
+            (["-r", root, "--files-from", "-", "--output-dir", self.tmp], 2, b"exactly one"),
+            (["-r", os.path.join(self.tmp, "missing"), "--output-dir", os.path.join(self.tmp, "o")], 3, b"missing"),
+            (["--files-from", os.path.join(self.tmp, "nolist"), "--output-dir", os.path.join(self.tmp, "o")], 3,
+             b"nolist"),
+            (["-r", root, "--output-dir", os.path.join(root, "a.doc")], 3, b"a.doc"),
+            (["-r", root, "--output-dir", os.path.join(self.tmp, "o2"), "--report",
+              os.path.join(self.tmp, "nofolder", "r.jsonl")], 3, b"nofolder"),
+            (["-r", root, "--output-dir", os.path.join(self.tmp, "o3"), "--report", self.tmp], 3, b"directory"),
+        ]
+        for args, status, says in cases:
+            with self.subTest(args=args):
+                r = pfsconv(*args)
+                self.assertEqual(r.returncode, status, r.stderr)
+                self.assertIn(says, r.stderr)
+                self.assertTrue(r.stderr.startswith(b"pfsconv: "))
+        # A batch that cannot start makes no output directory.
+        for name in ["o", "o2", "o3"]:
+            self.assertFalse(os.path.exists(os.path.join(self.tmp, name)), name)
+
+
+    def test_input_over_4_gib_is_refused_at_once(self):
+        root = self.tree({"a.doc": "write-a.doc"})
+        huge = os.path.join(root, "huge.doc")
+        with open(self.doc("write-a.doc"), "rb") as f, open(huge, "wb") as g:
+            g.write(f.read())   # a signature, then a sparse hole up to 4 GiB and a byte
+        os.truncate(huge, (1 << 32) + 1)
+        report = os.path.join(self.tmp, "r.jsonl")
+        r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "out"), "--report", report, timeout=30)
+        self.assertEqual(r.returncode, 3, r.stderr)
+        self.assertIn(b"huge.doc is larger than 4 GiB", r.stderr)
+        statuses = {os.path.basename(x["path"]): x for x in records(report)}
+        self.assertEqual(statuses["a.doc"]["status"], "converted")
+        self.assertEqual(statuses["huge.doc"]["status"], "input-error")
+        self.assertEqual(statuses["huge.doc"]["size"], (1 << 32) + 1)
+
+
+class ReportAsOutput(BatchBase):
+    """The report is written like any output: never renamed onto a device or
+    a FIFO, never over an input, an existing one only with --force."""
+
+    def test_a_fifo_is_written_through(self):
+        root = self.tree({"a.doc": "write-a.doc"})
+        fifo = os.path.join(self.tmp, "report.fifo")
+        os.mkfifo(fifo)
+        got = []
+        reader = threading.Thread(target=lambda: got.append(open(fifo, "rb").read()), daemon=True)
+        reader.start()
+        r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "out"), "--report", fifo)
+        reader.join(30)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode), "the FIFO is still a FIFO")
+        self.assertEqual([json.loads(x)["status"] for x in got[0].splitlines()], ["converted"])
+
+    def test_dash_is_standard_output(self):
+        root = self.tree({"a.doc": "write-a.doc", "b.doc": "write-b.doc"})
+        r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "out"), "--report", "-")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual([os.path.basename(json.loads(x)["path"]) for x in r.stdout.splitlines()],
+                         ["a.doc", "b.doc"])
+        self.assertFalse(os.path.exists("-"))
+
+    def test_never_over_an_input_and_an_existing_one_only_with_force(self):
+        root = self.tree({"a.doc": "write-a.doc", "b.doc": "write-b.doc"})
+        victim = os.path.join(root, "b.doc")
+        before = open(victim, "rb").read()
+        for extra in ([], ["--force"]):
+            with self.subTest(extra=extra):
+                r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "out"), "--report", victim, *extra)
+                self.assertEqual(r.returncode, 3, r.stderr)
+                self.assertIn(b"b.doc", r.stderr)
+                self.assertEqual(open(victim, "rb").read(), before, "the input is untouched")
+        report = os.path.join(self.tmp, "old.jsonl")
+        with open(report, "w") as f:
+            f.write("an older report\n")
+        r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "o2"), "--report", report)
+        self.assertEqual(r.returncode, 3, r.stderr)
+        self.assertIn(b"--force", r.stderr)
+        self.assertEqual(open(report).read(), "an older report\n")
+        r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "o2"), "--report", report, "--force")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(len(records(report)), 2)
+
+
+class OutputSafety(BatchBase):
+    def test_names_never_lead_outside_the_output_directory(self):
+        root = self.tree({
+            "dir/plain.doc": "write-a.doc",
+            "dir/-dash.doc": "write-a.doc",
+            "dir/new\nline.doc": "write-b.doc",
+            "dir/odd\xff\x01bytes.doc".encode("latin-1").decode("utf-8", "surrogateescape"): "ibm.doc",
+            "dir/..dots..doc": "prowrite-1.doc",
+        })
+        outside = os.path.join(self.tmp, "outside")
+        os.makedirs(outside)
+        # A link in the tree to a directory outside is not followed, and a
+        # link in the output tree is never written through.
+        os.symlink(outside, os.path.join(root, "dir", "link"))
+        os.symlink(self.doc("write-a.doc"), os.path.join(root, "dir", "filelink.doc"))
+        out = os.path.join(self.tmp, "out")
+        os.makedirs(out)
+        os.symlink(outside, os.path.join(out, "dir"))
+        report = os.path.join(self.tmp, "r.jsonl")
+        r = pfsconv("-r", root, "--output-dir", out, "--report", report)
+        self.assertEqual(r.returncode, 3, "outputs under a linked directory fail")
+        self.assertEqual(os.listdir(outside), [], "nothing written through the link")
+        statuses = {os.path.basename(x["path"]): x["status"] for x in records(report)}
+        self.assertEqual(statuses["link"], "not-a-file")
+        self.assertEqual(statuses["filelink.doc"], "not-a-file")
+        self.assertEqual(statuses["plain.doc"], "output-error")
+
+        # Without the link every odd name converts inside the output tree.
+        os.unlink(os.path.join(out, "dir"))
+        r = pfsconv("-r", root, "--output-dir", out, "--report", report, "--force")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(len(files_under(out)), 5)
+        for rec in records(report):
+            if rec["status"] == "converted":
+                real = os.path.realpath(rec["output"] if "outputHex" not in rec
+                                        else bytes.fromhex(rec["outputHex"]).decode("utf-8", "surrogateescape"))
+                self.assertTrue(real.startswith(os.path.realpath(out) + os.sep), real)
+        odd = [x for x in records(report) if "pathHex" in x]
+        self.assertEqual(len(odd), 1, "a name that is not UTF-8 is given in hex too")
+        self.assertTrue(bytes.fromhex(odd[0]["pathHex"]).endswith(b"odd\xff\x01bytes.doc"))
+
+    def test_names_reach_standard_error_in_printable_form(self):
+        name = b"dir/not\x1b[2Ja doc\x9b.doc".decode("utf-8", "surrogateescape")   # a lone C1 CSI byte
+        root = self.tree({name: b"plain text\n"})
+        odd = os.path.join(root, name)
+        missing = os.path.join(root, "gone\npfsconv: 1 converted.doc")
+        out = os.path.join(self.tmp, "out")
+        report = os.path.join(self.tmp, "r.jsonl")
+        r = pfsconv(odd, missing, "--output-dir", out, "--report", report)
+        self.assertEqual(r.returncode, 3, r.stderr)
+        lines = r.stderr.split(b"\n")
+        self.assertEqual(lines[-1], b"")
+        for line in lines[:-1]:
+            self.assertTrue(line.startswith(b"pfsconv: "), line)
+            self.assertFalse(any(b < 0x20 or b == 0x7F for b in line), line)
+        shown_odd = os.fsencode(os.path.join(root, "dir")) + b"/not\\e[2Ja doc\\x9b.doc"
+        shown_missing = os.fsencode(root) + b"/gone\\npfsconv: 1 converted.doc"
+        self.assertIn(b"cannot open " + shown_missing + b": ", r.stderr)
+        # The report names each input exactly; its message shows the printable form.
+        by_path = {x["path"]: x for x in records(report)}
+        self.assertEqual(by_path[missing]["status"], "input-error")
+        self.assertIn(shown_missing.decode(), by_path[missing]["message"])
+        [odd_record] = [x for x in by_path.values() if "pathHex" in x]
+        self.assertEqual(bytes.fromhex(odd_record["pathHex"]), os.fsencode(odd))
+        self.assertIn(shown_odd.decode(), odd_record["message"])
+
+    def test_listed_paths_stay_inside(self):
+        sub = os.path.join(self.tmp, "work", "deep")
+        os.makedirs(sub)
+        shutil.copyfile(self.doc("write-a.doc"), os.path.join(self.tmp, "work", "top.doc"))
+        shutil.copyfile(self.doc("write-b.doc"), os.path.join(sub, "inner.doc"))
+        out = os.path.join(self.tmp, "out")
+        cases = [
+            ("../top.doc", "top.txt"),
+            ("../../work/top.doc", "work/top.txt"),
+            (os.path.join(self.tmp, "work", "deep", "inner.doc"), os.path.relpath(os.path.join(sub, "inner.txt"), "/")),
+            ("./inner.doc", "inner.txt"),
+            ("../deep/inner.doc", "deep/inner.txt"),
+        ]
+        for n, (listed, expected) in enumerate(cases):
+            with self.subTest(listed=listed):
+                target = out + str(n)
+                r = subprocess.run([ARGS.pfsconv, "--module", ARGS.module, "--files-from", "-",
+                                    "--output-dir", target], input=(listed + "\n").encode(), cwd=sub,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(files_under(target), [expected])
+
+
+class Workers(BatchBase):
+    def test_hangs_and_crashes_cost_one_record(self):
+        layout = {"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc", "3-crash.doc": "crash.doc",
+                  "4-good.doc": "write-b.doc"}
+        if not ARGS.sanitized:
+            layout["5-memory.doc"] = "memory.doc"
+        root = self.tree(layout)
+        out = os.path.join(self.tmp, "out")
+        report = os.path.join(self.tmp, "r.jsonl")
+        started = time.time()
+        r = pfsconv("-r", root, "--output-dir", out, "--report", report, "--timeout", "1", "-j", "2",
+                    module=ARGS.misbehaving_module)
+        elapsed = time.time() - started
+        self.assertEqual(r.returncode, 3, r.stderr)
+        self.assertLess(elapsed, 20, "the hanging worker was stopped")
+        statuses = {os.path.basename(x["path"]): x for x in records(report)}
+        self.assertEqual(statuses["1-good.doc"]["status"], "converted")
+        self.assertEqual(statuses["4-good.doc"]["status"], "converted")
+        self.assertEqual(statuses["2-hang.doc"]["status"], "timeout")
+        self.assertIn("--timeout", statuses["2-hang.doc"]["message"])
+        self.assertEqual(statuses["3-crash.doc"]["status"], "crashed")
+        self.assertIn("3-crash.doc", statuses["3-crash.doc"]["message"])
+        if not ARGS.sanitized:
+            self.assertIn(statuses["5-memory.doc"]["status"], ["crashed", "input-error"])
+        self.assertEqual(sorted(files_under(out)), ["1-good.txt", "4-good.txt"], "no partial outputs")
+        with open(os.path.join(out, "1-good.txt")) as f:
+            self.assertEqual(f.read().split(), ["fake"])
+
+    def test_one_worker_goes_on_after_a_hang_or_crash(self):
+        # With -j 1 every document goes to the same pool slot: the worker
+        # that replaces a stopped or dead one converts the rest, and the
+        # digests are those of each document's own bytes.
+        layout = {"1-good.doc": "write-a.doc", "2-crash.doc": "crash.doc", "3-good.doc": "write-b.doc",
+                  "4-hang.doc": "hang.doc", "5-good.doc": "ibm.doc"}
+        if not ARGS.sanitized:
+            layout["6-memory.doc"] = "memory.doc"
+            layout["7-good.doc"] = "prowrite-2.doc"
+        root = self.tree(layout)
+        out = os.path.join(self.tmp, "out")
+        report = os.path.join(self.tmp, "r.jsonl")
+        r = pfsconv("-r", root, "--output-dir", out, "--report", report, "--timeout", "1", "-j", "1",
+                    module=ARGS.misbehaving_module)
+        self.assertEqual(r.returncode, 3, r.stderr)
+        got = {os.path.basename(x["path"]): x for x in records(report)}
+        self.assertEqual(sorted(got), sorted(layout))
+        goods = sorted(n for n in layout if "good" in n)
+        self.assertEqual(sorted(files_under(out)), [n.replace(".doc", ".txt") for n in goods])
+        for name in layout:
+            self.assertEqual(got[name]["sha256"], sha256(os.path.join(root, name)), name)
+            self.assertEqual(got[name]["size"], os.path.getsize(os.path.join(root, name)), name)
+        for name in goods:
+            self.assertEqual(got[name]["status"], "converted", name)
+            self.assertEqual(got[name]["outputSha256"],
+                             sha256(os.path.join(out, name.replace(".doc", ".txt"))), name)
+        self.assertEqual(got["2-crash.doc"]["status"], "crashed")
+        self.assertEqual(got["4-hang.doc"]["status"], "timeout")
+        if not ARGS.sanitized:
+            self.assertIn(got["6-memory.doc"]["status"], ["crashed", "input-error"])
+
+    def test_a_stopping_signal_stops_cleanly(self):
+        root = self.tree({"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc", "3-good.doc": "write-b.doc"})
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+            with self.subTest(signal=sig):
+                out = os.path.join(self.tmp, "out%d" % sig)
+                report = os.path.join(self.tmp, "r%d.jsonl" % sig)
+                proc = subprocess.Popen([ARGS.pfsconv, "--module", ARGS.misbehaving_module, "-r", root,
+                                         "--output-dir", out, "--report", report, "--timeout", "0", "-j", "1"],
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                # The report holds the first record as soon as it is done:
+                # the hanging worker is running then.
+                deadline = time.time() + 30
+                while time.time() < deadline and not (os.path.exists(report) and os.path.getsize(report) > 0):
+                    time.sleep(0.05)
+                proc.send_signal(sig)
+                _, err = proc.communicate(timeout=30)
+                self.assertEqual(proc.returncode, 128 + sig, err)
+                self.assertIn(b"interrupted", err)
+                self.assertEqual(files_under(out), ["1-good.txt"], "no partial or temporary files")
+                self.assertEqual([(os.path.basename(x["path"]), x["status"]) for x in records(report)],
+                                 [("1-good.doc", "converted"), ("2-hang.doc", "interrupted"),
+                                  ("3-good.doc", "not-started")])
+
+    def test_progress_is_quiet_without_a_terminal(self):
+        root = self.tree({"a.doc": "write-a.doc"})
+        r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "out"))
+        self.assertEqual(r.returncode, 0)
+        self.assertEqual(r.stderr, b"")
+
+    def test_progress_bar_on_a_terminal(self):
+        import pty
+        root = self.tree({"a.doc": "write-a.doc", "b.doc": "write-b.doc", "n.txt": "notes.txt"})
+        master, slave = pty.openpty()
+        proc = subprocess.Popen([ARGS.pfsconv, "--module", ARGS.module, "-r", root, "--output-dir",
+                                 os.path.join(self.tmp, "out")], stdout=subprocess.PIPE, stderr=slave)
+        os.close(slave)
+        seen = b""
+        while True:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            seen += chunk
+        proc.wait(timeout=30)
+        os.close(master)
+        self.assertEqual(proc.returncode, 0)
+        self.assertIn(b"3/3", seen)
+        self.assertIn(b"0 failed", seen)
+        self.assertIn(b"/s", seen)
+
+
+class Parallel(BatchBase):
+    def test_gnu_parallel_drives_files_from(self):
+        if shutil.which("parallel") is None:
+            self.skipTest("GNU parallel is not installed")
+        names = ["write-a.doc", "write-b.doc", "ibm.doc", "prowrite-1.doc", "prowrite-2.doc",
+                 "first-choice-2.doc", "first-choice-3.doc", "notes.txt"]
+        root = self.tree({"archive/" + n: n for n in names})
+        listing = "\n".join("archive/" + n for n in names) + "\n"
+        out = os.path.join(self.tmp, "out")
+        reports = os.path.join(self.tmp, "reports")
+        os.makedirs(reports)
+        # The README's recipe, on this machine only: chunks of the list, one
+        # pfsconv per chunk, one report per chunk, merged afterwards.
+        cmd = ("parallel --will-cite --pipe -N3 --halt never "
+               "'{pfsconv} --module {module} --files-from - --output-dir {out} --to odt "
+               "--report {reports}/part-{{#}}.jsonl'").format(
+                   pfsconv=ARGS.pfsconv, module=ARGS.module, out=out, reports=reports)
+        r = subprocess.run(cmd, shell=True, input=listing.encode(), cwd=root,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        merged = []
+        for part in sorted(os.listdir(reports)):
+            merged += records(os.path.join(reports, part))
+        self.assertEqual(sorted(x["path"] for x in merged), sorted("archive/" + n for n in names))
+        self.assertEqual(len(files_under(out)), 7)
+        self.assertEqual(sum(1 for x in merged if x["status"] == "converted"), 7)
+
+
+class Info(BatchBase):
+    def test_facts_of_each_kind(self):
+        cases = [
+            ("write-a.doc", "PFS: WRITE A", 1012),
+            ("write-b.doc", "PFS: WRITE B", 1013),
+            ("ibm.doc", "IBM Writing Assistant", 1016),
+            ("prowrite-1.doc", "Professional Write 1", 1014),
+            ("prowrite-2.doc", "Professional Write 2", 1015),
+            ("first-choice-2.doc", "PFS: First Choice 2.0", 1017),
+            ("first-choice-3.doc", "PFS: First Choice 3.0", 1058),
+        ]
+        for name, kind, type_id in cases:
+            with self.subTest(name):
+                r = pfsconv("--info", self.doc(name))
+                self.assertEqual(r.returncode, 0, r.stderr)
+                info = json.loads(r.stdout)
+                self.assertEqual(info["kind"], kind)
+                self.assertEqual(info["typeId"], type_id)
+                for key in ["margins", "tabStops", "header", "footer", "paragraphs", "characters", "pageBreaks"]:
+                    self.assertIn(key, info)
+                self.assertGreater(info["paragraphs"], 0)
+                self.assertGreater(info["characters"], 0)
+
+    def test_facts_of_a_known_document(self):
+        info = json.loads(pfsconv("--info", self.doc("styled.doc")).stdout)
+        self.assertEqual(info["margins"]["leftColumn"], 10)
+        self.assertEqual(info["margins"]["rightColumn"], 70)
+        self.assertEqual(info["header"], [{"text": "CENTRED HEADER", "align": "centre"}])
+        self.assertEqual(info["footer"], [{"text": "RIGHT FOOTER", "align": "right"}])
+        self.assertEqual(info["pageBreaks"], 1)
+        self.assertFalse(info["truncated"])
+        tabs = json.loads(pfsconv("--info", self.doc("write-a.doc")).stdout)["tabStops"]
+        self.assertEqual([(t["column"], t["kind"]) for t in tabs], [(20, "ordinary"), (30, "decimal")])
+
+    def test_errors_and_warnings(self):
+        cases = [
+            ([self.doc("notes.txt")], 1, b"notes.txt"),
+            ([os.path.join(self.tmp, "missing.doc")], 3, b"missing.doc"),
+            ([self.tmp], 3, b"is a folder"),
+            ([os.path.join(self.tmp, "empty.doc")], 1, b"empty.doc is empty"),
+            ([self.doc("truncated.doc"), "--fail-if-warnings"], 4, b"truncated"),
+            ([], 2, b"--info"),
+        ]
+        open(os.path.join(self.tmp, "empty.doc"), "wb").close()
+        for args, status, says in cases:
+            with self.subTest(args=args):
+                r = pfsconv("--info", *args)
+                self.assertEqual(r.returncode, status, r.stderr)
+                self.assertIn(says, r.stderr)
+        r = pfsconv("--info", "-", stdin=b"")
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn(b"standard input is empty", r.stderr)
+        r = pfsconv("--info", "-", stdin=open(self.doc("styled.doc"), "rb").read())
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(json.loads(r.stdout)["pageBreaks"], 1)
+
+
+class Install(unittest.TestCase):
+    def test_install_layout_and_installed_pfsconv_finds_its_module(self):
+        prefix = tempfile.mkdtemp(prefix="pfs-install-")
+        try:
+            r = subprocess.run(["cmake", "--install", ARGS.build_dir, "--prefix", prefix],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            for rel in ["bin/pfsconv", "lib/pfsfilter/libpfsfilter.so", "include/pfsfilter/pfsfilter.h",
+                        "share/pfsfilter/pfsfilter.magic", "share/man/man1/pfsconv.1"]:
+                with self.subTest(rel):
+                    self.assertTrue(os.path.exists(os.path.join(prefix, rel)), rel)
+            env = {k: v for k, v in os.environ.items() if k != "PFSFILTER_MODULE"}
+            made = os.path.join(prefix, "docs")
+            subprocess.run([ARGS.make_documents, made], check=True)
+            r = subprocess.run([os.path.join(prefix, "bin", "pfsconv"), "--version"], env=env,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            said = (r.stdout + r.stderr).decode()
+            self.assertIn(prefix, said)
+            self.assertIn("lib/pfsfilter/libpfsfilter.so", said)
+            r = subprocess.run([os.path.join(prefix, "bin", "pfsconv"), os.path.join(made, "styled.doc")], env=env,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertIn(b"Boldword", r.stdout)
+            if shutil.which("file"):
+                r = subprocess.run(["file", "-b", "-m", os.path.join(prefix, "share/pfsfilter/pfsfilter.magic"),
+                                    os.path.join(made, "styled.doc")], stdout=subprocess.PIPE)
+                self.assertEqual(r.stdout.strip(), b"PFS: WRITE B document")
+            if shutil.which("man"):
+                r = subprocess.run(["man", "-l", os.path.join(prefix, "share/man/man1/pfsconv.1")],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=dict(env, MANPAGER="cat"))
+                self.assertIn(b"--files-from", r.stdout.replace(b"\xe2\x80\x90", b"-"))
+        finally:
+            shutil.rmtree(prefix, ignore_errors=True)
+
+    def test_manual_page_names_every_option(self):
+        help_text = subprocess.run([ARGS.pfsconv, "--help"], stdout=subprocess.PIPE).stdout.decode()
+        page = open(os.path.join(os.path.dirname(__file__), "..", "..", "..", "docs", "pfsconv.1")).read()
+        page = page.replace("\\-", "-")
+        import re
+        for option in sorted(set(re.findall(r"(?<![\w-])(--[a-z][a-z-]+|-[a-zA-Z])\b", help_text))):
+            with self.subTest(option):
+                self.assertIn(option, page)
+
+
+def main():
+    global ARGS
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--pfsconv", required=True)
+    ap.add_argument("--module", required=True)
+    ap.add_argument("--misbehaving-module", required=True)
+    ap.add_argument("--make-documents", required=True)
+    ap.add_argument("--build-dir", required=True)
+    ap.add_argument("--sanitized", action="store_true")
+    ARGS, rest = ap.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,98 @@
+// The report's building blocks: JSON strings from any bytes, UTF-8
+// checking, digests, and what each format cannot keep of a document.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/batch/report.h"
+#include "host/json_string.h"
+#include "host/lost_features.h"
+#include "host/utf8.h"
+
+namespace {
+
+using pfshost::Format;
+using pfshost::RunKind;
+
+TEST(Report, JsonStringsFromAnyBytes) {
+    struct Case {
+        const char* what;
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"plain", "letters/a.doc", "\"letters/a.doc\""},
+        {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"line ends and tab", "a\nb\rc\td", "\"a\\nb\\rc\\td\""},
+        {"other controls", std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\\u007f\""},
+        {"a NUL", std::string("a\0b", 3), "\"a\\u0000b\""},
+        {"UTF-8 kept", "caf\xC3\xA9 \xE2\x95\x94", "\"caf\xC3\xA9 \xE2\x95\x94\""},
+        {"a stray byte", "odd\xFF", "\"odd\xEF\xBF\xBD\""},
+        {"a cut sequence", "cut\xE2\x95", "\"cut\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"an overlong form", "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"a surrogate", "\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(pfshost::JsonString(c.in), c.out);
+        EXPECT_TRUE(pfshost::ValidUtf8(pfshost::JsonString(c.in)));
+    }
+}
+
+TEST(Report, Utf8CheckAndDigests) {
+    EXPECT_TRUE(pfshost::ValidUtf8(""));
+    EXPECT_TRUE(pfshost::ValidUtf8("\xF0\x9F\x93\x84"));
+    EXPECT_FALSE(pfshost::ValidUtf8("\xF4\x90\x80\x80"));   // beyond U+10FFFF
+    EXPECT_FALSE(pfshost::ValidUtf8("\x80"));
+    EXPECT_EQ(pfshost::Hex(std::string("\x00\xAB\xFF", 3)), "00abff");
+    EXPECT_EQ(pfsconv::Sha256Bytes(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(pfsconv::Sha256Bytes("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(Report, WhatEachFormatCannotKeep) {
+    pfshost::Document doc;
+    doc.facts.leftMargin = 1440;
+    doc.facts.rightMargin = 10080;
+    pfshost::Paragraph centred;
+    centred.align = pfshost::Align::Centre;
+    centred.runs.push_back({RunKind::Text, "Title", {}});
+    doc.header.push_back(centred);
+    pfshost::Paragraph body;
+    pfshost::Attributes bold;
+    bold.bold = true;
+    body.leftIndent = 288;
+    body.tabs.push_back({2880, pfshost::TabKind::Decimal, U'.'});
+    body.runs = {{RunKind::Text, "Total", bold}, {RunKind::Tab, "", {}}, {RunKind::Text, "12.50", {}},
+                 {RunKind::PageBreak, "", {}}, {RunKind::Command, "*NEW PAGE*", {}}};
+    doc.body.push_back(body);
+
+    struct Case {
+        const char* what;
+        Format format;
+        int width;
+        bool headers, commands;
+        std::vector<std::string> lost;
+    };
+    const Case cases[] = {
+        {"text", Format::Text, 0, true, true, {"bold", "alignment", "indents", "tab stops", "margins"}},
+        {"wrapped text", Format::Text, 72, true, true, {"bold", "tab stops", "margins"}},
+        {"markdown", Format::Markdown, 0, true, true, {"alignment", "indents", "tab stops", "margins", "page breaks"}},
+        {"html", Format::Html, 0, true, true, {}},
+        {"odt", Format::Odt, 0, true, true, {}},
+        {"odt without headers", Format::Odt, 0, false, true, {"header and footer"}},
+        {"fodt without commands", Format::Fodt, 0, true, false, {"embedded commands"}},
+        {"json", Format::Json, 0, true, true, {}},
+        {"json keeps every callback", Format::Json, 0, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pfshost::ConvertOptions options;
+        options.format = c.format;
+        options.width = c.width;
+        options.headers = c.headers;
+        options.commands = c.commands;
+        EXPECT_EQ(pfshost::LostFeatures(doc, c.format, options), c.lost);
+    }
+}
+
+}  // namespace
