@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,14 +10,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 #include <thread>
 #include <vector>
 
-#include "office_session_script.h"
+#include "office_files.h"
+#include "office_session.h"
 
 extern char** environ;
 
@@ -41,26 +37,13 @@ const char* ConvertToArgument(Format format) {
     }
 }
 
-// A new folder only we may enter, under TMPDIR (else /tmp); "" when none
-// could be made (errno says why).
-std::string MakePrivateFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/pfsconv-office-XXXXXX";
-    std::vector<char> name(templ.begin(), templ.end());
-    name.push_back('\0');
-    return ::mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
-}
-
 // A private folder that removes itself.
 class WorkFolder {
 public:
     WorkFolder() : path_(MakePrivateFolder()) {}
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
-    ~WorkFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
+    ~WorkFolder() { RemoveFolder(path_); }
     const std::string& path() const { return path_; }
 
 private:
@@ -83,20 +66,6 @@ std::string FileUrl(const std::string& path) {
         }
     }
     return url;
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    f.close();
-    return static_cast<bool>(f);
-}
-
-bool ReadFile(const std::string& path, std::string& bytes) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return !f.bad();
 }
 
 std::string Tail(const std::string& path) {
@@ -149,124 +118,7 @@ int RunOffice(const std::vector<std::string>& argv, const std::string& log) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// The Python-UNO helper of KeepOfficeRunning, over a socket (a pipe would
-// raise SIGPIPE when the helper is gone): one request line, one answer line.
-class OfficeSession {
-public:
-    // Starts the helper and waits until its LibreOffice is ready.
-    bool Start() {
-        folder_ = MakePrivateFolder();
-        if (folder_.empty()) return false;
-        const std::string script = folder_ + "/session.py";
-        int fds[2];
-        if (!WriteFile(script, kOfficeSessionScript) || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
-            Abandon();
-            return false;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 0);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const std::vector<std::string> argv = {"/usr/bin/python3", script, folder_};
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        const int rc = ::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        fd_ = fds[0];
-        if (rc != 0 || ReadLine() != "ready") {
-            Stop();
-            return false;
-        }
-        return true;
-    }
-
-    bool Running() const { return fd_ >= 0; }
-
-    OfficeOutcome Convert(const std::string& odt, Format format) {
-        OfficeOutcome o;
-        const std::string name(FormatName(format));
-        const std::string input = folder_ + "/document.odt";
-        const std::string output = folder_ + "/document" + std::string(FormatExtension(format));
-        if (!WriteFile(input, odt)) {
-            o.error = "cannot write the document for LibreOffice into " + folder_ + "; check that the disk is not full";
-            return o;
-        }
-        const std::string request = name + "\t" + input + "\t" + output + "\n";
-        const bool sent = ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) ==
-                          static_cast<ssize_t>(request.size());
-        const std::string answer = sent ? ReadLine() : "";
-        if (answer == "ok" && ReadFile(output, o.bytes) && !o.bytes.empty()) {
-            o.ok = true;
-        } else if (answer.rfind("error\t", 0) == 0) {
-            o.error = "LibreOffice could not write " + name + " (it said: " + answer.substr(6) + ")";
-        } else {
-            Stop();   // the next document starts another
-            o.error = "LibreOffice stopped while writing " + name + "; the document may be damaged";
-        }
-        ::unlink(input.c_str());
-        ::unlink(output.c_str());
-        return o;
-    }
-
-    // Ends the helper, which stops its LibreOffice and removes the folder.
-    void Stop() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-        if (pid_ > 0) {
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-        pid_ = 0;
-        Abandon();
-    }
-
-private:
-    std::string ReadLine() {
-        std::string line;
-        char c = 0;
-        while (fd_ >= 0) {
-            const ssize_t n = ::recv(fd_, &c, 1, 0);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0 || c == '\n') break;
-            line += c;
-        }
-        return line;
-    }
-
-    void Abandon() {
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-        folder_.clear();
-    }
-
-    std::string folder_;
-    pid_t pid_ = 0;
-    int fd_ = -1;
-};
-
-OfficeOutcome ConvertAlone(const std::string& odt, Format format);
-
-// The session of KeepOfficeRunning; not running when there is none.
-OfficeSession gSession;
-bool gKeepRunning = false;
-
-}  // namespace
-
-void KeepOfficeRunning() {
-    gKeepRunning = true;
-    gSession.Start();
-}
-
-OfficeOutcome ConvertWithOffice(const std::string& odt, Format format) {
-    if (gKeepRunning && (gSession.Running() || gSession.Start())) return gSession.Convert(odt, format);
-    return ConvertAlone(odt, format);
-}
-
-namespace {
-
+// Converts with a LibreOffice started for this document alone.
 OfficeOutcome ConvertAlone(const std::string& odt, Format format) {
     OfficeOutcome o;
     const char* convertTo = ConvertToArgument(format);
@@ -320,5 +172,11 @@ OfficeOutcome ConvertAlone(const std::string& odt, Format format) {
 }
 
 }  // namespace
+
+OfficeOutcome ConvertWithOffice(const std::string& odt, Format format) {
+    OfficeOutcome kept;
+    if (ConvertWithKeptOffice(odt, format, kept)) return kept;
+    return ConvertAlone(odt, format);
+}
 
 }  // namespace pfshost
