@@ -110,8 +110,13 @@ int main(int argc, char** argv) {
         pfshost::CodePage cp;
         if (!cp.Open(o.encoding, error)) return Usage(error);
     }
+    if (!CheckOptionsApply(o, error)) return Usage(error);
+    const bool batch = !o.recurseDir.empty() || !o.filesFrom.empty() || !o.outputDir.empty();
+    // Without INPUT a pipe or a file on standard input is the input, as a
+    // filter's is; a terminal there is a usage error, not a wait for typing.
+    if (!batch && o.inputs.empty() && ::isatty(STDIN_FILENO) == 0) o.inputs.emplace_back("-");
     if (o.info) return RunInfo(o);
-    if (!o.recurseDir.empty() || !o.filesFrom.empty() || !o.outputDir.empty()) return RunBatch(o);
+    if (batch) return RunBatch(o);
     if (o.inputs.empty()) return Usage("no INPUT given; name a document, or - for standard input");
     if (o.identify) return Identify(o);
     if (o.inputs.size() > 1) {
@@ -119,7 +124,7 @@ int main(int argc, char** argv) {
     }
 
     const auto format = ResolveFormat(o, o.output, error);
-    if (!format) return Usage(error);
+    if (!format || !CheckFormatOptions(o, *format, error)) return Usage(error);
     const bool toStdout = o.output.empty() || o.output == "-";
     // A package needs a file of its own; on standard output the same
     // document is written as one flat XML file.

@@ -219,4 +219,16 @@ ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::strin
     return ConvertSource(in, name, unused, options, &document);
 }
 
+ConvertResult ReadDocumentFile(const std::string& path, const ConvertOptions& options, Document& document) {
+    OpenedInput in = OpenInput(path);
+    if (!in.source) {
+        ConvertResult r;
+        r.status = in.notADocument ? Status::NotADocument : Status::InputError;
+        r.message = in.error;
+        return r;
+    }
+    std::ostringstream unused;
+    return ConvertSource(*in.source, path == "-" ? "standard input" : path, unused, options, &document);
+}
+
 }  // namespace pfshost

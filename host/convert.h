@@ -60,8 +60,12 @@ struct Identification {
     std::string kindName;       // "PFS: WRITE A", ...
 };
 
-// Identifies a document from its first bytes (652 are enough; fewer when
-// the file is shorter).  nullopt: none of the seven kinds.
+// The first bytes that identify a document: every signature and version
+// byte stands in them.
+inline constexpr std::size_t kIdentifyBytes = 652;
+
+// Identifies a document from its first bytes (kIdentifyBytes are enough;
+// fewer when the file is shorter).  nullopt: none of the seven kinds.
 std::optional<Identification> IdentifyBytes(std::span<const std::uint8_t> bytes);
 
 struct ConvertResult {
@@ -101,6 +105,8 @@ ConvertResult ConvertBytes(std::span<const std::uint8_t> bytes, const std::strin
                            std::ostream& out, const ConvertOptions& options);
 
 // Reads a whole document into the model (for writers that need it).
+// The file form opens path as ConvertFile does ("-" = standard input).
+ConvertResult ReadDocumentFile(const std::string& path, const ConvertOptions& options, Document& document);
 ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::string& name,
                            const ConvertOptions& options, Document& document);
 

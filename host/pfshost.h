@@ -22,6 +22,9 @@
  *   as none is freed or changed while another thread reads it; conversions
  *   on different threads run in parallel.
  * - Text (names, messages, kinds, converted text) is UTF-8.
+ * - An accessor handed NULL, or an index out of range, answers a neutral
+ *   value ("", 0 or NULL, as each says); pfshost_result_status(NULL)
+ *   answers PFSHOST_USAGE.
  * - The filter module libpfsfilter.so is loaded on first use, from the
  *   "module" option, else $PFSFILTER_MODULE, else beside this library (in
  *   the build tree the same folder, installed lib/pfsfilter/), else beside
@@ -94,8 +97,9 @@ PFSHOST_API void pfshost_options_free(pfshost_options *options);
  *   "commands"  "1" keeps embedded-command text, "0" leaves it out
  *   "module"    the path of libpfsfilter.so to load
  * Answers PFSHOST_OK, or PFSHOST_USAGE for an unknown name, a bad value or
- * a NULL argument; then the options are unchanged and
- * pfshost_options_message tells why, in pfsconv's words. */
+ * a NULL argument; then the options are unchanged and (unless options is
+ * NULL) pfshost_options_message tells why, in pfsconv's words.
+ * PFSHOST_IO_ERROR when memory ran out; the options are unchanged. */
 PFSHOST_API int pfshost_options_set(pfshost_options *options, const char *name, const char *value);
 
 /* Why the last pfshost_options_set on these options failed; "" after one

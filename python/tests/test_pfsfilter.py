@@ -182,3 +182,12 @@ def test_printable_names_as_pfsconv_shows_them(tmp_path, pfsconv):
     assert message == f"cannot open {pfsfilter.printable_name(str(tmp_path / name))}: no such file; " \
                       "check the name and the folder"
     assert pfsfilter.printable_name(b"a\\b") == "a\\\\b"
+
+
+def test_threads_convert_at_once_as_one_does(samples, golden):
+    from concurrent.futures import ThreadPoolExecutor
+    jobs = [(stem, to, extension) for stem, _, _ in SAMPLES for to, extension in FORMATS] * 8
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        outputs = list(pool.map(lambda job: pfsfilter.convert(samples / f"{job[0]}.pfs", to=job[1]), jobs))
+    for (stem, _, extension), output in zip(jobs, outputs):
+        assert output == (golden / f"{stem}.{extension}").read_text(encoding="utf-8"), (stem, extension)

@@ -21,7 +21,7 @@ fail() { echo "install_test: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in "$libdir/libpfshost.so.1" include/pfshost/pfshost.h include/pfshost/convert.h \
          include/pfshost/document.h "$libdir/pkgconfig/pfshost.pc" "$libdir/cmake/pfshost/pfshostConfig.cmake" \
-         "$libdir/pfsfilter/libpfsfilter.so" bin/pfsconv; do
+         "$libdir/pfsfilter/libpfsfilter.so" bin/pfsconv share/doc/pfsfilter/LICENSE; do
   [ -e "$prefix/$f" ] || fail "cmake --install did not install $f"
 done
 readelf -d "$prefix/$libdir/libpfshost.so.1" | grep -q 'SONAME.*\[libpfshost\.so\.1\]' ||
