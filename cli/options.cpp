@@ -225,7 +225,7 @@ std::optional<pfshost::Format> ResolveFormat(const CliOptions& options, const st
     auto f = pfshost::FormatFromFileName(output);
     if (!f) {
         error = "cannot tell the output format from the name '" + pfshost::PrintableName(output) +
-                "'; give -t text, markdown, html, json, odt or fodt";
+                "'; give -t text, markdown, html, json, odt, fodt, pdf or docx";
     }
     return f;
 }
@@ -233,16 +233,18 @@ std::optional<pfshost::Format> ResolveFormat(const CliOptions& options, const st
 std::string HelpText() {
     return R"(Usage: pfsconv [OPTIONS] INPUT [-o OUTPUT]
 Converts PFS:Write A/B, Professional Write 1/2, IBM Writing Assistant and
-PFS:First Choice 2.0/3.0 documents to text, Markdown, HTML, a JSON trace or
-OpenDocument.  INPUT and OUTPUT may be - for standard input and output;
+PFS:First Choice 2.0/3.0 documents to text, Markdown, HTML, a JSON trace,
+OpenDocument, PDF or DOCX.  INPUT and OUTPUT may be - for standard input and output;
 without INPUT, standard input is read when it is not a terminal.
 
 Output:
   -o, --output FILE      write to FILE (default: standard output); the file
                          appears only when it is complete
   -t, --to FORMAT        text (or txt), markdown (md), html (htm), json
-                         (jsonl), odt or fodt (default: from the extension
-                         of FILE, one of these names, else text)
+                         (jsonl), odt, fodt, pdf or docx (default: from the
+                         extension of FILE, one of these names, else text);
+                         pdf (PDF/A-2b) and docx are written by LibreOffice
+                         (soffice) from the ODT
   -w, --width N          text only: wrap lines at N columns, honouring
                          indents (default 0: one line per paragraph)
       --no-headers       leave out the header and footer lines (not json)

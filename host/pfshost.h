@@ -59,10 +59,10 @@ enum {
  * Programs built against another major version are not compatible. */
 PFSHOST_API const char *pfshost_version(void);
 
-/* The canonical name ("text", "markdown", "html", "json", "odt", "fodt")
- * and the file extension pfsconv gives outputs (".txt", ".md", ".html",
- * ".jsonl", ".odt", ".fodt") of a format name that pfsconv -t takes (any
- * case); NULL for another name.  The strings are static. */
+/* The canonical name ("text", "markdown", "html", "json", "odt", "fodt",
+ * "pdf", "docx") and the file extension pfsconv gives outputs (".txt",
+ * ".md", ".html", ".jsonl", ".odt", ".fodt", ".pdf", ".docx") of a format
+ * name that pfsconv -t takes (any case); NULL for another name.  The strings are static. */
 PFSHOST_API const char *pfshost_format_name(const char *name);
 PFSHOST_API const char *pfshost_format_extension(const char *name);
 
@@ -89,7 +89,8 @@ PFSHOST_API void pfshost_options_free(pfshost_options *options);
 
 /* Sets one option by name, as pfsconv's command line would:
  *   "to"        any name pfsconv -t takes: text, txt, markdown, md, html,
- *               htm, json, jsonl, odt, fodt (any case)
+ *               htm, json, jsonl, odt, fodt, pdf, docx (any case; pdf
+ *               and docx run LibreOffice's soffice on the ODT)
  *   "encoding"  a DOS code page pfsconv -e takes (cp437, cp850, ...)
  *   "width"     text: wrap at this many columns, 0 to 10000 ("0" = no wrap)
  *   "headers"   "1" keeps header and footer lines, "0" leaves them out

@@ -58,7 +58,9 @@ build_and_test() {
 }
 
 # Tests on whatever an earlier tools/run.sh left in the build folder's cache.
-build_and_test ordinary "$build" "" -- -DPFS_WERROR=ON -DPFS_BUILD_TESTS=ON -DPFS_BUILD_BENCH=ON
+# The LibreOffice tests (ctest -L libreoffice) fail here, instead of being
+# skipped, when LibreOffice is missing: deps.sh has installed it.
+build_and_test ordinary "$build" "PFS_REQUIRE_LIBREOFFICE=1" -- -DPFS_WERROR=ON -DPFS_BUILD_TESTS=ON -DPFS_BUILD_BENCH=ON
 CC=clang CXX=clang++ build_and_test sanitized "$asan" \
   "ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" -- \
   -DPFS_WERROR=ON -DPFS_SANITIZE=ON -DPFS_BUILD_TESTS=ON -DPFS_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug

@@ -78,7 +78,7 @@ ERRORS = [
     ("a folder", lambda s, t: (str(t),), {}, pfsfilter.InputOutputError),
     ("no document", lambda s, t: (str(s / "README.md"),), {}, pfsfilter.NotADocumentError),
     ("an empty file", lambda s, t: (str(t / "empty.doc"),), {}, pfsfilter.NotADocumentError),
-    ("an unknown format", lambda s, t: ("-t", "pdf", str(s / "letter-write-a.pfs")), {"to": "pdf"},
+    ("an unknown format", lambda s, t: ("-t", "rtf", str(s / "letter-write-a.pfs")), {"to": "rtf"},
      pfsfilter.UsageError),
     ("an unknown code page", lambda s, t: ("-e", "klingon", str(s / "letter-write-a.pfs")), {"encoding": "klingon"},
      pfsfilter.UsageError),
@@ -172,8 +172,8 @@ def test_the_version_is_the_projects(source_dir):
 def test_format_names_and_extensions():
     assert [(pfsfilter.format_name(n), pfsfilter.format_extension(n)) for n in ("TXT", "md", "htm", "json")] == [
         ("text", ".txt"), ("markdown", ".md"), ("html", ".html"), ("json", ".jsonl")]
-    with pytest.raises(pfsfilter.UsageError, match="unknown output format 'pdf'"):
-        pfsfilter.format_extension("pdf")
+    with pytest.raises(pfsfilter.UsageError, match="unknown output format 'rtf'"):
+        pfsfilter.format_extension("rtf")
 
 
 def test_printable_names_as_pfsconv_shows_them(tmp_path, pfsconv):

@@ -19,7 +19,7 @@ def main():
     pfsconv, source, sample = sys.argv[1:4]
     help_text = subprocess.run([pfsconv, "--help"], capture_output=True, text=True, check=True).stdout
     to = re.search(r"-t, --to FORMAT(.*?)\n  -w", help_text, re.S).group(1)
-    help_names = set(re.findall(r"\b(text|txt|markdown|md|html|htm|json|jsonl|odt|fodt)\b", to))
+    help_names = set(re.findall(r"\b(text|txt|markdown|md|html|htm|json|jsonl|odt|fodt|pdf|docx)\b", to))
 
     with open(f"{source}/docs/pfsconv.1", encoding="utf-8") as f:
         man = f.read()

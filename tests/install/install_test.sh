@@ -52,8 +52,8 @@ cmake --build "$tmp/example" >/dev/null
 "$tmp/example/pfshost_convert" "$sample" text > "$tmp/cmake.txt" || fail "the example built by CMake failed"
 cmp "$tmp/cmake.txt" "$expected" || fail "the example built by CMake converted $sample differently"
 status=0
-"$tmp/example/pfshost_convert" "$sample" pdf 2> "$tmp/err" || status=$?
-[ "$status" -eq 2 ] && grep -q "unknown output format 'pdf'" "$tmp/err" || fail "a bad format: status $status"
+"$tmp/example/pfshost_convert" "$sample" rtf 2> "$tmp/err" || status=$?
+[ "$status" -eq 2 ] && grep -q "unknown output format 'rtf'" "$tmp/err" || fail "a bad format: status $status"
 
 # The installed pfsconv, with its libpfshost and module from the prefix.
 "$prefix/bin/pfsconv" "$sample" > "$tmp/pfsconv.txt" || fail "the installed pfsconv failed"
