@@ -116,37 +116,9 @@ int RunInfo(const CliOptions& options) {
         if (rank(s) > rank(status)) status = s;
     };
     for (const std::string& path : options.inputs) {
-        std::string bytes;
-        if (path == "-") {
-            bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-            if (std::cin.bad()) {
-                std::cerr << "pfsconv: cannot read standard input; check the pipe feeding pfsconv\n";
-                worse(kExitInputOutput);
-                continue;
-            }
-        } else {
-            std::ifstream in(path, std::ios::binary);
-            std::ostringstream all;
-            if (in) all << in.rdbuf();
-            bytes = all.str();
-            // Nothing read: let the host name the cause (missing, a folder,
-            // unreadable, empty) with its exit status.
-            if (!in || in.bad() || bytes.empty()) {
-                const pfshost::IdentifyResult id = pfshost::IdentifyFile(path);
-                std::cerr << "pfsconv: "
-                          << (id.message.empty() ? "cannot read " + pfshost::PrintableName(path) +
-                                                       "; check the name and its permissions"
-                                                 : id.message)
-                          << "\n";
-                worse(id.status == pfshost::Status::Converted ? kExitInputOutput : pfshost::ExitStatus(id.status));
-                continue;
-            }
-        }
         pfshost::ConvertOptions convert = options.Convert(pfshost::Format::Json);
         pfshost::Document doc;
-        const pfshost::ConvertResult result = pfshost::ReadDocument(
-            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-            path == "-" ? "standard input" : path, convert, doc);
+        const pfshost::ConvertResult result = pfshost::ReadDocumentFile(path, convert, doc);
         if (!result.Ok()) {
             std::cerr << "pfsconv: " << result.message << "\n";
             worse(pfshost::ExitStatus(result.status));

@@ -9,6 +9,9 @@
 #include "host/charset.h"
 #include "host/convert.h"
 #include "host/json_string.h"
+#ifdef PFSHOST_NO_ODT
+#include "host/odt_writer.h"
+#endif
 #include "host/printable.h"
 #include "options.h"
 
@@ -27,11 +30,16 @@ extern "C" void OnStopSignal(int sig) {
 }
 
 void RemoveOutputWhenStopped() {
+#ifdef _WIN32
+    // The C runtime resets the handler to the default action on entry too.
+    for (int sig : {SIGINT, SIGTERM, SIGBREAK}) ::signal(sig, &OnStopSignal);
+#else
     struct sigaction sa {};
     sa.sa_handler = &OnStopSignal;
     sa.sa_flags = SA_RESETHAND;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &sa, nullptr);
+#endif
 }
 
 int Usage(const std::string& message) {
@@ -63,7 +71,12 @@ int ListEncodings() {
 
 }  // namespace
 
+#ifdef _WIN32
+// Called by wmain (windows/wmain.cpp) with the arguments in UTF-8.
+int PfsconvMain(int argc, char** argv) {
+#else
 int main(int argc, char** argv) {
+#endif
     CliOptions o;
     std::string error;
     if (!ParseCommandLine(argc, argv, o, error)) return Usage(error);
@@ -77,6 +90,11 @@ int main(int argc, char** argv) {
         pfshost::CodePage cp;
         if (!cp.Open(o.encoding, error)) return Usage(error);
     }
+    if (!CheckOptionsApply(o, error)) return Usage(error);
+    const bool batch = !o.recurseDir.empty() || !o.filesFrom.empty() || !o.outputDir.empty();
+    // Without INPUT a pipe or a file on standard input is the input, as a
+    // filter's is; a terminal there is a usage error, not a wait for typing.
+    if (!batch && o.inputs.empty() && ::isatty(STDIN_FILENO) == 0) o.inputs.emplace_back("-");
     if (o.info) return RunInfo(o);
     if (o.identify) {
         if (o.inputs.empty() && o.recurseDir.empty() && o.filesFrom.empty()) {
@@ -84,14 +102,20 @@ int main(int argc, char** argv) {
         }
         return RunIdentify(o);
     }
-    if (!o.recurseDir.empty() || !o.filesFrom.empty() || !o.outputDir.empty()) return RunBatch(o);
+    if (batch) return RunBatch(o);
     if (o.inputs.empty()) return Usage("no INPUT given; name a document, or - for standard input");
     if (o.inputs.size() > 1) {
         return Usage("more than one INPUT given; convert one at a time, or several with --output-dir DIR");
     }
 
     const auto format = ResolveFormat(o, o.output, error);
-    if (!format) return Usage(error);
+    if (!format || !CheckFormatOptions(o, *format, error)) return Usage(error);
+#ifdef PFSHOST_NO_ODT
+    if (*format == pfshost::Format::Odt || *format == pfshost::Format::Fodt) {
+        std::cerr << "pfsconv: " << pfshost::kNoOdtMessage << "\n";
+        return kExitUsage;
+    }
+#endif
     const bool toStdout = o.output.empty() || o.output == "-";
     // A package needs a file of its own; on standard output the same
     // document is written as one flat XML file.

@@ -15,6 +15,7 @@
 #include "messages.h"
 #include "module.h"
 #include "odt_writer.h"
+#include "office.h"
 #include "paths.h"
 #include "printable.h"
 #include "stream.h"
@@ -76,13 +77,16 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     // With a sink for the paragraphs nothing is written.
     const bool modelOnly = model != nullptr;
     const Format format = options.format;
+    // PDF and DOCX are written by LibreOffice from the ODT of the model.
+    const bool office = !modelOnly && (format == Format::Pdf || format == Format::Docx);
     const bool odt = !modelOnly && (format == Format::Odt || format == Format::Fodt);
     const bool json = !modelOnly && format == Format::Json;
     const bool html = !modelOnly && format == Format::Html;
-    // EPUB is made from the whole model.
+    // EPUB, PDF and DOCX are made from the whole model.
     const bool epub = !modelOnly && format == Format::Epub;
+    const bool fromModel = epub || office;
     // The outputs that record their provenance carry the input's digest.
-    if (odt || json || html || epub) {
+    if (odt || json || html || fromModel) {
         facts.sha256 = options.sourceSha256.empty() ? Sha256Of(in) : options.sourceSha256;
         if (in.Failed()) {
             r.status = Status::InputError;
@@ -168,7 +172,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     }
     if (modelOnly) {
         paragraphs = model;
-    } else if (epub) {
+    } else if (fromModel) {
         builder = std::make_unique<DocumentBuilder>(book);
         paragraphs = builder.get();
     } else if (writer) {
@@ -222,6 +226,18 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         if (trace) trace->Close(facts, r.warnings);
         paragraphs->End(facts);
         if (epub) WriteEpub(book, out, options);
+        if (office) {
+            std::ostringstream package;
+            WriteOdt(book, package, false, options);
+            const OfficeOutcome converted = ConvertWithOffice(package.str(), format);
+            if (!converted.ok) {
+                r.status = Status::OutputError;
+                r.message = "cannot write " + std::string(FormatName(format)) + " for " + named + ": " +
+                            converted.error;
+                return r;
+            }
+            out.write(converted.bytes.data(), static_cast<std::streamsize>(converted.bytes.size()));
+        }
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
@@ -267,6 +283,19 @@ ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::strin
     std::ostringstream unused;
     DocumentBuilder builder(document);
     return ConvertSource(in, name, unused, options, &builder);
+}
+
+ConvertResult ReadDocumentFile(const std::string& path, const ConvertOptions& options, Document& document) {
+    OpenedInput in = OpenInput(path);
+    if (!in.source) {
+        ConvertResult r;
+        r.status = in.notADocument ? Status::NotADocument : Status::InputError;
+        r.message = in.error;
+        return r;
+    }
+    std::ostringstream unused;
+    DocumentBuilder builder(document);
+    return ConvertSource(*in.source, path == "-" ? "standard input" : path, unused, options, &builder);
 }
 
 }  // namespace pfshost

@@ -15,12 +15,16 @@
 
 namespace pfshost {
 
-enum class Format { Text, Markdown, Html, Json, Odt, Fodt, Epub };
+// Pdf (PDF/A-2b) and Docx are written by LibreOffice from the ODT
+// (host/office.h).
+enum class Format { Text, Markdown, Html, Json, Odt, Fodt, Pdf, Docx, Epub };
 
-// "text", "txt", "markdown", "md", "html", "json", "odt", "fodt", "epub".
+// "text", "txt", "markdown", "md", "html", "json", "odt", "fodt", "pdf", "docx",
+// "epub".
 std::optional<Format> ParseFormat(std::string_view name);
 // From an output file name's extension (.txt .md .markdown .html .htm
-// .json .jsonl .odt .fodt .epub); nullopt when the extension is another one.
+// .json .jsonl .odt .fodt .pdf .docx .epub); nullopt when the extension is
+// another one.
 // A name without an extension gives Text.
 std::optional<Format> FormatFromFileName(std::string_view path);
 std::string_view FormatName(Format format);       // "text", "markdown", ...
@@ -70,8 +74,12 @@ std::string_view MimeType(Kind kind);
 // The kind a type id names (1012..1017, 1058); nullopt for any other.
 std::optional<Kind> KindOfTypeId(std::uint16_t typeId);
 
-// Identifies a document from its first bytes (652 are enough; fewer when
-// the file is shorter).  nullopt: none of the seven kinds.
+// The first bytes that identify a document: every signature and version
+// byte stands in them.
+inline constexpr std::size_t kIdentifyBytes = 652;
+
+// Identifies a document from its first bytes (kIdentifyBytes are enough;
+// fewer when the file is shorter).  nullopt: none of the seven kinds.
 std::optional<Identification> IdentifyBytes(std::span<const std::uint8_t> bytes);
 
 struct ConvertResult {
@@ -111,6 +119,8 @@ ConvertResult ConvertBytes(std::span<const std::uint8_t> bytes, const std::strin
                            std::ostream& out, const ConvertOptions& options);
 
 // Reads a whole document into the model (for writers that need it).
+// The file form opens path as ConvertFile does ("-" = standard input).
+ConvertResult ReadDocumentFile(const std::string& path, const ConvertOptions& options, Document& document);
 ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::string& name,
                            const ConvertOptions& options, Document& document);
 

@@ -17,7 +17,8 @@ constexpr NamedFormat kFormatNames[] = {
     {"text", Format::Text}, {"txt", Format::Text},       {"markdown", Format::Markdown},
     {"md", Format::Markdown}, {"html", Format::Html},    {"htm", Format::Html},
     {"json", Format::Json}, {"jsonl", Format::Json},     {"odt", Format::Odt},
-    {"fodt", Format::Fodt}, {"epub", Format::Epub},
+    {"fodt", Format::Fodt}, {"pdf", Format::Pdf},         {"docx", Format::Docx},
+    {"epub", Format::Epub},
 };
 
 std::string Lower(std::string_view s) {
@@ -51,6 +52,8 @@ std::string_view FormatName(Format f) {
     case Format::Json: return "json";
     case Format::Odt: return "odt";
     case Format::Fodt: return "fodt";
+    case Format::Pdf: return "pdf";
+    case Format::Docx: return "docx";
     case Format::Epub: return "epub";
     }
     return "text";
@@ -64,6 +67,8 @@ std::string_view FormatExtension(Format f) {
     case Format::Json: return ".jsonl";
     case Format::Odt: return ".odt";
     case Format::Fodt: return ".fodt";
+    case Format::Pdf: return ".pdf";
+    case Format::Docx: return ".docx";
     case Format::Epub: return ".epub";
     }
     return ".txt";

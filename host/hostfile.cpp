@@ -1,12 +1,13 @@
 #include "hostfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
+#include "convert.h"
+#include "file_system.h"
 #include "messages.h"
 #include "printable.h"
 
@@ -85,8 +86,8 @@ std::int64_t FileInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t c
     if (count > size_ - offset) count = static_cast<std::size_t>(size_ - offset);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, count - done,
-                                  static_cast<off_t>(offset + done));
+        const std::int64_t n = fs::ReadAt(fd_, static_cast<char*>(buffer) + done, count - done,
+                                          offset + done);
         if (n < 0) {
             if (errno == EINTR) continue;
             SetError("reading " + PrintableName(name_) + " failed: " + std::strerror(errno) +
@@ -99,37 +100,64 @@ std::int64_t FileInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t c
     return static_cast<std::int64_t>(done);
 }
 
+namespace {
+
+// Reads a pipe, a terminal or a device (or a file whose size the system
+// does not tell, as under /proc) into r: its first bytes first, so that
+// what is none of the seven kinds is refused at once (/dev/zero is not read
+// for long), then the rest, up to the size a document can have.
+void ReadStream(int fd, const std::string& name, OpenedInput& r) {
+    std::vector<std::uint8_t>& bytes = r.stdinBytes;
+    std::uint8_t buf[65536];
+    bool judged = false;
+    for (;;) {
+        // Up to the identification bytes first, then in large pieces.
+        const std::size_t want = judged ? sizeof buf : kIdentifyBytes - bytes.size();
+        const ssize_t n = ::read(fd, buf, want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            r.error = name == "standard input"
+                          ? std::string("reading standard input failed: ") + std::strerror(errno) +
+                                "; give the document as a file name instead"
+                          : "reading " + PrintableName(name) + " failed: " + std::strerror(errno) + "; check the file";
+            return;
+        }
+        if (n == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(n) > kMaxInputSize) {
+            r.error = TooLargeMessage(name);
+            return;
+        }
+        bytes.insert(bytes.end(), buf, buf + n);
+        if (!judged && bytes.size() >= kIdentifyBytes) {
+            judged = true;
+            if (!IdentifyBytes(bytes)) break;
+        }
+    }
+    if (bytes.empty()) {
+        r.error = name == "standard input" ? "standard input is empty; pipe a document into pfsconv or give its file name"
+                                           : EmptyMessage(name);
+        r.notADocument = true;
+        return;
+    }
+    if (!IdentifyBytes(std::span<const std::uint8_t>(bytes).first(std::min(bytes.size(), kIdentifyBytes)))) {
+        r.error = NotADocumentMessage(name);
+        r.notADocument = true;
+        return;
+    }
+    r.source = std::make_unique<MemoryInput>(std::span<const std::uint8_t>(bytes));
+}
+
+}  // namespace
+
 OpenedInput OpenInput(const std::string& path) {
     OpenedInput r;
     if (path == "-") {
-        std::vector<std::uint8_t>& bytes = r.stdinBytes;
-        std::uint8_t buf[65536];
-        for (;;) {
-            const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                r.error = std::string("reading standard input failed: ") + std::strerror(errno) +
-                          "; give the document as a file name instead";
-                return r;
-            }
-            if (n == 0) break;
-            if (bytes.size() + static_cast<std::size_t>(n) > kMaxInputSize) {
-                r.error = TooLargeMessage("standard input");
-                return r;
-            }
-            bytes.insert(bytes.end(), buf, buf + n);
-        }
-        if (bytes.empty()) {
-            r.error = "standard input is empty; pipe a document into pfsconv or give its file name";
-            r.notADocument = true;
-            return r;
-        }
-        r.source = std::make_unique<MemoryInput>(std::span<const std::uint8_t>(bytes));
+        ReadStream(STDIN_FILENO, "standard input", r);
         return r;
     }
 
     const std::string shown = PrintableName(path);   // in messages
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = fs::OpenForReading(path);
     if (fd < 0) {
         const int e = errno;
         std::string what;
@@ -139,55 +167,27 @@ OpenedInput OpenInput(const std::string& path) {
         r.error = "cannot open " + shown + ": " + what;
         return r;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    fs::FileFacts st;
+    if (!fs::Examine(fd, st)) {
         r.error = "cannot examine " + shown + ": " + std::strerror(errno) + "; check the file";
         ::close(fd);
         return r;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (st.folder) {
         r.error = shown + " is a folder, not a document; give a document file (or convert a folder with -r DIR)";
         ::close(fd);
         return r;
     }
-    if (!S_ISREG(st.st_mode)) {
-        // A pipe, terminal or device: read it whole, like standard input.
-        std::vector<std::uint8_t>& bytes = r.stdinBytes;
-        std::uint8_t buf[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                r.error = "reading " + shown + " failed: " + std::strerror(errno) + "; check the file";
-                ::close(fd);
-                return r;
-            }
-            if (n == 0) break;
-            if (bytes.size() + static_cast<std::size_t>(n) > kMaxInputSize) {
-                r.error = TooLargeMessage(path);
-                ::close(fd);
-                return r;
-            }
-            bytes.insert(bytes.end(), buf, buf + n);
-        }
+    const std::uint64_t size = st.size;
+    if (!st.regular || size == 0) {
+        // A pipe, terminal or device, or a file of no stated size: read
+        // like standard input.
+        ReadStream(fd, path, r);
         ::close(fd);
-        if (bytes.empty()) {
-            r.error = shown + " is empty; it is not a document";
-            r.notADocument = true;
-            return r;
-        }
-        r.source = std::make_unique<MemoryInput>(std::span<const std::uint8_t>(bytes));
         return r;
     }
-    const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > kMaxInputSize) {
         r.error = TooLargeMessage(path);
-        ::close(fd);
-        return r;
-    }
-    if (size == 0) {
-        r.error = EmptyMessage(path);
-        r.notADocument = true;
         ::close(fd);
         return r;
     }

@@ -15,7 +15,6 @@ constexpr std::size_t kFirstChoiceSignature = 9;    // "GERBILDOC"
 constexpr std::size_t kFirstChoiceVersion = 18;
 constexpr std::size_t kWriteSignature = 641;        // six bytes
 constexpr std::size_t kWriteVersion = 649;
-constexpr std::size_t kIdentifyBytes = 652;   // enough for every signature and version byte
 
 bool Has(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view text) {
     return bytes.size() >= at + text.size() && std::memcmp(bytes.data() + at, text.data(), text.size()) == 0;

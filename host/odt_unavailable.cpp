@@ -1,7 +1,5 @@
-// OpenDocument and EPUB output, and the input's digest, in builds without
-// their libraries (libxml2, minizip, libepubgen and libcrypto are not built
-// for WebAssembly; the page hands the host the digest it made itself).
-#include "digest.h"
+// OpenDocument and EPUB output in builds without their libraries (libxml2,
+// minizip and libepubgen are not built for WebAssembly or Windows).
 #include "epub_writer.h"
 #include "odt_writer.h"
 
@@ -10,8 +8,13 @@ namespace pfshost {
 namespace {
 
 [[noreturn]] void Unavailable(const char* format) {
+#ifdef PFSHOST_NO_ODT
+    (void)format;
+    throw WriteError(kNoOdtMessage);   // Windows, where pfsconv refuses the format first
+#else
     throw WriteError(std::string(format) + " output is not part of this build (its libraries are not built for "
                      "WebAssembly); convert with pfsconv instead");
+#endif
 }
 
 }  // namespace
@@ -27,7 +30,5 @@ std::unique_ptr<ParagraphSink> MakeOdfWriter(std::ostream&, bool, const ConvertO
 void WriteOdt(const Document&, std::ostream&, bool, const ConvertOptions&) { Unavailable("OpenDocument"); }
 
 void WriteEpub(const Document&, std::ostream&, const ConvertOptions&) { Unavailable("EPUB"); }
-
-std::string Sha256Of(InputSource&) { return ""; }
 
 }  // namespace pfshost

@@ -11,7 +11,7 @@ std::optional<Format> ParseFormatValue(std::string_view value, std::string& erro
     const auto format = ParseFormat(value);
     if (!format) {
         error = "unknown output format '" + PrintableName(value) +
-                "'; choose text (txt), markdown (md), html (htm), json (jsonl), odt, fodt or epub";
+                "'; choose text (txt), markdown (md), html (htm), json (jsonl), odt, fodt, pdf, docx or epub";
     }
     return format;
 }

@@ -22,6 +22,9 @@
  *   as none is freed or changed while another thread reads it; conversions
  *   on different threads run in parallel.
  * - Text (names, messages, kinds, converted text) is UTF-8.
+ * - An accessor handed NULL, or an index out of range, answers a neutral
+ *   value ("", 0 or NULL, as each says); pfshost_result_status(NULL)
+ *   answers PFSHOST_USAGE.
  * - The filter module libpfsfilter.so is loaded on first use, from the
  *   "module" option, else $PFSFILTER_MODULE, else beside this library (in
  *   the build tree the same folder, installed lib/pfsfilter/), else beside
@@ -56,10 +59,10 @@ enum {
  * Programs built against another major version are not compatible. */
 PFSHOST_API const char *pfshost_version(void);
 
-/* The canonical name ("text", "markdown", "html", "json", "odt", "fodt")
- * and the file extension pfsconv gives outputs (".txt", ".md", ".html",
- * ".jsonl", ".odt", ".fodt") of a format name that pfsconv -t takes (any
- * case); NULL for another name.  The strings are static. */
+/* The canonical name ("text", "markdown", "html", "json", "odt", "fodt",
+ * "pdf", "docx") and the file extension pfsconv gives outputs (".txt",
+ * ".md", ".html", ".jsonl", ".odt", ".fodt", ".pdf", ".docx") of a format
+ * name that pfsconv -t takes (any case); NULL for another name.  The strings are static. */
 PFSHOST_API const char *pfshost_format_name(const char *name);
 PFSHOST_API const char *pfshost_format_extension(const char *name);
 
@@ -86,15 +89,17 @@ PFSHOST_API void pfshost_options_free(pfshost_options *options);
 
 /* Sets one option by name, as pfsconv's command line would:
  *   "to"        any name pfsconv -t takes: text, txt, markdown, md, html,
- *               htm, json, jsonl, odt, fodt (any case)
+ *               htm, json, jsonl, odt, fodt, pdf, docx (any case; pdf
+ *               and docx run LibreOffice's soffice on the ODT)
  *   "encoding"  a DOS code page pfsconv -e takes (cp437, cp850, ...)
  *   "width"     text: wrap at this many columns, 0 to 10000 ("0" = no wrap)
  *   "headers"   "1" keeps header and footer lines, "0" leaves them out
  *   "commands"  "1" keeps embedded-command text, "0" leaves it out
  *   "module"    the path of libpfsfilter.so to load
  * Answers PFSHOST_OK, or PFSHOST_USAGE for an unknown name, a bad value or
- * a NULL argument; then the options are unchanged and
- * pfshost_options_message tells why, in pfsconv's words. */
+ * a NULL argument; then the options are unchanged and (unless options is
+ * NULL) pfshost_options_message tells why, in pfsconv's words.
+ * PFSHOST_IO_ERROR when memory ran out; the options are unchanged. */
 PFSHOST_API int pfshost_options_set(pfshost_options *options, const char *name, const char *value);
 
 /* Why the last pfshost_options_set on these options failed; "" after one

@@ -36,7 +36,11 @@ std::optional<std::string> SourceDate() {
     if (errno != 0 || *end != '\0' || seconds < 0) return std::nullopt;
     const auto when = static_cast<std::time_t>(seconds);
     std::tm utc{};
+#ifdef _WIN32
+    if (gmtime_s(&utc, &when) != 0) return std::nullopt;
+#else
     if (gmtime_r(&when, &utc) == nullptr) return std::nullopt;
+#endif
     char buffer[32];
     if (std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &utc) == 0) return std::nullopt;
     return std::string(buffer);

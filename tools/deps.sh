@@ -19,6 +19,7 @@ test_packages=(
   libxml2-utils file parallel time unzip epubcheck
   libreoffice-writer-nogui chromium poppler-utils
   python3-pytest python3-mypy python3-dask python3-distributed
+  python3-uno libreoffice-script-provider-python shared-mime-info libglib2.0-bin strace
 )
 
 case "${1:-test}" in

@@ -60,7 +60,6 @@ using Clock = std::chrono::steady_clock;
 // the report's path and output fields keep them exactly.
 using pfshost::PrintableName;
 
-constexpr std::size_t kIdentifyBytes = 652;
 // Each stops the batch, which then records what it did and ends.
 constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -226,7 +225,7 @@ private:
             Record(index, std::move(r));
             return std::nullopt;
         }
-        std::uint8_t head[kIdentifyBytes];
+        std::uint8_t head[pfshost::kIdentifyBytes];
         ssize_t got = 0;
         do {
             got = pread(in.Get(), head, sizeof head, 0);
@@ -643,11 +642,8 @@ private:
                       << (options_.reportPath.empty() ? "" : ", and the report lists them") << "\n";
             return 128 + stoppedBy_;
         }
-        if (!options_.quiet && (tally_.progress() || tally_.failed > 0)) {
-            std::cerr << "pfsconv: " << tally_.converted << " converted, " << tally_.skipped
-                      << " skipped (not documents), " << tally_.existing << " left as they were, " << tally_.failed
-                      << " failed\n";
-        }
+        // Every batch ends with its counts, on a terminal or in a log.
+        if (!options_.quiet) std::cerr << "pfsconv: " << tally_.Summary() << "\n";
         return status;
     }
 

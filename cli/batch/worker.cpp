@@ -9,6 +9,7 @@
 #include <new>
 #include <sstream>
 
+#include "host/office.h"
 #include "host/printable.h"
 #include "protocol.h"
 #include "report.h"
@@ -136,6 +137,12 @@ void LimitCpuForNextDocument(double timeoutSeconds) {
     if (!kAddressSanitizer) {
         const rlimit space{kWorkerAddressSpace, kWorkerAddressSpace};
         setrlimit(RLIMIT_AS, &space);
+    }
+    // One LibreOffice for all the documents this worker converts, started
+    // before the first one so that its start counts against no document's
+    // time limit.
+    if (options.format == pfshost::Format::Pdf || options.format == pfshost::Format::Docx) {
+        pfshost::KeepOfficeRunning();
     }
     for (;;) {
         std::string path;

@@ -10,9 +10,10 @@ with one JSON Lines record per input, like `pfsconv --output-dir --report`.
 The outputs' names are decided once, here, before any document is handed
 out, in the way pfsconv's batch decides them (the input's extension
 replaced by the format's; of two inputs that differ only in their
-extension the second keeps it), so no two tasks ever write one file.  Each
-output is written beside its final name and linked into place only when
-complete; an existing output is left as it is unless --force.  The workers
+extension the second keeps it), so no two tasks ever write one file, and
+so are the outputs that exist already, which are left as they are unless
+--force.  Each output is written beside its final name and renamed into
+place only when complete.  The workers
 read the inputs and write the outputs themselves: on a cluster of several
 machines, the archive and the output folder are shared (NFS, for example)
 under the same paths.
@@ -47,10 +48,13 @@ def output_name(name, extension):
     return (name[:dot] if dot > 0 else name) + extension
 
 
-def plan(paths, output_dir, to):
+def plan(paths, output_dir, to, force=False):
     """For every input, in order: (input as named, its absolute path, output
-    as named or None, its absolute path, why there is none).  The workers
-    use the absolute paths, the report the names."""
+    as named or None, its absolute path, why there is none, whether it is
+    to be left as it is).  The workers use the absolute paths, the report
+    the names.  Which outputs exist is settled here, before the run: a
+    document tried again after its worker died finds the output it wrote
+    itself, which is this run's to replace."""
     extension = pfsfilter.format_extension(to)
     here = os.getcwd()
     claimed = set()
@@ -58,22 +62,24 @@ def plan(paths, output_dir, to):
     for path in paths:
         parts = mirrored(path)
         if not parts:
-            items.append((path, os.path.join(here, path), None, None, f"the name {pfsfilter.printable_name(path)} leaves no file name for its output; "
-                                      "name the file itself"))
+            items.append((path, os.path.join(here, path), None, None, False,
+                          f"the name {pfsfilter.printable_name(path)} leaves no file name for its output; "
+                          "name the file itself"))
             continue
         folder = "/".join(parts[:-1])
         rel = os.path.join(folder, output_name(parts[-1], extension))
         if rel in claimed:
             rel = os.path.join(folder, parts[-1] + extension)   # two inputs that differ only in their extension
         if rel in claimed:
-            items.append((path, os.path.join(here, path), None, None,
+            items.append((path, os.path.join(here, path), None, None, False,
                           f"the output {pfsfilter.printable_name(os.path.join(output_dir, rel))} of "
-                                      f"{pfsfilter.printable_name(path)} is also the output of an earlier input; "
-                                      "rename one of them"))
+                          f"{pfsfilter.printable_name(path)} is also the output of an earlier input; "
+                          "rename one of them"))
             continue
         claimed.add(rel)
         output = os.path.join(output_dir, rel)
-        items.append((path, os.path.join(here, path), output, os.path.join(here, output), None))
+        target = os.path.join(here, output)
+        items.append((path, os.path.join(here, path), output, target, not force and os.path.lexists(target), None))
     return items
 
 
@@ -99,11 +105,9 @@ def record(path, status="input-error", size=0, sha256=None, kind=None, typeId=No
     return r
 
 
-def write_new(path, data, force):
-    """Writes data as path: beside it first, then linked into place (or, with
-    force, renamed over what is there), so that the file appears only when
-    complete and an existing one is replaced only when asked.  False when
-    the file exists and force is not given."""
+def write_whole(path, data):
+    """Writes data as path: beside it first, then renamed into place, so that
+    the file appears only when complete."""
     folder = os.path.dirname(path) or "."
     os.makedirs(folder, exist_ok=True)
     fd, tmp = tempfile.mkstemp(dir=folder, prefix="." + os.path.basename(path) + ".", suffix=".part")
@@ -113,25 +117,18 @@ def write_new(path, data, force):
         umask = os.umask(0)
         os.umask(umask)
         os.chmod(tmp, 0o666 & ~umask)
-        if force:
-            os.replace(tmp, path)
-            return True
-        try:
-            os.link(tmp, path)
-        except FileExistsError:
-            return False
-        return True
+        os.replace(tmp, path)
     finally:
         if os.path.lexists(tmp):
             os.unlink(tmp)
 
 
-def convert_one(item, to, force, run=None):
+def convert_one(item, to, run=None):
     """Converts one input on a worker; answers its report record.  run is a
     token of the run: Dask names a task by its arguments, and would answer
     a second run over the same list from the first one's results while it
     still holds them."""
-    path, source, output, target, refusal = item
+    path, source, output, target, keep, refusal = item
     shown = pfsfilter.printable_name(path)   # in messages
     started = time.monotonic()
     fmt = pfsfilter.format_name(to)
@@ -162,7 +159,7 @@ def convert_one(item, to, force, run=None):
     kind = pfsfilter.identify(data, name=path)
     if kind is not None:
         facts.update(kind=kind[0], typeId=kind[1])
-        if not force and os.path.lexists(target):
+        if keep:
             return exists(facts)
     try:
         result = pfsfilter.conversion(data, to, name=path)
@@ -173,8 +170,7 @@ def convert_one(item, to, force, run=None):
         return done(status="module-error", message=str(e), **facts)
     out = result.output if isinstance(result.output, bytes) else result.output.encode("utf-8")
     try:
-        if not write_new(target, out, force):
-            return exists(facts)
+        write_whole(target, out)
     except OSError as e:
         return done(status="output-error", message=f"cannot write {pfsfilter.printable_name(output)}: {e.strerror}; "
                     "check the output folder and the disk", **facts)
@@ -184,25 +180,26 @@ def convert_one(item, to, force, run=None):
 
 def crashed(item, to):
     return record(item[0], format=pfsfilter.format_name(to), status="crashed",
-                  message=f"the worker converting {pfsfilter.printable_name(item[0])} died (killed, out of memory or crashed) every time it "
-                          "was tried; the document was left out")
+                  message=f"the worker converting {pfsfilter.printable_name(item[0])} died (killed, out of memory or "
+                          "crashed) every time it was tried; the document was left out")
 
 
-def convert_archive(client, paths, output_dir, to="text", force=False, partitions=None):
+def convert_archive(client, paths, output_dir, to="text", force=False, partition_size=None):
     """Converts every path on the cluster behind client; answers the report's
     records in the order of paths.  A partition whose worker died is tried
     again one document at a time, so that a document that kills its worker
     costs its own record only."""
-    items = plan(paths, output_dir, to)
-    bag = dask.bag.from_sequence(items, npartitions=partitions or max(1, min(len(items), 64)))
-    parts = client.compute(bag.map(convert_one, to, force, run=uuid.uuid4().hex).to_delayed())
+    items = plan(paths, output_dir, to, force)
+    size = partition_size or max(1, -(-len(items) // 64))   # about 64 partitions
+    bag = dask.bag.from_sequence(items, partition_size=size)
+    parts = client.compute(bag.map(convert_one, to, run=uuid.uuid4().hex).to_delayed())
     records = []
-    for part, future in zip(bag.to_delayed(), parts):
+    for i, future in enumerate(parts):
         try:
             records += future.result()
         except distributed.scheduler.KilledWorker:
-            for item in client.compute(part).result():
-                single = client.submit(convert_one, item, to, force, pure=False)
+            for item in items[i * size:(i + 1) * size]:   # from_sequence's partitions, in order
+                single = client.submit(convert_one, item, to, pure=False)
                 try:
                     records.append(single.result())
                 except distributed.scheduler.KilledWorker:
@@ -213,7 +210,7 @@ def convert_archive(client, paths, output_dir, to="text", force=False, partition
 def write_report(path, records):
     """The report as JSON Lines, beside its final name first."""
     text = "".join(json.dumps(r, ensure_ascii=False, separators=(",", ":")) + "\n" for r in records)
-    write_new(path, text.encode("utf-8", "surrogateescape"), force=True)
+    write_whole(path, text.encode("utf-8"))
 
 
 def main(argv=None):

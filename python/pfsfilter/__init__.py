@@ -195,7 +195,7 @@ def conversion(data_or_path: DocumentInput, to: str = "text", encoding: str = "c
     settings = _settings(to, encoding, width, headers, commands, module)
     status, message, kind, type_id, output, warnings = _native.convert(_input(data_or_path, name), settings)
     _raise_unless_ok(status, message)
-    binary = format_name(to) == "odt"
+    binary = format_name(to) in ("odt", "pdf", "docx")
     return Conversion(output if binary else output.decode("utf-8"), kind, type_id, warnings)
 
 
@@ -203,8 +203,8 @@ def convert(data_or_path: DocumentInput, to: str = "text", encoding: str = "cp43
             headers: bool = True, commands: bool = True, *, name: str | None = None,
             module: ModulePath | None = None) -> str | bytes:
     """Converts a document to a format pfsconv -t takes (text, txt,
-    markdown, md, html, htm, json, jsonl, odt, fodt): str, or bytes for odt
-    (the zipped package).  encoding is the DOS code page, width wraps text
+    markdown, md, html, htm, json, jsonl, odt, fodt, pdf, docx): str, or
+    bytes for odt (the zipped package), pdf and docx (written by LibreOffice).  encoding is the DOS code page, width wraps text
     at that many columns (None: one line per paragraph), headers and
     commands keep header and footer lines and embedded-command text.  name
     is the document's name in messages and titles when it is given as

@@ -10,6 +10,7 @@ import pathlib
 import subprocess
 import sys
 
+import dask
 import distributed
 import pytest
 
@@ -65,7 +66,7 @@ def batch_report(pfsconv, paths, output_dir, to, report):
 
 @pytest.mark.parametrize("to", ["text", "odt"])
 def test_the_recipe_converts_as_pfsconv_does(cluster, archive, pfsconv, to):
-    records = dask_convert.convert_archive(cluster, archive, "converted", to, partitions=7)
+    records = dask_convert.convert_archive(cluster, archive, "converted", to, partition_size=5)
     expected = batch_report(pfsconv, archive, "by-pfsconv", to, "batch.jsonl")
     assert [r["path"] for r in records] == archive
     assert len(records) == len(expected)
@@ -116,3 +117,40 @@ def test_the_script_writes_its_report(archive, tmp_path):
     assert sum(r["status"] == "converted" for r in lines) == 4 * 7 + 3
     assert run.stderr.decode().splitlines()[-1] == \
         f"dask_convert: {4 * 7 + 3} of {len(archive)} converted, 0 failed; report in report.jsonl"
+
+
+class KillOnPoison(distributed.WorkerPlugin):
+    """Ends the worker process, as a crash would, when it starts a task that
+    holds the name POISON or reads a partition that does."""
+
+    def setup(self, worker):
+        self.worker = worker
+
+    def transition(self, key, start, finish, **kwargs):
+        if finish != "executing":
+            return
+        task = self.worker.state.tasks.get(key)
+        if task is None:
+            return
+        held = [repr(task.run_spec)] + [repr(self.worker.data.get(d.key)) for d in task.dependencies]
+        if any("POISON" in h for h in held):
+            os._exit(1)
+
+
+def test_a_document_that_kills_its_worker_costs_its_own_record(archive, tmp_path):
+    poison = "archive/box-3/POISON.DOC"
+    pathlib.Path(poison).write_bytes(pathlib.Path(archive[0]).read_bytes())
+    paths = sorted(archive + [poison])
+    with dask.config.set({"distributed.scheduler.allowed-failures": 0}), \
+            distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None) as c, \
+            distributed.Client(c) as client:
+        client.register_worker_plugin(KillOnPoison())
+        records = dask_convert.convert_archive(client, paths, "converted", "text", partition_size=4)
+    assert [r["path"] for r in records] == paths
+    by_status = {}
+    for r in records:
+        by_status.setdefault(r["status"], []).append(r["path"])
+    assert by_status["crashed"] == [poison]
+    assert len(by_status["converted"]) == 4 * 7 + 3
+    crashed = next(r for r in records if r["status"] == "crashed")
+    assert crashed["message"].startswith(f"the worker converting {poison} died")

@@ -78,7 +78,7 @@ ERRORS = [
     ("a folder", lambda s, t: (str(t),), {}, pfsfilter.InputOutputError),
     ("no document", lambda s, t: (str(s / "README.md"),), {}, pfsfilter.NotADocumentError),
     ("an empty file", lambda s, t: (str(t / "empty.doc"),), {}, pfsfilter.NotADocumentError),
-    ("an unknown format", lambda s, t: ("-t", "pdf", str(s / "letter-write-a.pfs")), {"to": "pdf"},
+    ("an unknown format", lambda s, t: ("-t", "rtf", str(s / "letter-write-a.pfs")), {"to": "rtf"},
      pfsfilter.UsageError),
     ("an unknown code page", lambda s, t: ("-e", "klingon", str(s / "letter-write-a.pfs")), {"encoding": "klingon"},
      pfsfilter.UsageError),
@@ -172,8 +172,8 @@ def test_the_version_is_the_projects(source_dir):
 def test_format_names_and_extensions():
     assert [(pfsfilter.format_name(n), pfsfilter.format_extension(n)) for n in ("TXT", "md", "htm", "json")] == [
         ("text", ".txt"), ("markdown", ".md"), ("html", ".html"), ("json", ".jsonl")]
-    with pytest.raises(pfsfilter.UsageError, match="unknown output format 'pdf'"):
-        pfsfilter.format_extension("pdf")
+    with pytest.raises(pfsfilter.UsageError, match="unknown output format 'rtf'"):
+        pfsfilter.format_extension("rtf")
 
 
 def test_printable_names_as_pfsconv_shows_them(tmp_path, pfsconv):
@@ -182,3 +182,12 @@ def test_printable_names_as_pfsconv_shows_them(tmp_path, pfsconv):
     assert message == f"cannot open {pfsfilter.printable_name(str(tmp_path / name))}: no such file; " \
                       "check the name and the folder"
     assert pfsfilter.printable_name(b"a\\b") == "a\\\\b"
+
+
+def test_threads_convert_at_once_as_one_does(samples, golden):
+    from concurrent.futures import ThreadPoolExecutor
+    jobs = [(stem, to, extension) for stem, _, _ in SAMPLES for to, extension in FORMATS] * 8
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        outputs = list(pool.map(lambda job: pfsfilter.convert(samples / f"{job[0]}.pfs", to=job[1]), jobs))
+    for (stem, _, extension), output in zip(jobs, outputs):
+        assert output == (golden / f"{stem}.{extension}").read_text(encoding="utf-8"), (stem, extension)

@@ -141,7 +141,7 @@ static void test_options(void) {
     } cases[] = {
         {"to", "md", PFSHOST_OK, ""},
         {"to", "HTM", PFSHOST_OK, ""},
-        {"to", "pdf", PFSHOST_USAGE, "unknown output format 'pdf'"},
+        {"to", "rtf", PFSHOST_USAGE, "unknown output format 'rtf'"},
         {"encoding", "cp850", PFSHOST_OK, ""},
         {"encoding", "klingon", PFSHOST_USAGE, "klingon"},
         {"width", "72", PFSHOST_OK, ""},
@@ -177,7 +177,7 @@ static void test_options(void) {
         CHECK(strcmp(pfshost_format_name(formats[i].given), formats[i].name) == 0, "%s", formats[i].given);
         CHECK(strcmp(pfshost_format_extension(formats[i].given), formats[i].extension) == 0, "%s", formats[i].given);
     }
-    CHECK(pfshost_format_name("pdf") == NULL && pfshost_format_extension(NULL) == NULL, "unknown format");
+    CHECK(pfshost_format_name("rtf") == NULL && pfshost_format_extension(NULL) == NULL, "unknown format");
 
     /* A name with a newline, an escape, a byte that is no UTF-8 and a NUL. */
     static const char odd[] = "a\nb\033c\xff\\d\0e";

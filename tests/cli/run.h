@@ -15,8 +15,10 @@ struct Outcome {
 };
 
 // env: variables to set (value) or remove (nullopt) for the child.
+// terminal: standard input is a terminal (a pseudo-terminal nobody types
+// on) instead of input.
 Outcome Run(const std::vector<std::string>& args, const std::string& input = {},
-            const std::map<std::string, std::optional<std::string>>& env = {});
+            const std::map<std::string, std::optional<std::string>>& env = {}, bool terminal = false);
 
 // Starts pfsconv without waiting (standard streams on /dev/null); answers
 // its process id, or -1.

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <memory>
 
+#include "host/convert.h"
 #include "host/hostfile.h"
+#include "support/documents.h"
 
 namespace {
 
@@ -150,11 +152,15 @@ TEST(HostFile, OpeningNamesTheFileAndTheCause) {
     }
 }
 
-TEST(HostFile, PipeIsReadWhole) {
+// A pipe (or a device) is judged by its first bytes: a document is read
+// whole, anything else is refused once its head is read, however much
+// more it would give.
+TEST(HostFile, PipeIsJudgedByItsHeadAndADocumentReadWhole) {
+    pfstest::Bytes doc = pfstest::WriteDocument(1, pfstest::B("\rText\r\x0e"));
+    doc.resize(5000, 'x');
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    const auto bytes = Bytes(5000);
-    ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(::write(fds[1], doc.data(), doc.size()), static_cast<ssize_t>(doc.size()));
     ::close(fds[1]);
     const std::string path = "/dev/fd/" + std::to_string(fds[0]);
     pfshost::OpenedInput in = pfshost::OpenInput(path);
@@ -163,7 +169,19 @@ TEST(HostFile, PipeIsReadWhole) {
     EXPECT_EQ(in.source->Size(), 5000u);
     std::uint8_t b = 0;
     EXPECT_EQ(in.source->ReadAt(4999, &b, 1), 1);
-    EXPECT_EQ(b, bytes[4999]);
+    EXPECT_EQ(b, 'x');
+
+    // /dev/zero never ends: refused after its first bytes.
+    pfshost::OpenedInput zero = pfshost::OpenInput("/dev/zero");
+    EXPECT_FALSE(zero.source);
+    EXPECT_TRUE(zero.notADocument);
+    EXPECT_NE(zero.error.find("/dev/zero is not a PFS:Write"), std::string::npos) << zero.error;
+    EXPECT_LE(zero.stdinBytes.size(), pfshost::kIdentifyBytes);
+
+    // A file whose size the system does not tell is read, not "empty".
+    pfshost::OpenedInput proc = pfshost::OpenInput("/proc/self/status");
+    EXPECT_TRUE(proc.notADocument);
+    EXPECT_EQ(proc.error.find("empty"), std::string::npos) << proc.error;
 }
 
 }  // namespace

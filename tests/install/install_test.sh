@@ -21,7 +21,7 @@ fail() { echo "install_test: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in "$libdir/libpfshost.so.1" include/pfshost/pfshost.h include/pfshost/convert.h \
          include/pfshost/document.h "$libdir/pkgconfig/pfshost.pc" "$libdir/cmake/pfshost/pfshostConfig.cmake" \
-         "$libdir/pfsfilter/libpfsfilter.so" bin/pfsconv; do
+         "$libdir/pfsfilter/libpfsfilter.so" bin/pfsconv share/doc/pfsfilter/LICENSE; do
   [ -e "$prefix/$f" ] || fail "cmake --install did not install $f"
 done
 readelf -d "$prefix/$libdir/libpfshost.so.1" | grep -q 'SONAME.*\[libpfshost\.so\.1\]' ||
@@ -52,8 +52,8 @@ cmake --build "$tmp/example" >/dev/null
 "$tmp/example/pfshost_convert" "$sample" text > "$tmp/cmake.txt" || fail "the example built by CMake failed"
 cmp "$tmp/cmake.txt" "$expected" || fail "the example built by CMake converted $sample differently"
 status=0
-"$tmp/example/pfshost_convert" "$sample" pdf 2> "$tmp/err" || status=$?
-[ "$status" -eq 2 ] && grep -q "unknown output format 'pdf'" "$tmp/err" || fail "a bad format: status $status"
+"$tmp/example/pfshost_convert" "$sample" rtf 2> "$tmp/err" || status=$?
+[ "$status" -eq 2 ] && grep -q "unknown output format 'rtf'" "$tmp/err" || fail "a bad format: status $status"
 
 # The installed pfsconv, with its libpfshost and module from the prefix.
 "$prefix/bin/pfsconv" "$sample" > "$tmp/pfsconv.txt" || fail "the installed pfsconv failed"

@@ -4,18 +4,19 @@
 // input; the text, Markdown, HTML and JSON downloads byte for byte as
 // pfsconv writes them, the preview's text as Chromium renders pfsconv's
 // HTML, in a frame that runs no script; a non-document, an empty file and
-// damaged documents give pfsconv's sentences and no crash; dropped files
-// convert too; no request leaves the page's origin; the page reads at 200%
+// damaged documents give pfsconv's sentences and no crash; a folder,
+// chosen or dropped, converts too; no request leaves the page's origin; the page reads at 200%
 // zoom, works from the keyboard, and opened as a file says how to serve it.  With --screenshot FILE, a picture of the page with a converted
 // sample.
 //
 //   node browser_test.mjs --site build-web --pfsconv build/bin/pfsconv
 //     --make-documents build/bin/pfs_make_test_documents --samples samples
 //     --high-bytes fuzz/corpus/host [--chromium /usr/bin/chromium] [--screenshot docs/web-page.png]
-import {mkdtempSync, readdirSync, rmSync, writeFileSync, readFileSync, existsSync} from 'node:fs';
+import {copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync}
+  from 'node:fs';
 import {spawnSync} from 'node:child_process';
 import {tmpdir} from 'node:os';
-import {join, resolve} from 'node:path';
+import {basename, join, relative, resolve} from 'node:path';
 import {parseArgs} from 'node:util';
 import puppeteer from 'puppeteer-core';
 
@@ -92,8 +93,9 @@ try {
     }
   }
   await checkOneRealDownload(page, (await page.$$('#results > li'))[0], samples[0], work);
-  await checkDrop(page, reference, [samples[1], join(docs, 'notes.txt')], count);
-  await checkConvertAgain(page, reference, [...groups.flatMap((g) => g.files), samples[1], join(docs, 'notes.txt')]);
+  const dropped = [samples[1], join(docs, 'notes.txt')];
+  await checkFolder(page, reference, dropped, work, count);
+  await checkConvertAgain(page, reference, groups.flatMap((g) => g.files), 2 * dropped.length);
   for (const url of seen) {
     if (!url.startsWith(`${server.origin}/`) && !url.startsWith('blob:') && !url.startsWith('data:')) {
       fail(`the page asked for ${url}, outside its origin ${server.origin}`);
@@ -120,7 +122,7 @@ async function waitForCards(page, n) {
     const items = [...document.querySelectorAll('#results > li')];
     return items.length === count &&
         items.every((i) => ['done', 'not-a-document', 'failed'].includes(i.dataset.state));
-  }, {timeout: 300000, polling: 100}, n);
+  }, {timeout: 120000, polling: 100}, n);
 }
 
 // One document's card against pfsconv.
@@ -220,36 +222,62 @@ async function checkOneRealDownload(page, item, file, folder) {
   }
 }
 
-// Files dropped on the drop box convert as chosen ones do.
-async function checkDrop(page, reference, files, before) {
+// A folder chosen with the folder input, and dropped on the drop box (a
+// real drag, through Chromium's input events): every file in it and its
+// subfolder converts as a chosen one does, shown with its path in the
+// folder.
+async function checkFolder(page, reference, files, work, before) {
   await page.select('#encoding', 'CP437');
   await page.$eval('#width', (e) => { e.value = '0'; });
-  const dropped = files.map((f) => ({name: f.split('/').pop(), base64: readFileSync(f).toString('base64')}));
-  await page.evaluate((list) => {
-    const transfer = new DataTransfer();
-    for (const f of list) {
-      const bytes = Uint8Array.from(atob(f.base64), (c) => c.charCodeAt(0));
-      transfer.items.add(new File([bytes], f.name));
+  const folder = join(work, 'folder');
+  const placed = files.map((f, i) => {
+    const into = i % 2 ? join(folder, 'inner') : folder;
+    mkdirSync(into, {recursive: true});
+    const path = join(into, basename(f));
+    copyFileSync(f, path);
+    return path;
+  });
+  const deliveries = {
+    'the folder input': async () => (await page.$('#folder')).uploadFile(folder),
+    'a drop': async () => {
+      const target = await page.$('#drop');
+      await target.scrollIntoView();
+      const box = await target.boundingBox();
+      const at = {x: box.x + box.width / 2, y: box.y + box.height - 4};
+      const session = await page.createCDPSession();
+      const data = {items: [], files: [folder], dragOperationsMask: 1};
+      for (const type of ['dragEnter', 'dragOver', 'drop']) {
+        await session.send('Input.dispatchDragEvent', {type, ...at, data});
+      }
+    },
+  };
+  for (const [how, deliver] of Object.entries(deliveries)) {
+    await deliver();
+    await waitForCards(page, before + files.length);
+    const items = (await page.$$('#results > li')).slice(before);
+    const names = await Promise.all(items.map((i) => i.evaluate((li) => li.dataset.name)));
+    for (const path of placed) {
+      const shown = relative(work, path);
+      const at = names.indexOf(shown);
+      if (at < 0) {
+        fail(`${shown}, in a folder given by ${how}, is not among the documents (${names.join(', ')})`);
+        continue;
+      }
+      await checkDocument(page, reference, items[at], path, {encoding: 'CP437', width: 0});
     }
-    document.getElementById('drop').dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true,
-                                                                          cancelable: true}));
-  }, dropped);
-  await waitForCards(page, before + files.length);
-  const items = await page.$$('#results > li');
-  for (const [i, file] of files.entries()) {
-    await checkDocument(page, reference, items[before + i], file, {encoding: 'CP437', width: 0});
+    before += files.length;
   }
 }
 
-// "Convert again" converts every file chosen so far with the settings now
-// in force.
-async function checkConvertAgain(page, reference, chosen) {
+// "Convert again" converts every file chosen so far, in the order chosen,
+// with the settings now in force.
+async function checkConvertAgain(page, reference, chosen, alsoDropped) {
   const settings = {encoding: 'CP850', width: 30};
   await page.select('#encoding', settings.encoding);
   await page.$eval('#width', (e, v) => { e.value = String(v); }, settings.width);
   const before = (await page.$$('#results > li')).length;
   await page.click('#again');
-  await waitForCards(page, before + chosen.length);
+  await waitForCards(page, before + chosen.length + alsoDropped);
   const items = await page.$$('#results > li');
   for (const [i, file] of chosen.entries()) {
     if (i < 3 || file.endsWith('notes.txt')) await checkDocument(page, reference, items[before + i], file, settings);

@@ -86,8 +86,7 @@ function ready(encodings) {
   showProgress();
 }
 
-function card(file) {
-  const shown = file.webkitRelativePath || file.name;
+function card(file, shown) {
   const item = element('li', {className: 'doc'});
   item.dataset.state = 'waiting';
   item.dataset.name = shown;
@@ -99,17 +98,20 @@ function card(file) {
   return {item, kind};
 }
 
-function addFiles(files) {
-  for (const file of files) {
-    chosen.push(file);
-    enqueue(file);
-  }
+// shown: the name to show for each file (its path in a dropped folder);
+// else its path in a chosen folder, else its name.
+function addFiles(files, shown = []) {
+  [...files].forEach((file, i) => {
+    const item = {file, shown: shown[i] || file.webkitRelativePath || file.name};
+    chosen.push(item);
+    enqueue(item);
+  });
   runNext();
   showProgress();
 }
 
-function enqueue(file) {
-  const view = card(file);
+function enqueue({file, shown}) {
+  const view = card(file, shown);
   // The settings in force when the file was chosen.
   queue.push({id: nextId++, file, view, settings: {encoding: $('encoding').value, width: widthValue()}});
   ++total;
@@ -229,15 +231,19 @@ function broken(m) {
   }
 }
 
-// Folders dropped on the page: every file in them, however deep.
-async function filesOf(entry) {
-  if (entry.isFile) return [await new Promise((resolve, reject) => entry.file(resolve, reject))];
+// Folders dropped on the page: every file in them, however deep, with its
+// path in the folder.
+async function filesOf(entry, into) {
+  if (entry.isFile) {
+    into.files.push(await new Promise((resolve, reject) => entry.file(resolve, reject)));
+    into.shown.push(entry.fullPath.replace(/^\//, ''));
+    return;
+  }
   const reader = entry.createReader();
-  const files = [];
   for (;;) {
     const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
-    if (batch.length === 0) return files;
-    for (const e of batch) files.push(...await filesOf(e));
+    if (batch.length === 0) return;
+    for (const e of batch) await filesOf(e, into);
   }
 }
 
@@ -253,9 +259,9 @@ function setUpDrop() {
     drop.classList.remove('over');
     const entries = [...event.dataTransfer.items].map((i) => i.webkitGetAsEntry && i.webkitGetAsEntry());
     if (entries.every((e) => e)) {
-      const files = [];
-      for (const e of entries) files.push(...await filesOf(e));
-      addFiles(files);
+      const found = {files: [], shown: []};
+      for (const e of entries) await filesOf(e, found);
+      addFiles(found.files, found.shown);
     } else {
       addFiles(event.dataTransfer.files);
     }
@@ -272,7 +278,7 @@ document.addEventListener('DOMContentLoaded', () => {
     event.target.value = '';
   });
   $('again').addEventListener('click', () => {
-    for (const file of chosen) enqueue(file);
+    for (const item of chosen) enqueue(item);
     runNext();
     showProgress();
   });
