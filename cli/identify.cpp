@@ -2,9 +2,8 @@
 // of a tree (-r DIR) or of a list (--files-from), one line (or one JSON
 // record) a file.
 #include <sys/stat.h>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -13,14 +12,26 @@
 #include <vector>
 
 #include "batch.h"
-#include "batch/inputs.h"
-#include "batch/report.h"
 #include "host/json_string.h"
 #include "host/printable.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "batch/inputs.h"
+#include "batch/report.h"
+#endif
 
 namespace pfsconv {
 
 namespace {
+
+// The statuses, named as the batch report names them.
+constexpr const char* kDocument = "document";
+constexpr const char* kNotADocument = "not-a-document";
+constexpr const char* kFolder = "folder";
+constexpr const char* kInputError = "input-error";
 
 // What one input turned out to be.
 struct Finding {
@@ -35,16 +46,16 @@ Finding Identify(const std::string& path) {
     f.path = path;
     struct stat st {};
     if (path != "-" && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        f.status = "folder";
+        f.status = kFolder;
         f.message = pfshost::PrintableName(path) + " is a folder; give -r to identify the files in it";
         return f;
     }
     const pfshost::IdentifyResult r = pfshost::IdentifyFile(path);
     f.kind = r.kind;
     f.message = r.message;
-    if (r.kind) f.status = "document";
-    else if (r.status == pfshost::Status::NotADocument) f.status = std::string(OutcomeName(Outcome::NotADocument));
-    else f.status = std::string(OutcomeName(Outcome::InputError));
+    if (r.kind) f.status = kDocument;
+    else if (r.status == pfshost::Status::NotADocument) f.status = kNotADocument;
+    else f.status = kInputError;
     return f;
 }
 
@@ -77,22 +88,32 @@ void Print(const Finding& f, bool json) {
 // named), 3 for what cannot be read.
 int StatusOf(const Finding& f, bool named) {
     if (f.kind) return kExitConverted;
-    if (f.status == OutcomeName(Outcome::InputError) || f.status == "folder") return kExitInputOutput;
+    if (f.status == kInputError || f.status == kFolder) return kExitInputOutput;
     return named ? kExitNotADocument : kExitConverted;
 }
 
-}  // namespace
-
-int RunIdentify(const CliOptions& o) {
+// The inputs: those named, or those found under -r DIR or listed by
+// --files-from, each a finding already when the walk judged it (a link, a
+// folder it could not enter).  Answers false (with the exit status) when
+// the tree or the list cannot be read.
+bool Inputs(const CliOptions& o, std::vector<std::pair<std::string, std::optional<Finding>>>& inputs, int& status) {
+#ifdef _WIN32
+    if (!o.recurseDir.empty() || !o.filesFrom.empty()) {
+        std::cerr << "pfsconv: --identify with -r or --files-from is POSIX-only for now; name the files to identify\n";
+        status = kExitUsage;
+        return false;
+    }
+    for (const std::string& p : o.inputs) inputs.emplace_back(p, std::nullopt);
+    return true;
+#else
     std::vector<Item> items;
-    bool named = true;   // the inputs were named one by one, not found
     if (!o.recurseDir.empty()) {
-        named = false;
         const int root = open(o.recurseDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (root < 0) {
             std::cerr << "pfsconv: cannot read the directory " << pfshost::PrintableName(o.recurseDir) << ": "
                       << std::strerror(errno) << "; -r needs a directory of documents\n";
-            return kExitInputOutput;
+            status = kExitInputOutput;
+            return false;
         }
         Walker walker;
         walker.items = &items;
@@ -102,32 +123,39 @@ int RunIdentify(const CliOptions& o) {
     } else {
         std::vector<std::string> paths = o.inputs;
         if (!o.filesFrom.empty()) {
-            named = false;
             std::string error;
             if (!ReadList(o.filesFrom, paths, error)) {
                 std::cerr << "pfsconv: " << error << "\n";
-                return kExitInputOutput;
+                status = kExitInputOutput;
+                return false;
             }
         }
         for (const std::string& p : paths) items.push_back({p, {}, std::nullopt});
     }
-
-    int status = kExitConverted;
     for (const Item& item : items) {
-        Finding f;
-        if (item.done) {
-            f.path = item.path;
-            f.status = std::string(OutcomeName(item.done->outcome));
-            f.message = item.done->message;
-        } else {
-            f = Identify(item.path);
-        }
+        std::optional<Finding> judged;
+        if (item.done) judged = Finding{item.path, std::string(OutcomeName(item.done->outcome)), std::nullopt,
+                                        item.done->message};
+        inputs.emplace_back(item.path, std::move(judged));
+    }
+    return true;
+#endif
+}
+
+}  // namespace
+
+int RunIdentify(const CliOptions& o) {
+    std::vector<std::pair<std::string, std::optional<Finding>>> inputs;
+    int status = kExitConverted;
+    if (!Inputs(o, inputs, status)) return status;
+    // The inputs were named one by one, not found.
+    const bool named = o.recurseDir.empty() && o.filesFrom.empty();
+    for (auto& [path, judged] : inputs) {
+        const Finding f = judged ? *judged : Identify(path);
         Print(f, o.json);
         // What is no document says so on its line; why, with -v.  What
         // cannot be read is an error and always says why.
-        if (!f.kind && (o.verbose || f.status == OutcomeName(Outcome::InputError))) {
-            std::cerr << "pfsconv: " << f.message << "\n";
-        }
+        if (!f.kind && (o.verbose || f.status == kInputError)) std::cerr << "pfsconv: " << f.message << "\n";
         status = std::max(status, StatusOf(f, named));
     }
     return status;
