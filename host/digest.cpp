@@ -4,9 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
-
-#include "hostfile.h"
 
 namespace pfshost {
 
@@ -33,27 +30,7 @@ std::string Sha256::Hex() {
     unsigned int length = 0;
     if (failed_ || EVP_DigestFinal_ex(context_->md.get(), digest.data(), &length) != 1) return "";
     failed_ = true;   // the context is spent
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        out += kDigits[digest[i] >> 4];
-        out += kDigits[digest[i] & 0x0F];
-    }
-    return out;
-}
-
-std::string Sha256Of(InputSource& input) {
-    Sha256 digest;
-    std::vector<char> buffer(std::size_t{1} << 16);
-    std::uint64_t offset = 0;
-    while (offset < input.Size()) {
-        const std::int64_t got = input.ReadAt(offset, buffer.data(), buffer.size());
-        if (got <= 0) return "";
-        if (!digest.Update(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return "";
-        offset += static_cast<std::uint64_t>(got);
-    }
-    return digest.Hex();
+    return HexDigest(digest.data(), length);
 }
 
 }  // namespace pfshost

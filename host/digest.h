@@ -2,6 +2,7 @@
 // input's fingerprint in a document's provenance and in the report.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,8 +29,11 @@ private:
     bool failed_ = false;
 };
 
-// The digest of every byte of input; "" when a read fails or libcrypto
+// The digest of every byte of input; "" when a read fails or the system
 // cannot give one.
 std::string Sha256Of(InputSource& input);
+
+// A digest's bytes as lowercase hex.
+std::string HexDigest(const unsigned char* digest, std::size_t size);
 
 }  // namespace pfshost

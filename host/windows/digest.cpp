@@ -5,10 +5,8 @@
 #include <windows.h>
 #include <bcrypt.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <vector>
-
-#include "host/hostfile.h"
 
 namespace pfshost {
 
@@ -43,26 +41,7 @@ std::string Sha256::Hex() {
     unsigned char digest[32] = {};
     if (failed_ || BCryptFinishHash(context_->hash, digest, sizeof digest, 0) != 0) return "";
     failed_ = true;   // the hash is spent
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : digest) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 0x0F];
-    }
-    return out;
-}
-
-std::string Sha256Of(InputSource& input) {
-    Sha256 digest;
-    std::vector<char> buffer(std::size_t{1} << 16);
-    std::uint64_t offset = 0;
-    while (offset < input.Size()) {
-        const std::int64_t got = input.ReadAt(offset, buffer.data(), buffer.size());
-        if (got <= 0) return "";
-        if (!digest.Update(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return "";
-        offset += static_cast<std::uint64_t>(got);
-    }
-    return digest.Hex();
+    return HexDigest(digest, sizeof digest);
 }
 
 }  // namespace pfshost
