@@ -1,7 +1,6 @@
 #include "report.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "host/digest.h"
 #include "host/json_string.h"
 #include "host/printable.h"
 #include "host/utf8.h"
@@ -25,17 +25,6 @@ using pfshost::JsonString;
 using pfshost::ValidUtf8;
 
 namespace {
-
-struct DigestFree {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-
-std::string DigestHex(EVP_MD_CTX* context) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context, digest.data(), &length) != 1) return "";
-    return Hex(std::string_view(reinterpret_cast<const char*>(digest.data()), length));
-}
 
 bool EndsWithCsv(const std::string& path) {
     if (path.size() < 4) return false;
@@ -129,11 +118,7 @@ std::string_view ToolVersion() {
 }
 
 std::optional<std::string> Sha256File(int fd, std::uint64_t& size, std::string& error) {
-    std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
-        error = "the SHA-256 digest is not available from libcrypto";
-        return std::nullopt;
-    }
+    pfshost::Sha256 digest;
     size = 0;
     std::array<char, 1 << 16> buffer;
     for (;;) {
@@ -145,21 +130,23 @@ std::optional<std::string> Sha256File(int fd, std::uint64_t& size, std::string& 
         }
         if (got == 0) break;
         size += static_cast<std::uint64_t>(got);
-        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(got)) != 1) {
+        if (!digest.Update(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
             error = "the SHA-256 digest failed in libcrypto";
             return std::nullopt;
         }
     }
-    return DigestHex(context.get());
+    std::string hex = digest.Hex();
+    if (hex.empty()) {
+        error = "the SHA-256 digest is not available from libcrypto";
+        return std::nullopt;
+    }
+    return hex;
 }
 
 std::string Sha256Bytes(std::string_view bytes) {
-    std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
-        EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1) {
-        return "";
-    }
-    return DigestHex(context.get());
+    pfshost::Sha256 digest;
+    digest.Update(bytes);
+    return digest.Hex();
 }
 
 namespace {
