@@ -9,6 +9,9 @@
 #include "host/charset.h"
 #include "host/convert.h"
 #include "host/json_string.h"
+#ifdef PFSHOST_NO_ODT
+#include "host/odt_writer.h"
+#endif
 #include "host/printable.h"
 #include "options.h"
 
@@ -27,11 +30,16 @@ extern "C" void OnStopSignal(int sig) {
 }
 
 void RemoveOutputWhenStopped() {
+#ifdef _WIN32
+    // The C runtime resets the handler to the default action on entry too.
+    for (int sig : {SIGINT, SIGTERM, SIGBREAK}) ::signal(sig, &OnStopSignal);
+#else
     struct sigaction sa {};
     sa.sa_handler = &OnStopSignal;
     sa.sa_flags = SA_RESETHAND;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &sa, nullptr);
+#endif
 }
 
 int Usage(const std::string& message) {
@@ -96,7 +104,12 @@ int Identify(const CliOptions& o) {
 
 }  // namespace
 
+#ifdef _WIN32
+// Called by wmain (windows/wmain.cpp) with the arguments in UTF-8.
+int PfsconvMain(int argc, char** argv) {
+#else
 int main(int argc, char** argv) {
+#endif
     CliOptions o;
     std::string error;
     if (!ParseCommandLine(argc, argv, o, error)) return Usage(error);
@@ -125,6 +138,13 @@ int main(int argc, char** argv) {
 
     const auto format = ResolveFormat(o, o.output, error);
     if (!format || !CheckFormatOptions(o, *format, error)) return Usage(error);
+#ifdef PFSHOST_NO_ODT
+    if (*format == pfshost::Format::Odt || *format == pfshost::Format::Fodt || *format == pfshost::Format::Pdf ||
+        *format == pfshost::Format::Docx) {
+        std::cerr << "pfsconv: " << pfshost::kNoOdtMessage << "\n";
+        return kExitUsage;
+    }
+#endif
     const bool toStdout = o.output.empty() || o.output == "-";
     // A package needs a file of its own; on standard output the same
     // document is written as one flat XML file.

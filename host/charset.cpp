@@ -8,6 +8,8 @@
 // build asks the system's iconv.
 #ifdef PFSHOST_CODEPAGE_TABLES
 #define PFSHOST_LOAD_CODEPAGE TabledCodePage
+#elif defined(_WIN32)
+#define PFSHOST_LOAD_CODEPAGE WindowsCodePage   // the system's tables (windows/charset.cpp)
 #else
 #define PFSHOST_LOAD_CODEPAGE IconvCodePage
 #endif

@@ -18,6 +18,7 @@ using CodePageBytes = std::array<std::string, 256>;
 // answers false when it cannot decode that code page.
 bool IconvCodePage(const char* name, CodePageBytes& bytes);
 bool TabledCodePage(const char* name, CodePageBytes& bytes);
+bool WindowsCodePage(const char* name, CodePageBytes& bytes);
 
 // The canonical names of the DOS code pages that -e may offer.
 std::span<const char* const> CodePageCandidates();

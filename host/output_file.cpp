@@ -52,18 +52,6 @@ std::string CreateError(const std::string& shown, const std::string& dir, int e)
 
 }  // namespace
 
-OutputFile::OutputFile(std::string path, std::string shown)
-    : path_(std::move(path)), shown_(std::move(shown)), target_(path_) {}
-
-OutputFile::~OutputFile() { Discard(); }
-
-void OutputFile::Discard() {
-    if (file_.is_open()) file_.close();
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-    temp_.clear();
-    pending_.Release();
-}
-
 bool OutputFile::Open(const std::string& input, std::string& error) {
     // The output: refuse a folder and the input itself, then write beside it.
     // A symbolic link is followed, so that the file it names is replaced.
@@ -107,23 +95,11 @@ bool OutputFile::Open(const std::string& input, std::string& error) {
     // A replaced file keeps its permissions; a new one gets the usual ones.
     ::fchmod(fd, replacing ? (ost.st_mode & 07777) : CreationMode());
     ::close(fd);
-    file_.open(temp_, std::ios::binary | std::ios::trunc);
-    if (!file_) {
-        const std::string shownTemp = PrintableName(temp_);
-        Discard();
-        error = "cannot write " + shown_ + ": the temporary file " + shownTemp + " cannot be opened; choose another output";
-        return false;
-    }
-    return true;
+    return OpenTemporary(error);
 }
 
 bool OutputFile::Commit(std::string& error) {
-    file_.close();
-    if (!file_) {
-        Discard();
-        error = "writing " + shown_ + " failed; check that the disk is not full";
-        return false;
-    }
+    if (!CloseStream(error)) return false;
     if (temp_.empty()) return true;
     if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
         const int e = errno;

@@ -33,6 +33,9 @@ public:
 
 private:
     void Discard();
+    // The stream onto temp_, and its end (output_file_stream.cpp).
+    bool OpenTemporary(std::string& error);
+    bool CloseStream(std::string& error);
 
     std::string path_, shown_;
     std::string target_;   // the file replaced: a symbolic link is followed

@@ -110,6 +110,32 @@ web_stage() {
 web_stage
 # ---- end of the page in the browser -------------------------------------
 
+# The Windows builds (tools/build-windows.sh): the module's tests, the DLL's
+# boundary and the trace comparison with the ordinary build, run under Wine
+# in a Wine prefix of this run's own.
+test_windows() {
+  echo "== Windows builds (build-win32, build-win64)"
+  if ! PFS_LINUX_BUILD_DIR="$PWD/$build" PFS_JOBS="$jobs" bash tools/build-windows.sh; then
+    failed+=("Windows build")
+    summary+=("windows: not run, tools/build-windows.sh failed (see above)")
+    return
+  fi
+  export WINEPREFIX="$logs/wine" WINEDEBUG=-all
+  if ! wineboot -i >/dev/null 2>&1; then
+    failed+=("Wine prefix")
+    summary+=("windows: not run, wineboot could not make the Wine prefix $WINEPREFIX")
+    return
+  fi
+  # One server and one set of Wine's background programs for the whole
+  # stage, apart from the tests' output pipes (see tests/windows/wine.py).
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+  run_ctest windows-32 build-win32
+  run_ctest windows-64 build-win64
+  wineserver -k 2>/dev/null || true
+}
+test_windows
+
 echo
 echo "== summary"
 printf '%s\n' "${summary[@]}"

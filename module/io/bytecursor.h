@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "io/bufferedfile.h"
 
@@ -24,19 +23,6 @@ constexpr std::array<bool, 256> MakePlainBytes() {
     return plain;
 }
 inline constexpr std::array<bool, 256> kPlainBytes = MakePlainBytes();
-
-// Whether all of eight bytes are plain, tested together.
-inline bool AllPlain(const std::uint8_t* bytes) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    std::uint64_t w;
-    std::memcpy(&w, bytes, sizeof w);
-    const std::uint64_t upper = w & kHigh;                              // 0x80 and above
-    const std::uint64_t below = ~((w | kHigh) - 0x20 * kOnes) & kHigh;  // low 7 bits under 0x20
-    const std::uint64_t star = w ^ (kRunStar * kOnes);
-    const std::uint64_t stars = (star - kOnes) & ~star & kHigh;         // any byte that is a star
-    return (upper | below | stars) == 0;
-}
 
 class ByteCursor {
 public:
@@ -67,19 +53,21 @@ public:
     }
     BufferedFile* File() const { return file_; }
 
-    // The fast run: takes the plain bytes that follow in the window, up to
-    // the first other byte (left unread), and answers where they are and
-    // how many.  This is the path of most of a document's bytes.
-    const std::uint8_t* TakePlainRun(std::int16_t& length) {
-        const std::uint8_t* const run = cursor_;
-        const std::uint8_t* p = run;
-        const std::uint8_t* const end = run + (unread_ > 0 ? unread_ : 0);
-        while (end - p >= 8 && AllPlain(p)) p += 8;
-        while (p != end && kPlainBytes[*p]) ++p;
-        length = static_cast<std::int16_t>(p - run);
-        cursor_ += length;
-        unread_ = static_cast<std::int16_t>(unread_ - length);
-        return run;
+    // The fast run: hands the plain bytes that follow in the window to
+    // send, one by one, up to the first other byte (left unread); answers
+    // how many, and the last of them in *last when there were any.  This
+    // is the path of most of a document's bytes.
+    template <typename Send>
+    std::int16_t TakePlainRun(Send send, std::uint8_t* last) {
+        const std::uint8_t* const start = cursor_;
+        const std::uint8_t* const end = cursor_ + (unread_ > 0 ? unread_ : 0);
+        const std::uint8_t* p = start;
+        while (p != end && kPlainBytes[*p]) send(*p++);
+        const auto count = static_cast<std::int16_t>(p - start);
+        if (count != 0) *last = p[-1];
+        cursor_ += count;
+        unread_ = static_cast<std::int16_t>(unread_ - count);
+        return count;
     }
 
     // The next two bytes, when both are in the window; nothing is read.

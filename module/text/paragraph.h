@@ -19,14 +19,10 @@ namespace pfs {
 // host's routine and user words taken once for the run); answers how many,
 // and the last of them in *last when there were any.
 inline std::int16_t SendPlainRun(ByteCursor& in, ProcData* proc, std::uint8_t* last) {
-    std::int16_t length = 0;
-    const std::uint8_t* const run = in.TakePlainRun(length);
     const SoPutCharRtn put = Callback<SoPutCharRtn>(proc, SO_ID_PUTCHAR);
     const std::uint32_t user1 = proc->user1;
     const std::uint32_t user2 = proc->user2;
-    for (std::int16_t i = 0; i < length; ++i) put(run[i], user1, user2);
-    if (length != 0) *last = run[length - 1];
-    return length;
+    return in.TakePlainRun([=](std::uint8_t byte) { put(byte, user1, user2); }, last);
 }
 
 // Offers a star to the embedded-command handler: true when it was a

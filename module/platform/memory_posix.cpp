@@ -1,11 +1,14 @@
+// The memory services on POSIX systems, which have no local and global
+// heaps of their own: both are kept here over the C library's allocator.
 #include "platform/memory.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+
+#include "platform/faults.h"
 
 namespace pfs::platform {
 
@@ -18,8 +21,6 @@ struct MemBlock {
     MemBlock* prev;
     MemBlock* next;
     std::uint32_t heap;
-    std::uint32_t lockCount;
-    std::size_t bytes;
 };
 
 namespace {
@@ -31,9 +32,6 @@ constexpr std::size_t kHeaderBytes =
 
 constexpr std::uint32_t kLocalHeap = 1;
 constexpr std::uint32_t kGlobalHeap = 2;
-
-std::atomic<unsigned> failAt{0};
-std::atomic<unsigned> allocations{0};
 
 // The chains of live blocks, one per heap, and the lock that guards both.
 std::mutex chainLock;
@@ -47,13 +45,11 @@ unsigned char* DataOf(MemBlock* block) {
 }
 
 MemHandle Allocate(std::size_t bytes, std::uint32_t heap) {
-    const unsigned n = allocations.fetch_add(1) + 1;
-    unsigned target = n;
-    if (failAt.compare_exchange_strong(target, 0)) return nullptr;
+    if (RefuseThisAllocation()) return nullptr;
     if (bytes > SIZE_MAX - kHeaderBytes) return nullptr;
     void* raw = std::calloc(1, kHeaderBytes + bytes);
     if (raw == nullptr) return nullptr;
-    auto* block = new (raw) MemBlock{nullptr, nullptr, heap, 0, bytes};
+    auto* block = new (raw) MemBlock{nullptr, nullptr, heap};
     const std::lock_guard<std::mutex> guard(chainLock);
     MemBlock*& head = Chain(heap);
     block->next = head;
@@ -84,11 +80,8 @@ void Release(MemHandle handle, std::uint32_t heap) {
 
 MemHandle LocalAlloc(std::size_t bytes) { return Allocate(bytes, kLocalHeap); }
 
-void* LocalLock(MemHandle handle) {
-    if (handle == nullptr) return nullptr;
-    ++handle->lockCount;
-    return DataOf(handle);
-}
+// Blocks never move, so locking only turns a handle into its address.
+void* LocalLock(MemHandle handle) { return handle == nullptr ? nullptr : DataOf(handle); }
 
 MemHandle LocalHandle(const void* address) {
     if (address == nullptr) return nullptr;
@@ -103,23 +96,10 @@ void LocalFree(MemHandle handle) { Release(handle, kLocalHeap); }
 
 MemHandle GlobalAlloc(std::size_t bytes) { return Allocate(bytes, kGlobalHeap); }
 
-void* GlobalLock(MemHandle handle) {
-    if (handle == nullptr) return nullptr;
-    ++handle->lockCount;
-    return DataOf(handle);
-}
+void* GlobalLock(MemHandle handle) { return LocalLock(handle); }
 
-void GlobalUnlock(MemHandle handle) {
-    if (handle != nullptr && handle->lockCount > 0) --handle->lockCount;
-}
+void GlobalUnlock(MemHandle) {}
 
 void GlobalFree(MemHandle handle) { Release(handle, kGlobalHeap); }
-
-void FailNthAllocation(unsigned n) {
-    allocations.store(0);
-    failAt.store(n);
-}
-
-unsigned AllocationCount() { return allocations.load(); }
 
 }  // namespace pfs::platform
