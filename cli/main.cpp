@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
     const auto format = ResolveFormat(o, o.output, error);
     if (!format || !CheckFormatOptions(o, *format, error)) return Usage(error);
 #ifdef PFSHOST_NO_ODT
-    if (*format == pfshost::Format::Odt || *format == pfshost::Format::Fodt) {
+    if (*format == pfshost::Format::Odt || *format == pfshost::Format::Fodt || *format == pfshost::Format::Pdf ||
+        *format == pfshost::Format::Docx) {
         std::cerr << "pfsconv: " << pfshost::kNoOdtMessage << "\n";
         return kExitUsage;
     }
