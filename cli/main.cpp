@@ -1,8 +1,5 @@
 // pfsconv: converts PFS:Write, Professional Write, IBM Writing Assistant and
 // First Choice documents to text, Markdown, HTML, a JSON trace or ODT.
-#include <signal.h>
-#include <unistd.h>
-
 #include <iostream>
 
 #include "batch.h"
@@ -11,6 +8,7 @@
 #include "host/json_string.h"
 #include "host/printable.h"
 #include "options.h"
+#include "signals.h"
 
 #ifndef PFSCONV_VERSION
 #define PFSCONV_VERSION "unknown"
@@ -19,20 +17,6 @@
 namespace {
 
 using namespace pfsconv;
-
-// Interrupted: remove the unfinished output, then die of the signal.
-extern "C" void OnStopSignal(int sig) {
-    pfshost::RemovePendingOutputs();
-    ::raise(sig);   // the handler was reset to the default action on entry
-}
-
-void RemoveOutputWhenStopped() {
-    struct sigaction sa {};
-    sa.sa_handler = &OnStopSignal;
-    sa.sa_flags = SA_RESETHAND;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &sa, nullptr);
-}
 
 int Usage(const std::string& message) {
     std::cerr << "pfsconv: " << message << "\nTry 'pfsconv --help' for more information.\n";
@@ -126,7 +110,7 @@ int main(int argc, char** argv) {
     const pfshost::Format chosen =
         toStdout && *format == pfshost::Format::Odt ? pfshost::Format::Fodt : *format;
 
-    RemoveOutputWhenStopped();
+    HandleSignalsForOneFile(o.inputs.front());
     const pfshost::ConvertResult r = pfshost::ConvertFile(o.inputs.front(), o.output, o.Convert(chosen));
     if (!o.quiet) {
         for (const std::string& w : r.warnings) std::cerr << "pfsconv: warning: " << w << "\n";

@@ -167,8 +167,8 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     out.flush();
     if (!out) {
         r.status = Status::OutputError;
-        r.message = "writing " + PrintableName(outputName) + " (converting " + named +
-                    ") failed; check that the disk or device is not full and accepts writing";
+        r.message = "writing " + PrintableName(outputName) + " (converting " + named + ") failed" +
+                    WriteFailureRemedy(errno);
         return r;
     }
     return r;

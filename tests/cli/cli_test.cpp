@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "run.h"
@@ -288,28 +290,70 @@ TEST(Cli, RefusesInputsOver4GiB) {
     ::unlink(big.c_str());
 }
 
+// True when process pid holds a file open in dir other than the input:
+// its output, which may have no name yet.
+bool WritesInto(int pid, const std::string& dir, const std::string& input) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        if (target.rfind(dir + "/", 0) == 0 && target != input) return true;
+    }
+    return false;
+}
+
 // The module used never ends its read (the marker HANG!), so pfsconv is
-// sure to be converting, its temporary output made, when the signal comes.
+// sure to be converting, its output open, when the signal comes.
 TEST(Cli, StoppedBySignalLeavesNothingHalfWritten) {
     const std::string dir = clitest::ScratchDir();
-    clitest::WriteFile(dir + "/hangs.pfs",
+    const std::string input = dir + "/hangs.pfs";
+    clitest::WriteFile(input,
                        Bytes(pfstest::WriteDocument(1, pfstest::B("\rThis document says HANG! to the module.\r\x0e"))));
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
-        SCOPED_TRACE(sig);
-        const int pid = clitest::Start(
-            {"--module", PFS_MISBEHAVING_MODULE, "-t", "json", dir + "/hangs.pfs", "-o", dir + "/hangs.jsonl"});
+    struct Stop {
+        int signal, status;
+    };
+    const Stop cases[] = {
+        {SIGTERM, 128 + SIGTERM}, {SIGINT, 128 + SIGINT},   {SIGHUP, 128 + SIGHUP}, {SIGQUIT, 128 + SIGQUIT},
+        {SIGUSR1, 128 + SIGUSR1}, {SIGALRM, 128 + SIGALRM}, {SIGPROF, 128 + SIGPROF},
+        {SIGXCPU, 3},   // a limit: a message and status 3
+    };
+    for (const Stop& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const int pid = clitest::Start({"--module", PFS_MISBEHAVING_MODULE, "-t", "json", input, "-o",
+                                        dir + "/hangs.jsonl"});
         ASSERT_GT(pid, 0);
-        // The temporary output appears once the conversion has begun; the
-        // conversion then never ends by itself.
-        bool seen = false;
-        while (!seen) {
-            for (const auto& n : clitest::List(dir)) seen = seen || n.find(".pfsconv-") != std::string::npos;
-            if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ::kill(pid, sig);
-        EXPECT_EQ(clitest::Wait(pid), 128 + sig);
+        // The output is open once the conversion has begun; the conversion
+        // then never ends by itself.
+        while (!WritesInto(pid, dir, input)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::kill(pid, c.signal);
+        EXPECT_EQ(clitest::Wait(pid), c.status);
         EXPECT_EQ(clitest::List(dir), std::vector<std::string>{"hangs.pfs"});
     }
+}
+
+// A half-made output that a killed pfsconv left (the named kind, where
+// the file system gives no unnamed files) is removed by the next output to
+// the same name; a living writer's, held locked, is not.
+TEST(Cli, RemovesWhatAKilledConversionLeft) {
+    const std::string dir = clitest::ScratchDir();
+    clitest::WriteFile(dir + "/.out.txt.pfsconv-AbC123", "half");
+    clitest::WriteFile(dir + "/.other.txt.pfsconv-AbC123", "someone else's");
+    const clitest::Outcome r = clitest::Run({kLetter, "-o", dir + "/out.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(clitest::List(dir), (std::vector<std::string>{".other.txt.pfsconv-AbC123", "out.txt"}));
+}
+
+// Past the file-size limit the write fails: a message naming the limit and
+// status 3, with the old output untouched and nothing else left.
+TEST(Cli, TheFileSizeLimitIsAFailedWrite) {
+    const std::string dir = clitest::ScratchDir();
+    clitest::WriteFile(dir + "/big.pfs", Bytes(pfstest::WriteDocument(1, pfstest::SampleWriteBody(1, 1u << 20))));
+    clitest::WriteFile(dir + "/out.txt", "OLD\n");
+    const clitest::Outcome r = clitest::Run({dir + "/big.pfs", "-o", dir + "/out.txt"}, {}, {}, "ulimit -f 100");
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("file-size limit"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(clitest::ReadFile(dir + "/out.txt"), "OLD\n");
+    EXPECT_EQ(clitest::List(dir), (std::vector<std::string>{"big.pfs", "out.txt"}));
 }
 
 }  // namespace
