@@ -120,6 +120,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     }
     // A read that failed made the module meet the end of the file there:
     // the failure, not what the module made of it, is the cause.
+    in.CheckUnchanged();
     if (in.Failed()) {
         r.status = Status::InputError;
         r.message = in.Error();
@@ -161,7 +162,8 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         if (odt) WriteOdt(*doc, out, format == Format::Fodt, options);
     } catch (const std::exception& e) {
         r.status = Status::OutputError;
-        r.message = "cannot write " + std::string(FormatName(format)) + " for " + named + ": " + e.what();
+        r.message = "cannot write " + PrintableName(outputName) + " (" + std::string(FormatName(format)) +
+                    ", converting " + named + "): " + e.what();
         return r;
     }
     out.flush();

@@ -60,6 +60,12 @@ using Clock = std::chrono::steady_clock;
 // the report's path and output fields keep them exactly.
 using pfshost::PrintableName;
 
+// The signals a worker dies of when it faults; any other came from outside.
+bool IsFault(int sig) {
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGILL || sig == SIGFPE || sig == SIGABRT || sig == SIGTRAP ||
+           sig == SIGSYS;
+}
+
 // Each stops the batch, which then records what it did and ends.
 constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -526,6 +532,12 @@ private:
             r.outcome = Outcome::Timeout;
             r.message = "converting " + PrintableName(path) + " took longer than " + TimeoutText() +
                         " and was stopped; the document may be damaged, or give a larger --timeout";
+        } else if (WIFSIGNALED(status) && !IsFault(WTERMSIG(status))) {
+            const char* name = strsignal(WTERMSIG(status));
+            r.outcome = Outcome::Killed;
+            r.message = "the conversion of " + PrintableName(path) + " was killed (" +
+                        (name != nullptr ? name : "signal") +
+                        ") from outside pfsconv, or by the system for want of memory; convert it again";
         } else if (WIFSIGNALED(status)) {
             const char* name = strsignal(WTERMSIG(status));
             r.outcome = Outcome::Crashed;
@@ -627,6 +639,8 @@ private:
             }
         }
         int status = kExitConverted;
+        // Nothing but non-documents: as for one input that is none.
+        if (tally_.converted == 0 && tally_.skipped > 0 && tally_.existing == 0) status = kExitNotADocument;
         if (tally_.failed > 0) status = kExitInputOutput;
         else if (options_.failIfWarnings && (tally_.warned > 0 || tally_.existing > 0)) status = kExitWarnings;
         std::string error;

@@ -113,6 +113,7 @@ std::string_view OutcomeName(Outcome outcome) {
         case Outcome::ModuleError: return "module-error";
         case Outcome::Timeout: return "timeout";
         case Outcome::Crashed: return "crashed";
+        case Outcome::Killed: return "killed";
         case Outcome::Interrupted: return "interrupted";
         case Outcome::NotStarted: return "not-started";
     }

@@ -1,6 +1,7 @@
 #include "worker.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,7 +42,8 @@ WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfsh
     WorkerAnswer answer;
     try {
         std::string bytes;
-        if (!ReadFromStart(inFd, bytes)) {
+        struct stat before {}, after {};
+        if (fstat(inFd, &before) != 0 || !ReadFromStart(inFd, bytes)) {
             answer.status = static_cast<int>(pfshost::Status::InputError);
             answer.message = "cannot read " + PrintableName(path) + ": cannot read it: " + Errno(errno) +
                              "; check the file and the disk";
@@ -49,6 +51,14 @@ WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfsh
         }
         answer.size = bytes.size();
         answer.sha256 = Sha256Bytes(bytes);
+        if (fstat(inFd, &after) != 0 || after.st_size != before.st_size ||
+            static_cast<std::uint64_t>(before.st_size) != bytes.size() ||
+            after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec) {
+            answer.status = static_cast<int>(pfshost::Status::InputError);
+            answer.message = PrintableName(path) + " changed while it was read; convert it again once nothing "
+                             "writes to it";
+            return answer;
+        }
         const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                  bytes.size());
         const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
@@ -79,8 +89,8 @@ WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfsh
         exhausted = true;
         answer = WorkerAnswer{};
         answer.status = static_cast<int>(pfshost::Status::InputError);
-        answer.message = "converting " + PrintableName(path) + " needed more memory than a worker may use; "
-                         "the document is probably damaged";
+        answer.message = "converting " + PrintableName(path) + " needed more memory than a worker may use and "
+                         "was stopped by that limit; the document may be damaged";
     } catch (const std::exception& e) {
         answer.status = static_cast<int>(pfshost::Status::InputError);
         answer.message = "cannot convert " + PrintableName(path) + ": " + e.what();

@@ -342,18 +342,25 @@ TEST(Cli, RemovesWhatAKilledConversionLeft) {
     EXPECT_EQ(clitest::List(dir), (std::vector<std::string>{".other.txt.pfsconv-AbC123", "out.txt"}));
 }
 
-// Past the file-size limit the write fails: a message naming the limit and
-// status 3, with the old output untouched and nothing else left.
+// Past the file-size limit the write fails: a message naming the output
+// and the limit, status 3, the old output untouched and nothing else left.
 TEST(Cli, TheFileSizeLimitIsAFailedWrite) {
     const std::string dir = clitest::ScratchDir();
     clitest::WriteFile(dir + "/big.pfs", Bytes(pfstest::WriteDocument(1, pfstest::SampleWriteBody(1, 1u << 20))));
-    clitest::WriteFile(dir + "/out.txt", "OLD\n");
-    const clitest::Outcome r = clitest::Run({dir + "/big.pfs", "-o", dir + "/out.txt"}, {}, {}, "ulimit -f 100");
-    EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_NE(r.err.find("file-size limit"), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(clitest::ReadFile(dir + "/out.txt"), "OLD\n");
-    EXPECT_EQ(clitest::List(dir), (std::vector<std::string>{"big.pfs", "out.txt"}));
+    // The ODT package is written by libzip, which gives its own reason.
+    const std::pair<const char*, const char*> cases[] = {{"out.txt", "file-size limit"}, {"out.odt", ""}};
+    for (const auto& [output, cause] : cases) {
+        SCOPED_TRACE(output);
+        clitest::WriteFile(dir + "/" + output, "OLD\n");
+        const clitest::Outcome r = clitest::Run({dir + "/big.pfs", "-o", dir + "/" + output}, {}, {}, "ulimit -f 100");
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find(dir + "/" + output), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(cause), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(clitest::ReadFile(dir + "/" + output), "OLD\n");
+        ::unlink((dir + "/" + output).c_str());
+        EXPECT_EQ(clitest::List(dir), (std::vector<std::string>{"big.pfs"}));
+    }
 }
 
 }  // namespace

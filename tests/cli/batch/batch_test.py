@@ -454,6 +454,39 @@ class Workers(BatchBase):
         if not ARGS.sanitized:
             self.assertIn(got["6-memory.doc"]["status"], ["crashed", "input-error"])
 
+    def test_a_worker_killed_from_outside_is_reported_as_such(self):
+        root = self.tree({"1-hang.doc": "hang.doc"})
+        report = os.path.join(self.tmp, "r.jsonl")
+        proc = subprocess.Popen([ARGS.pfsconv, "--module", ARGS.misbehaving_module, "-r", root,
+                                 "--output-dir", os.path.join(self.tmp, "out"), "--report", report,
+                                 "--timeout", "0", "-j", "1"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        children = "/proc/%d/task/%d/children" % (proc.pid, proc.pid)
+        workers = []
+        deadline = time.time() + 30
+        while not workers and time.time() < deadline:
+            with open(children) as f:
+                workers = f.read().split()
+            time.sleep(0.05)
+        self.assertTrue(workers, "a worker started")
+        time.sleep(0.3)   # it holds the hanging document now
+        os.kill(int(workers[0]), signal.SIGKILL)
+        _, err = proc.communicate(timeout=30)
+        self.assertEqual(proc.returncode, 3, err)
+        rec = records(report)[0]
+        self.assertEqual(rec["status"], "killed")
+        self.assertIn("from outside", rec["message"])
+        self.assertNotIn("report it", rec["message"])
+
+    def test_nothing_but_non_documents_is_status_1(self):
+        root = self.tree({"a.txt": b"plain text, no document", "b.txt": b"more of it"})
+        listed = os.path.join(self.tmp, "list")
+        with open(listed, "w") as f:
+            f.write("%s\n%s\n" % (os.path.join(root, "a.txt"), os.path.join(root, "b.txt")))
+        for args in (["--files-from", listed], ["-r", root]):
+            with self.subTest(args=args[0]):
+                r = pfsconv(*args, "--output-dir", os.path.join(self.tmp, "out"))
+                self.assertEqual(r.returncode, 1, r.stderr)
+
     def test_a_stopping_signal_stops_cleanly(self):
         root = self.tree({"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc", "3-good.doc": "write-b.doc"})
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
