@@ -53,7 +53,7 @@ int Identify(const CliOptions& o) {
         const std::string shown = pfshost::PrintableName(input);
         if (r.kind) {
             if (o.json) {
-                std::cout << "{\"file\":" << pfshost::JsonString(input) << ",\"kind\":"
+                std::cout << "{" << pfshost::JsonName("file", input) << ",\"kind\":"
                           << pfshost::JsonString(r.kind->kindName) << ",\"typeId\":" << r.kind->typeId
                           << ",\"docType\":" << r.kind->docType;
                 if (pfshost::IsFirstChoice(r.kind->kind)) std::cout << ",\"firstChoiceVersion\":" << r.kind->firstChoiceVersion;
@@ -64,7 +64,7 @@ int Identify(const CliOptions& o) {
             continue;
         }
         if (o.json) {
-            std::cout << "{\"file\":" << pfshost::JsonString(input) << ",\"kind\":null,\"error\":"
+            std::cout << "{" << pfshost::JsonName("file", input) << ",\"kind\":null,\"error\":"
                       << pfshost::JsonString(r.message) << "}\n";
         } else if (r.status == pfshost::Status::NotADocument) {
             std::cout << shown << ": not one of these documents\n";

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "host/json_string.h"
 #include "run.h"
 #include "support/documents.h"
 
@@ -265,6 +266,35 @@ TEST(Cli, ShowsHostileNamesInPrintableForm) {
     const clitest::Outcome json = clitest::Run({"--identify", "--json", dir + hostile});
     EXPECT_EQ(json.out.rfind("{\"file\":\"" + dir + "/evil\\n\\u001b[31mpfsconv: converted.pfs\",\"kind\":null", 0), 0u)
         << json.out;
+}
+
+// Names that are not UTF-8 keep their exact bytes in every JSON output, so
+// that two such names never give the same record.
+TEST(Cli, JsonKeepsNamesExactly) {
+    const std::string dir = clitest::ScratchDir();
+    const std::string letter = clitest::ReadFile(kLetter);
+    const std::string ff = dir + "/a\xff.pfs", fe = dir + "/a\xfe.pfs";
+    clitest::WriteFile(ff, letter);
+    clitest::WriteFile(fe, letter);
+    const std::pair<const char*, std::vector<std::string>> outputs[] = {
+        {"--identify --json", {"--identify", "--json"}},
+        {"--info", {"--info"}},
+        {"the trace", {"-t", "json"}},
+    };
+    for (const auto& [what, options] : outputs) {
+        SCOPED_TRACE(what);
+        std::vector<std::string> first = options, second = options;
+        first.push_back(ff);
+        second.push_back(fe);
+        const clitest::Outcome a = clitest::Run(first), b = clitest::Run(second);
+        ASSERT_EQ(a.status, 0) << a.err;
+        ASSERT_EQ(b.status, 0) << b.err;
+        const std::string firstLine = a.out.substr(0, a.out.find('\n'));
+        EXPECT_NE(firstLine, b.out.substr(0, b.out.find('\n')));
+        EXPECT_NE(firstLine.find("Hex\":\"" + pfshost::Hex(what == std::string("the trace") ? "a\xff.pfs" : ff) + "\""),
+                  std::string::npos)
+            << firstLine;
+    }
 }
 
 // What never ends is judged by its first bytes: refused as no document at
