@@ -455,7 +455,11 @@ private:
                     // A datagram longer than the buffer reports its whole length and is no answer.
                     const auto length = static_cast<std::size_t>(got);
                     messageLength_ = length > message_.size() ? 0 : length;
-                    if (workers_[i].job && !workers_[i].job->timedOut) Answered(i);
+                    if (!workers_[i].job || workers_[i].job->timedOut) continue;
+                    ReportRecord& r = workers_[i].job->record;
+                    if (!ReadDigest(std::span<const char>(message_.data(), messageLength_), r.size, r.sha256)) {
+                        Answered(i);
+                    }
                     continue;
                 }
                 if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
@@ -481,7 +485,6 @@ private:
             kill(worker.pid, SIGKILL);
             Retire(at);
             discard();
-            HashInput(job, r);
             r.outcome = Outcome::Crashed;
             r.message = "the conversion of " + PrintableName(r.path) + " ended without an answer that could be read; "
                         "please report it with the file";
@@ -514,17 +517,9 @@ private:
         Record(job.index, std::move(r));
     }
 
-    // The digest of a job's input where its worker ended without giving it.
-    static void HashInput(Running& job, ReportRecord& r) {
-        std::string error;
-        if (lseek(job.inFd.Get(), 0, SEEK_SET) != 0) return;
-        if (auto digest = Sha256File(job.inFd.Get(), r.size, error)) r.sha256 = *digest;
-    }
-
     // The worker converting job ended (status from waitpid) before it answered.
     void Died(Running& job, int status) {
         ReportRecord r = std::move(job.record);
-        HashInput(job, r);
         r.seconds = std::chrono::duration<double>(Clock::now() - job.started).count();
         const std::string& path = r.path;
         unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0);
@@ -610,7 +605,6 @@ private:
             if (!job) continue;
             unlinkat(job->dirFd.Get(), job->tempName.c_str(), 0);
             ReportRecord r = std::move(job->record);
-            HashInput(*job, r);
             r.outcome = Outcome::Interrupted;
             r.message = "the batch was interrupted before " + PrintableName(r.path) +
                         " was converted; nothing was written for it";

@@ -37,8 +37,8 @@ constexpr bool kAddressSanitizer = false;
 
 // Converts the document open as inFd into outFd. Sets exhausted when the
 // worker ran out of memory, after which it is not trusted with another.
-WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfshost::ConvertOptions& options,
-                        bool& exhausted) {
+WorkerAnswer ConvertOne(const std::string& path, int socketFd, int inFd, int outFd,
+                        const pfshost::ConvertOptions& options, bool& exhausted) {
     WorkerAnswer answer;
     try {
         std::string bytes;
@@ -59,6 +59,7 @@ WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfsh
                              "writes to it";
             return answer;
         }
+        SendDigest(socketFd, answer.size, answer.sha256);
         const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                  bytes.size());
         const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
@@ -141,7 +142,7 @@ void LimitCpuForNextDocument(double timeoutSeconds) {
         if (!ReceiveJob(socketFd, path, in, out)) _exit(0);
         LimitCpuForNextDocument(timeoutSeconds);
         bool exhausted = false;
-        WorkerAnswer answer = ConvertOne(path, in.Get(), out.Get(), options, exhausted);
+        WorkerAnswer answer = ConvertOne(path, socketFd, in.Get(), out.Get(), options, exhausted);
         in.Reset();
         out.Reset();
         answer.last = exhausted;   // a fresh worker takes the next document

@@ -454,6 +454,20 @@ class Workers(BatchBase):
         if not ARGS.sanitized:
             self.assertIn(got["6-memory.doc"]["status"], ["crashed", "input-error"])
 
+    def test_a_stopped_worker_costs_no_time_of_the_batch(self):
+        # The batch never reads an input again: a worker stopped at its
+        # limit has already told what it read.
+        root = self.tree({"1-hang.doc": "hang.doc"})
+        report = os.path.join(self.tmp, "r.jsonl")
+        r = pfsconv("--module", ARGS.misbehaving_module, "-r", root, "--output-dir", os.path.join(self.tmp, "out"),
+                    "--report", report, "--timeout", "1", "-j", "1")
+        self.assertEqual(r.returncode, 3, r.stderr)
+        rec = records(report)[0]
+        self.assertEqual(rec["status"], "timeout")
+        with open(os.path.join(root, "1-hang.doc"), "rb") as f:
+            data = f.read()
+        self.assertEqual((rec["size"], rec["sha256"]), (len(data), hashlib.sha256(data).hexdigest()))
+
     def test_a_worker_killed_from_outside_is_reported_as_such(self):
         root = self.tree({"1-hang.doc": "hang.doc"})
         report = os.path.join(self.tmp, "r.jsonl")
