@@ -101,6 +101,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     ScanningSink scanning(*paragraphs, features);
     ParagraphAssembler assembler(codePage, scanning, facts);
     assembler.SetSpacingFromText(IsProfessionalWrite(facts.kind));
+    assembler.SetCountOnly(paragraphs == &none);
     // The trace, whose tables take a while to make, only when it is written.
     std::optional<JsonTraceWriter> trace;
     std::optional<TeeSink> tee;
