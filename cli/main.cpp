@@ -7,6 +7,7 @@
 #include "host/convert.h"
 #include "host/json_string.h"
 #include "host/printable.h"
+#include "memory_limit.h"
 #include "options.h"
 #include "signals.h"
 
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
         toStdout && *format == pfshost::Format::Odt ? pfshost::Format::Fodt : *format;
 
     HandleSignalsForOneFile(o.inputs.front());
+    LimitConversionMemory();
     const pfshost::ConvertResult r = pfshost::ConvertFile(o.inputs.front(), o.output, o.Convert(chosen));
     if (!o.quiet) {
         for (const std::string& w : r.warnings) std::cerr << "pfsconv: warning: " << w << "\n";

@@ -10,6 +10,7 @@
 #include <new>
 #include <sstream>
 
+#include "cli/memory_limit.h"
 #include "host/printable.h"
 #include "protocol.h"
 #include "report.h"
@@ -19,21 +20,6 @@ namespace pfsconv {
 using pfshost::PrintableName;
 
 namespace {
-
-// Room a worker may use: far more than any of these documents needs.
-constexpr rlim_t kWorkerAddressSpace = rlim_t{2} << 30;   // 2 GiB
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // Converts the document open as inFd into outFd. Sets exhausted when the
 // worker ran out of memory, after which it is not trusted with another.
@@ -132,10 +118,7 @@ void LimitCpuForNextDocument(double timeoutSeconds) {
     signal(SIGXCPU, SIG_DFL);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    if (!kAddressSanitizer) {
-        const rlimit space{kWorkerAddressSpace, kWorkerAddressSpace};
-        setrlimit(RLIMIT_AS, &space);
-    }
+    LimitConversionMemory();
     for (;;) {
         std::string path;
         FdGuard in, out;

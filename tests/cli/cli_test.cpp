@@ -360,6 +360,32 @@ TEST(Cli, StoppedBySignalLeavesNothingHalfWritten) {
     }
 }
 
+// A conversion runs under a memory limit of its own, like a batch worker,
+// so that a damaged document fails with a message instead of being killed
+// by the system (not under AddressSanitizer, which reserves far more).
+TEST(Cli, OneFileHasAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#endif
+#endif
+    const std::string dir = clitest::ScratchDir();
+    const std::string input = dir + "/hangs.pfs";
+    clitest::WriteFile(input,
+                       Bytes(pfstest::WriteDocument(1, pfstest::B("\rThis document says HANG! to the module.\r\x0e"))));
+    const int pid = clitest::Start({"--module", PFS_MISBEHAVING_MODULE, input, "-o", dir + "/out.txt"});
+    ASSERT_GT(pid, 0);
+    while (!WritesInto(pid, dir, input)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string limits = clitest::ReadFile("/proc/" + std::to_string(pid) + "/limits");
+    ::kill(pid, SIGTERM);
+    clitest::Wait(pid);
+    const auto line = limits.find("Max address space");
+    ASSERT_NE(line, std::string::npos) << limits;
+    EXPECT_NE(limits.substr(line, limits.find('\n', line) - line).find("2147483648"), std::string::npos) << limits;
+}
+
 // A half-made output that a killed pfsconv left (the named kind, where
 // the file system gives no unnamed files) is removed by the next output to
 // the same name; a living writer's, held locked, is not.
