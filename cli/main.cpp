@@ -1,11 +1,16 @@
 // pfsconv: converts PFS:Write, Professional Write, IBM Writing Assistant and
 // First Choice documents to text, Markdown, HTML, a JSON trace or ODT.
+#include <unistd.h>
+
 #include <iostream>
 
 #include "batch.h"
 #include "host/charset.h"
 #include "host/convert.h"
 #include "host/json_string.h"
+#ifdef PFSHOST_NO_ODT
+#include "host/odt_writer.h"
+#endif
 #include "host/printable.h"
 #include "memory_limit.h"
 #include "options.h"
@@ -81,7 +86,12 @@ int Identify(const CliOptions& o) {
 
 }  // namespace
 
+#ifdef _WIN32
+// Called by wmain (windows/wmain.cpp) with the arguments in UTF-8.
+int PfsconvMain(int argc, char** argv) {
+#else
 int main(int argc, char** argv) {
+#endif
     CliOptions o;
     std::string error;
     if (!ParseCommandLine(argc, argv, o, error)) return Usage(error);
@@ -95,8 +105,13 @@ int main(int argc, char** argv) {
         pfshost::CodePage cp;
         if (!cp.Open(o.encoding, error)) return Usage(error);
     }
+    if (!CheckOptionsApply(o, error)) return Usage(error);
+    const bool batch = !o.recurseDir.empty() || !o.filesFrom.empty() || !o.outputDir.empty();
+    // Without INPUT a pipe or a file on standard input is the input, as a
+    // filter's is; a terminal there is a usage error, not a wait for typing.
+    if (!batch && o.inputs.empty() && ::isatty(STDIN_FILENO) == 0) o.inputs.emplace_back("-");
     if (o.info) return RunInfo(o);
-    if (!o.recurseDir.empty() || !o.filesFrom.empty() || !o.outputDir.empty()) return RunBatch(o);
+    if (batch) return RunBatch(o);
     if (o.inputs.empty()) return Usage("no INPUT given; name a document, or - for standard input");
     if (o.identify) return Identify(o);
     if (o.inputs.size() > 1) {
@@ -104,7 +119,13 @@ int main(int argc, char** argv) {
     }
 
     const auto format = ResolveFormat(o, o.output, error);
-    if (!format) return Usage(error);
+    if (!format || !CheckFormatOptions(o, *format, error)) return Usage(error);
+#ifdef PFSHOST_NO_ODT
+    if (*format == pfshost::Format::Odt || *format == pfshost::Format::Fodt) {
+        std::cerr << "pfsconv: " << pfshost::kNoOdtMessage << "\n";
+        return kExitUsage;
+    }
+#endif
     const bool toStdout = o.output.empty() || o.output == "-";
     // A package needs a file of its own; on standard output the same
     // document is written as one flat XML file.
@@ -112,7 +133,9 @@ int main(int argc, char** argv) {
         toStdout && *format == pfshost::Format::Odt ? pfshost::Format::Fodt : *format;
 
     HandleSignalsForOneFile(o.inputs.front());
-    LimitConversionMemory();
+    // LibreOffice, which writes PDF and DOCX in a process of its own, needs
+    // more address space than a conversion of ours.
+    if (chosen != pfshost::Format::Pdf && chosen != pfshost::Format::Docx) LimitConversionMemory();
     const pfshost::ConvertResult r = pfshost::ConvertFile(o.inputs.front(), o.output, o.Convert(chosen));
     if (!o.quiet) {
         for (const std::string& w : r.warnings) std::cerr << "pfsconv: warning: " << w << "\n";

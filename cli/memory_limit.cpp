@@ -1,5 +1,9 @@
 #include "memory_limit.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 namespace pfsconv {
 
 namespace {
@@ -19,6 +23,7 @@ constexpr bool kAddressSanitizer = false;
 }  // namespace
 
 void LimitConversionMemory() {
+#ifndef _WIN32
     if (kAddressSanitizer) return;
     rlimit space{};
     if (getrlimit(RLIMIT_AS, &space) != 0) return;
@@ -26,6 +31,7 @@ void LimitConversionMemory() {
     space.rlim_cur = kConversionAddressSpace;
     if (space.rlim_max != RLIM_INFINITY && space.rlim_max < space.rlim_cur) space.rlim_cur = space.rlim_max;
     setrlimit(RLIMIT_AS, &space);
+#endif
 }
 
 }  // namespace pfsconv

@@ -4,14 +4,15 @@
 // being killed by the system (or taking the machine down with it).
 #pragma once
 
-#include <sys/resource.h>
+#include <cstdint>
 
 namespace pfsconv {
 
-inline constexpr rlim_t kConversionAddressSpace = rlim_t{2} << 30;   // 2 GiB
+inline constexpr std::uint64_t kConversionAddressSpace = std::uint64_t{2} << 30;   // 2 GiB
 
 // Sets the limit (lowering it only); not under AddressSanitizer, which
-// reserves far more address space than it uses.
+// reserves far more address space than it uses, nor on Windows, which has
+// no such limit.
 void LimitConversionMemory();
 
 }  // namespace pfsconv

@@ -4,22 +4,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/option_values.h"
 #include "host/printable.h"
 
 namespace pfsconv {
 
 namespace {
-
-bool ParseInt(std::string_view text, long low, long high, long& value) {
-    if (text.empty() || text.size() > 18) return false;
-    const std::string s(text);
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || end != s.c_str() + s.size() || v < low || v > high) return false;
-    value = v;
-    return true;
-}
 
 bool ParseSeconds(std::string_view text, double& value) {
     if (text.empty() || text.size() > 30) return false;
@@ -88,6 +78,7 @@ bool ParseCommandLine(int argc, char** argv, CliOptions& o, std::string& error) 
             out = true;
             return true;
         };
+        o.given.push_back(name);
         std::string v;
         if (name == "-o" || name == "--output") {
             if (!value(v)) return false;
@@ -98,19 +89,13 @@ bool ParseCommandLine(int argc, char** argv, CliOptions& o, std::string& error) 
             o.output = v;
         } else if (name == "-t" || name == "--to") {
             if (!value(v)) return false;
-            o.format = pfshost::ParseFormat(v);
-            if (!o.format) {
-                error = "unknown output format '" + v + "'; choose text, markdown, html, json, odt or fodt";
-                return false;
-            }
+            o.format = pfshost::ParseFormatValue(v, error);
+            if (!o.format) return false;
         } else if (name == "-w" || name == "--width") {
             if (!value(v)) return false;
-            long n = 0;
-            if (!ParseInt(v, 0, 10000, n)) {
-                error = "width '" + v + "' is not a number of columns from 0 to 10000 (0 means no wrapping)";
-                return false;
-            }
-            o.width = static_cast<int>(n);
+            const auto width = pfshost::ParseWidthValue(v, error);
+            if (!width) return false;
+            o.width = *width;
         } else if (name == "--no-headers") {
             bool set = false;
             if (!flag(set)) return false;
@@ -147,12 +132,12 @@ bool ParseCommandLine(int argc, char** argv, CliOptions& o, std::string& error) 
             if (!value(o.outputDir)) return false;
         } else if (name == "-j" || name == "--jobs") {
             if (!value(v)) return false;
-            long n = 0;
-            if (!ParseInt(v, 1, 1024, n)) {
-                error = "jobs '" + v + "' is not a number from 1 to 1024";
+            const auto jobs = pfshost::ParseWholeNumber(v, 1, 1024);
+            if (!jobs) {
+                error = "jobs '" + pfshost::PrintableName(v) + "' is not a number from 1 to 1024";
                 return false;
             }
-            o.jobs = static_cast<int>(n);
+            o.jobs = static_cast<int>(*jobs);
         } else if (name == "--timeout") {
             if (!value(v)) return false;
             if (!ParseSeconds(v, o.timeoutSeconds)) {
@@ -175,6 +160,64 @@ bool ParseCommandLine(int argc, char** argv, CliOptions& o, std::string& error) 
     return true;
 }
 
+namespace {
+
+// The first of the options given as names (both spellings of each) that
+// was given, as the user wrote it; "" when none was.
+std::string FirstGiven(const CliOptions& o, std::initializer_list<std::pair<std::string_view, std::string_view>> names) {
+    for (const std::string& g : o.given)
+        for (const auto& [shortName, longName] : names)
+            if (g == shortName || g == longName) return g;
+    return {};
+}
+
+}  // namespace
+
+bool CheckOptionsApply(const CliOptions& o, std::string& error) {
+    const bool batch = !o.recurseDir.empty() || !o.filesFrom.empty() || !o.outputDir.empty();
+    if (o.json && !o.identify) {
+        error = "--json goes with --identify (one JSON record a file); for the JSON trace of a document give -t json";
+        return false;
+    }
+    if (!batch) {
+        const std::string b = FirstGiven(o, {{"-j", "--jobs"}, {"--timeout", "--timeout"}, {"--force", "--force"},
+                                             {"--report", "--report"}});
+        if (!b.empty()) {
+            error = b + " applies to a batch only (-r DIR, --files-from FILE or --output-dir DIR); leave it out";
+            return false;
+        }
+    }
+    if (o.identify || o.info) {
+        const std::string c = FirstGiven(o, {{"-t", "--to"}, {"-o", "--output"}, {"-w", "--width"},
+                                             {"--no-headers", "--no-headers"}, {"--no-commands", "--no-commands"}});
+        if (!c.empty()) {
+            error = c + " does nothing with " + (o.identify ? "--identify" : "--info") +
+                    ", which converts nothing; leave it out";
+            return false;
+        }
+        return true;
+    }
+    // The format is known here when -t gives it; from an output's name it is
+    // checked again once resolved (CheckFormatOptions).
+    return !o.format || CheckFormatOptions(o, *o.format, error);
+}
+
+bool CheckFormatOptions(const CliOptions& o, pfshost::Format format, std::string& error) {
+    const std::string_view name = pfshost::FormatName(format);
+    if (o.width > 0 && format != pfshost::Format::Text) {
+        error = "-w wraps text only; " + std::string(name) + " is not wrapped; leave out -w or give -t text";
+        return false;
+    }
+    if (format == pfshost::Format::Json) {
+        const std::string c = FirstGiven(o, {{"--no-headers", "--no-headers"}, {"--no-commands", "--no-commands"}});
+        if (!c.empty()) {
+            error = c + " does nothing for the JSON trace, which records every callback; leave it out";
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<pfshost::Format> ResolveFormat(const CliOptions& options, const std::string& output,
                                              std::string& error) {
     if (options.format) return options.format;
@@ -182,7 +225,7 @@ std::optional<pfshost::Format> ResolveFormat(const CliOptions& options, const st
     auto f = pfshost::FormatFromFileName(output);
     if (!f) {
         error = "cannot tell the output format from the name '" + pfshost::PrintableName(output) +
-                "'; give -t text, markdown, html, json, odt or fodt";
+                "'; give -t text, markdown, html, json, odt, fodt, pdf or docx";
     }
     return f;
 }
@@ -190,18 +233,23 @@ std::optional<pfshost::Format> ResolveFormat(const CliOptions& options, const st
 std::string HelpText() {
     return R"(Usage: pfsconv [OPTIONS] INPUT [-o OUTPUT]
 Converts PFS:Write A/B, Professional Write 1/2, IBM Writing Assistant and
-PFS:First Choice 2.0/3.0 documents to text, Markdown, HTML, a JSON trace or
-OpenDocument.  INPUT and OUTPUT may be - for standard input and output.
+PFS:First Choice 2.0/3.0 documents to text, Markdown, HTML, a JSON trace,
+OpenDocument, PDF or DOCX.  INPUT and OUTPUT may be - for standard input and output;
+without INPUT, standard input is read when it is not a terminal.
 
 Output:
   -o, --output FILE      write to FILE (default: standard output); the file
                          appears only when it is complete
-  -t, --to FORMAT        text, markdown, html, json, odt or fodt (default:
-                         from the extension of FILE, else text)
-  -w, --width N          text: wrap lines at N columns, honouring indents
-                         (default 0: one line per paragraph)
-      --no-headers       leave out the header and footer lines
-      --no-commands      leave out the text of embedded commands (*NEW PAGE*)
+  -t, --to FORMAT        text (or txt), markdown (md), html (htm), json
+                         (jsonl), odt, fodt, pdf or docx (default: from the
+                         extension of FILE, one of these names, else text);
+                         pdf (PDF/A-2b) and docx are written by LibreOffice
+                         (soffice) from the ODT
+  -w, --width N          text only: wrap lines at N columns, honouring
+                         indents (default 0: one line per paragraph)
+      --no-headers       leave out the header and footer lines (not json)
+      --no-commands      leave out the text of embedded commands (*NEW PAGE*;
+                         not json)
   -e, --encoding NAME    DOS code page of the characters (default CP437)
       --list-encodings   list the code pages that -e accepts
       --fail-if-warnings exit with status 4 when there were warnings
@@ -209,7 +257,7 @@ Output:
 
 Other modes:
       --identify         print, for each INPUT, its kind and type id
-      --json             with --identify: one JSON record per file
+      --json             with --identify only: one JSON record per file
       --info             print each INPUT's facts as JSON (margins, tabs,
                          counts)
   -r, --recursive DIR    convert every document under DIR (with --output-dir)
@@ -219,7 +267,8 @@ Other modes:
                          per processor core)
       --timeout SECONDS  batch: give up on a document after SECONDS
                          (default 5; 0 = no limit)
-      --force            batch: overwrite existing outputs
+      --force            batch: overwrite existing outputs (without it, a
+                         re-run says in one line how many were left)
       --report FILE      batch: write a report of every conversion to FILE
       --module PATH      the filter module to load (else $PFSFILTER_MODULE,
                          else beside the program)

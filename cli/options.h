@@ -44,6 +44,8 @@ struct CliOptions {
     std::string reportPath;              // --report FILE
     bool info = false;                   // --info
 
+    std::vector<std::string> given;      // the options given, as written ("-w", "--to")
+
     // The conversion options these stand for (format resolved by the caller).
     pfshost::ConvertOptions Convert(pfshost::Format resolved) const;
 };
@@ -56,6 +58,15 @@ bool ParseCommandLine(int argc, char** argv, CliOptions& options, std::string& e
 // Answers nullopt with a message when the extension names no format.
 std::optional<pfshost::Format> ResolveFormat(const CliOptions& options, const std::string& output,
                                              std::string& error);
+
+// Refuses options that would do nothing in the mode and format chosen:
+// --json without --identify, batch options without a batch, conversion
+// options with --identify or --info, and those of CheckFormatOptions when
+// -t gives the format.  Answers false with a usage message.
+bool CheckOptionsApply(const CliOptions& options, std::string& error);
+// Refuses -w with another format than text, and --no-headers or
+// --no-commands with the JSON trace, which keeps everything.
+bool CheckFormatOptions(const CliOptions& options, pfshost::Format format, std::string& error);
 
 // The text of --help.
 std::string HelpText();

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/convert.h"
@@ -23,6 +24,7 @@ extern "C" void OnStopSignal(int sig) {
     ::raise(sig);   // the handler was reset to the default action on entry
 }
 
+#ifndef _WIN32
 extern "C" void OnCpuLimit(int) {
     pfshost::RemovePendingOutputs();
     if (::write(STDERR_FILENO, gCpuLimitMessage, gCpuLimitLength) < 0) {
@@ -30,13 +32,16 @@ extern "C" void OnCpuLimit(int) {
     }
     ::_exit(kExitInputOutput);
 }
+#endif
 
+#ifndef _WIN32
 // Every signal whose default action ends the process and that a program
 // may catch, but for those of a fault in pfsconv itself (SIGSEGV, SIGBUS,
 // SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), which are left to the system.
 constexpr int kStoppingSignals[] = {SIGINT,    SIGTERM,  SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
                                     SIGALRM,   SIGVTALRM, SIGPROF, SIGPIPE, SIGPOLL, SIGPWR,
                                     SIGSTKFLT};
+#endif
 
 }  // namespace
 
@@ -48,6 +53,10 @@ void HandleSignalsForOneFile(const std::string& input) {
     gCpuLimitLength = std::min(message.size(), sizeof gCpuLimitMessage);
     std::memcpy(gCpuLimitMessage, message.data(), gCpuLimitLength);
 
+#ifdef _WIN32
+    // The C runtime resets the handler to the default action on entry too.
+    for (int sig : {SIGINT, SIGTERM, SIGBREAK}) ::signal(sig, &OnStopSignal);
+#else
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = &OnStopSignal;
@@ -62,6 +71,7 @@ void HandleSignalsForOneFile(const std::string& input) {
     ::sigaction(SIGXCPU, &sa, nullptr);
     // Past the file-size limit a write fails (EFBIG) instead.
     ::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 }  // namespace pfsconv

@@ -1,9 +1,18 @@
 #include "charset.h"
 
-#include <iconv.h>
-
 #include <cctype>
-#include <cerrno>
+
+#include "codepage_source.h"
+
+// The WebAssembly build decodes from tables made at build time; every other
+// build asks the system's iconv.
+#ifdef PFSHOST_CODEPAGE_TABLES
+#define PFSHOST_LOAD_CODEPAGE TabledCodePage
+#elif defined(_WIN32)
+#define PFSHOST_LOAD_CODEPAGE WindowsCodePage   // the system's tables (windows/charset.cpp)
+#else
+#define PFSHOST_LOAD_CODEPAGE IconvCodePage
+#endif
 
 namespace pfshost {
 
@@ -23,20 +32,9 @@ constexpr const char* kControlGlyphs[32] = {
 };
 constexpr const char* kDeleteGlyph = "\u2302";
 
-bool Decode(iconv_t cd, std::uint8_t byte, std::string& out) {
-    char in[1] = {static_cast<char>(byte)};
-    char buf[8];
-    char* inp = in;
-    size_t inLeft = 1;
-    char* outp = buf;
-    size_t outLeft = sizeof buf;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1)) return false;
-    out.assign(buf, static_cast<std::size_t>(outp - buf));
-    return !out.empty();
-}
-
 }  // namespace
+
+std::span<const char* const> CodePageCandidates() { return kCandidates; }
 
 std::string CanonicalCodePage(std::string_view name) {
     std::string up;
@@ -57,11 +55,9 @@ std::string CanonicalCodePage(std::string_view name) {
 
 std::vector<std::string> DosCodePages() {
     std::vector<std::string> names;
+    CodePageBytes bytes;
     for (const char* c : kCandidates) {
-        iconv_t cd = iconv_open("UTF-8", c);
-        if (cd == reinterpret_cast<iconv_t>(-1)) continue;
-        iconv_close(cd);
-        names.emplace_back(c);
+        if (PFSHOST_LOAD_CODEPAGE(c, bytes)) names.emplace_back(c);
     }
     return names;
 }
@@ -72,8 +68,8 @@ bool CodePage::Open(std::string_view name, std::string& error) {
         error = "'" + std::string(name) + "' is not a DOS code page pfsconv knows; see --list-encodings";
         return false;
     }
-    iconv_t cd = iconv_open("UTF-8", canonical.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    CodePageBytes bytes;
+    if (!PFSHOST_LOAD_CODEPAGE(canonical.c_str(), bytes)) {
         error = "this system cannot decode " + canonical + " (iconv has no converter for it); see --list-encodings";
         return false;
     }
@@ -83,11 +79,12 @@ bool CodePage::Open(std::string_view name, std::string& error) {
             slot = kControlGlyphs[b];
         } else if (b == 0x7F) {
             slot = kDeleteGlyph;
-        } else if (!Decode(cd, static_cast<std::uint8_t>(b), slot)) {
+        } else if (bytes[static_cast<std::size_t>(b)].empty()) {
             slot = "\xEF\xBF\xBD";
+        } else {
+            slot = std::move(bytes[static_cast<std::size_t>(b)]);
         }
     }
-    iconv_close(cd);
     name_ = canonical;
     return true;
 }

@@ -12,6 +12,7 @@
 #include "messages.h"
 #include "module.h"
 #include "odt_writer.h"
+#include "office.h"
 #include "paths.h"
 #include "printable.h"
 #include "stream.h"
@@ -73,7 +74,8 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     // With a model to fill nothing is written; ODT is written from the model.
     const bool modelOnly = model != nullptr;
     const Format format = options.format;
-    const bool odt = !modelOnly && (format == Format::Odt || format == Format::Fodt);
+    const bool office = !modelOnly && (format == Format::Pdf || format == Format::Docx);
+    const bool odt = !modelOnly && (format == Format::Odt || format == Format::Fodt || office);
     const bool json = !modelOnly && format == Format::Json;
     Document localModel;
     Document* doc = modelOnly ? model : odt ? &localModel : nullptr;
@@ -160,7 +162,19 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     try {
         if (trace) trace->Close(facts, r.warnings);
         paragraphs->End(facts);
-        if (odt) WriteOdt(*doc, out, format == Format::Fodt, options);
+        if (odt && !office) WriteOdt(*doc, out, format == Format::Fodt, options);
+        if (office) {
+            std::ostringstream package;
+            WriteOdt(*doc, package, false, options);
+            const OfficeOutcome converted = ConvertWithOffice(package.str(), format);
+            if (!converted.ok) {
+                r.status = Status::OutputError;
+                r.message = "cannot write " + std::string(FormatName(format)) + " for " + named + ": " +
+                            converted.error;
+                return r;
+            }
+            out.write(converted.bytes.data(), static_cast<std::streamsize>(converted.bytes.size()));
+        }
     } catch (const std::exception& e) {
         r.status = Status::OutputError;
         r.message = "cannot write " + PrintableName(outputName) + " (" + std::string(FormatName(format)) +

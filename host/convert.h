@@ -15,12 +15,14 @@
 
 namespace pfshost {
 
-enum class Format { Text, Markdown, Html, Json, Odt, Fodt };
+// Pdf (PDF/A-2b) and Docx are written by LibreOffice from the ODT
+// (host/office.h).
+enum class Format { Text, Markdown, Html, Json, Odt, Fodt, Pdf, Docx };
 
-// "text", "txt", "markdown", "md", "html", "json", "odt", "fodt".
+// "text", "txt", "markdown", "md", "html", "json", "odt", "fodt", "pdf", "docx".
 std::optional<Format> ParseFormat(std::string_view name);
 // From an output file name's extension (.txt .md .markdown .html .htm
-// .json .jsonl .odt .fodt); nullopt when the extension is another one.
+// .json .jsonl .odt .fodt .pdf .docx); nullopt when the extension is another one.
 // A name without an extension gives Text.
 std::optional<Format> FormatFromFileName(std::string_view path);
 std::string_view FormatName(Format format);       // "text", "markdown", ...

@@ -17,7 +17,7 @@ constexpr NamedFormat kFormatNames[] = {
     {"text", Format::Text}, {"txt", Format::Text},       {"markdown", Format::Markdown},
     {"md", Format::Markdown}, {"html", Format::Html},    {"htm", Format::Html},
     {"json", Format::Json}, {"jsonl", Format::Json},     {"odt", Format::Odt},
-    {"fodt", Format::Fodt},
+    {"fodt", Format::Fodt}, {"pdf", Format::Pdf},         {"docx", Format::Docx},
 };
 
 std::string Lower(std::string_view s) {
@@ -51,6 +51,8 @@ std::string_view FormatName(Format f) {
     case Format::Json: return "json";
     case Format::Odt: return "odt";
     case Format::Fodt: return "fodt";
+    case Format::Pdf: return "pdf";
+    case Format::Docx: return "docx";
     }
     return "text";
 }
@@ -63,6 +65,8 @@ std::string_view FormatExtension(Format f) {
     case Format::Json: return ".jsonl";
     case Format::Odt: return ".odt";
     case Format::Fodt: return ".fodt";
+    case Format::Pdf: return ".pdf";
+    case Format::Docx: return ".docx";
     }
     return ".txt";
 }

@@ -1,7 +1,5 @@
 #include "hostfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +7,7 @@
 #include <cstring>
 
 #include "convert.h"
+#include "file_system.h"
 #include "messages.h"
 #include "printable.h"
 
@@ -79,17 +78,17 @@ std::int64_t MemoryInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t
 }
 
 FileInput::FileInput(int fd, std::uint64_t size, std::string name) : fd_(fd), size_(size), name_(std::move(name)) {
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0) {
-        changedSeconds_ = st.st_mtim.tv_sec;
-        changedNanoseconds_ = st.st_mtim.tv_nsec;
+    fs::FileFacts facts;
+    if (fs::Examine(fd_, facts)) {
+        changedSeconds_ = facts.changedSeconds;
+        changedNanoseconds_ = facts.changedNanoseconds;
     }
 }
 
 void FileInput::CheckUnchanged() {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != size_ ||
-        st.st_mtim.tv_sec != changedSeconds_ || st.st_mtim.tv_nsec != changedNanoseconds_) {
+    fs::FileFacts facts;
+    if (!fs::Examine(fd_, facts) || facts.size != size_ || facts.changedSeconds != changedSeconds_ ||
+        facts.changedNanoseconds != changedNanoseconds_) {
         SetError(PrintableName(name_) + " changed while it was read; convert it again once nothing writes to it");
     }
 }
@@ -103,8 +102,8 @@ std::int64_t FileInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t c
     if (count > size_ - offset) count = static_cast<std::size_t>(size_ - offset);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, count - done,
-                                  static_cast<off_t>(offset + done));
+        const std::int64_t n = fs::ReadAt(fd_, static_cast<char*>(buffer) + done, count - done,
+                                          offset + done);
         if (n < 0) {
             if (errno == EINTR) continue;
             SetError("reading " + PrintableName(name_) + " failed: " + std::strerror(errno) +
@@ -177,7 +176,7 @@ OpenedInput OpenInput(const std::string& path) {
     }
 
     const std::string shown = PrintableName(path);   // in messages
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = fs::OpenForReading(path);
     if (fd < 0) {
         const int e = errno;
         std::string what;
@@ -187,19 +186,19 @@ OpenedInput OpenInput(const std::string& path) {
         r.error = "cannot open " + shown + ": " + what;
         return r;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    fs::FileFacts st;
+    if (!fs::Examine(fd, st)) {
         r.error = "cannot examine " + shown + ": " + std::strerror(errno) + "; check the file";
         ::close(fd);
         return r;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (st.folder) {
         r.error = shown + " is a folder, not a document; give a document file (or convert a folder with -r DIR)";
         ::close(fd);
         return r;
     }
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (!S_ISREG(st.st_mode) || size == 0) {
+    const std::uint64_t size = st.size;
+    if (!st.regular || size == 0) {
         // A pipe, terminal or device, or a file of no stated size: read
         // like standard input.
         ReadStream(fd, path, r);

@@ -78,6 +78,8 @@ std::vector<std::string> FeatureScan::Lost(Format format, const ConvertOptions& 
         case Format::Json:
         case Format::Odt:
         case Format::Fodt:
+        case Format::Pdf:
+        case Format::Docx:
             break;
     }
     return lost;

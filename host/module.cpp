@@ -1,106 +1,33 @@
 #include "module.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <sys/stat.h>
 
+#include "module_loader.h"
 #include "printable.h"
-
-#ifndef PFSHOST_INSTALL_MODULE_REL
-#define PFSHOST_INSTALL_MODULE_REL "lib/pfsfilter/libpfsfilter.so"
-#endif
-#ifndef PFSHOST_INSTALL_MODULE_ABS
-#define PFSHOST_INSTALL_MODULE_ABS "/usr/local/lib/pfsfilter/libpfsfilter.so"
-#endif
 
 namespace pfshost {
 
 namespace {
 
-std::string ProgramDir() {
-    char buf[PATH_MAX + 1];
-    const ssize_t n = readlink("/proc/self/exe", buf, PATH_MAX);
-    if (n <= 0) return {};
-    std::string exe(buf, static_cast<std::size_t>(n));
-    const auto slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 // Loads one file; answers null and the reason.
 std::shared_ptr<Module> TryLoad(const std::string& path, std::string& why) {
-    if (!Exists(path)) {
-        why = "no such file";
-        return nullptr;
-    }
-    // A name without a slash is a file here, as the user meant it, not one
-    // for the dynamic linker to look up on its library path.
-    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* e = dlerror();
-        why = e ? PrintableName(e) : "cannot be loaded";   // the loader's text names the file
-        return nullptr;
-    }
-    void* sym = dlsym(handle, "VwGetRtns");
-    if (!sym) {
+    void* handle = loader::Open(path, why);
+    if (!handle) return nullptr;
+    const VwGetRtnsFn getRtns = loader::GetRtns(handle);
+    if (!getRtns) {
         why = "it has no VwGetRtns entry point, so it is no pfsfilter module";
-        dlclose(handle);
+        loader::Close(handle);
         return nullptr;
     }
-    auto getRtns = reinterpret_cast<VwGetRtnsFn>(sym);
-    VwRoutine table[VW_RTN_FULL_COUNT] = {};
-    getRtns(table, VW_RTN_FULL_COUNT);
-
-    auto m = std::make_shared<Module>();
-    m->path = path;
+    auto m = ModuleFromRoutines(getRtns, path, why);
+    if (!m) {
+        loader::Close(handle);
+        return nullptr;
+    }
     m->handle = handle;
-    m->streamOpen = reinterpret_cast<VwStreamOpenFn>(table[VW_RTN_STREAMOPEN]);
-    m->streamSection = reinterpret_cast<VwStreamSectionFn>(table[VW_RTN_STREAMSECTION]);
-    m->streamRead = reinterpret_cast<VwStreamReadFn>(table[VW_RTN_STREAMREAD]);
-    m->streamTell = reinterpret_cast<VwStreamTellFn>(table[VW_RTN_STREAMTELL]);
-    m->streamSeek = reinterpret_cast<VwStreamSeekFn>(table[VW_RTN_STREAMSEEK]);
-    m->getInfo = reinterpret_cast<VwGetInfoFn>(table[VW_RTN_GETINFO]);
-    m->getData = reinterpret_cast<VwGetDataFn>(table[VW_RTN_GETDATA]);
-    m->setData = reinterpret_cast<VwSetDataFn>(table[VW_RTN_SETDATA]);
-    m->localUp = reinterpret_cast<VwLocalUpFn>(table[VW_RTN_LOCALUP]);
-    m->localDown = reinterpret_cast<VwLocalDownFn>(table[VW_RTN_LOCALDOWN]);
-    m->allocProc = reinterpret_cast<VwAllocProcFn>(table[VW_RTN_ALLOCPROC]);
-    m->freeProc = reinterpret_cast<VwFreeProcFn>(table[VW_RTN_FREEPROC]);
-    m->setUser = reinterpret_cast<VwSetUserFn>(table[VW_RTN_SETUSER]);
-    m->setSoRtn = reinterpret_cast<VwSetSoRtnFn>(table[VW_RTN_SETSORTN]);
-    m->streamClose = reinterpret_cast<VwStreamCloseFn>(table[VW_RTN_STREAMCLOSE]);
-    if (!m->streamOpen || !m->streamSection || !m->streamRead || !m->streamTell || !m->getInfo ||
-        !m->getData || !m->localUp || !m->localDown || !m->allocProc || !m->freeProc ||
-        !m->setUser || !m->setSoRtn) {
-        why = "its routine table lacks entries the host needs";
-        dlclose(handle);
-        return nullptr;
-    }
-    std::uint32_t version = 0;
-    if (m->getInfo(&version, VW_INFO_INTERFACE) != 1 ||
-        (version >> 16) != (VW_INTERFACE_VERSION >> 16)) {
-        char buf[160];
-        std::snprintf(buf, sizeof buf,
-                      "it speaks host interface version 0x%08X, this program 0x%08X; build both from "
-                      "the same source tree",
-                      static_cast<unsigned>(version), static_cast<unsigned>(VW_INTERFACE_VERSION));
-        why = buf;
-        dlclose(handle);
-        return nullptr;
-    }
-    m->interfaceVersion = version;
     return m;
 }
 
@@ -110,15 +37,13 @@ std::map<std::string, std::shared_ptr<const Module>> gLoaded;
 }  // namespace
 
 std::vector<std::string> ModuleCandidates() {
-    std::vector<std::string> places;
-    const std::string dir = ProgramDir();
-    if (!dir.empty()) {
-        places.push_back(dir + "/../lib/libpfsfilter.so");
-        places.push_back(dir + "/../" PFSHOST_INSTALL_MODULE_REL);
-        places.push_back(dir + "/libpfsfilter.so");
+    std::vector<std::string> places = loader::Candidates();
+    // Through UTF-8 both ways, so that no name passes the local code page.
+    for (std::string& p : places) {
+        const std::u8string normal =
+            std::filesystem::path(std::u8string(p.begin(), p.end())).lexically_normal().u8string();
+        p.assign(normal.begin(), normal.end());
     }
-    places.push_back(PFSHOST_INSTALL_MODULE_ABS);
-    for (std::string& p : places) p = std::filesystem::path(p).lexically_normal().string();
     return places;
 }
 
@@ -143,7 +68,7 @@ std::shared_ptr<const Module> LoadModule(const std::string& explicitPath, std::s
         }
         tried += "\n  " + PrintableName(path) + (how.empty() ? "" : " (" + how + ")") + ": " + why;
     }
-    error = "cannot load the filter module libpfsfilter.so; looked at:" + tried +
+    error = std::string("cannot load the filter module ") + loader::kModuleFile + "; looked at:" + tried +
             "\nbuild it (cmake --build build), or name it with --module PATH or the environment "
             "variable PFSFILTER_MODULE";
     return nullptr;

@@ -1,5 +1,7 @@
-// Loading the filter module at run time and holding its routine table.
-// The host reaches the module only through the table and the callbacks.
+// Loading the filter module and holding its routine table.  The host
+// reaches the module only through the table and the callbacks: module.cpp
+// loads the shared module at run time, module_static.cpp (the WebAssembly
+// build) answers the module linked into the program.
 #pragma once
 
 #include <cstdint>
@@ -42,5 +44,11 @@ std::vector<std::string> ModuleCandidates();
 // candidates above.  On failure answers null and a message naming every
 // place looked at, why each failed, and what to do.
 std::shared_ptr<const Module> LoadModule(const std::string& explicitPath, std::string& error);
+
+// The module behind a routine table: fills the table from getRtns, checks
+// that it holds every entry the host needs and that the module speaks this
+// interface version.  path names the module.  Answers null and the reason
+// otherwise.
+std::shared_ptr<Module> ModuleFromRoutines(VwGetRtnsFn getRtns, const std::string& path, std::string& why);
 
 }  // namespace pfshost

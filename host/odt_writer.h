@@ -21,4 +21,11 @@ public:
 // options.headers and options.commands.  Throws WriteError on failure.
 void WriteOdt(const Document& doc, std::ostream& out, bool flat, const ConvertOptions& options);
 
+#ifdef PFSHOST_NO_ODT
+// Why a build without the writer's libraries writes no OpenDocument.
+inline constexpr const char* kNoOdtMessage =
+    "this build of pfsconv has no ODT output (its libraries are not built for Windows); "
+    "choose text, md, html or json, or convert to ODT with pfsconv on Linux";
+#endif
+
 }  // namespace pfshost

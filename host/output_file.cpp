@@ -12,7 +12,6 @@
 #include <cstring>
 #include <vector>
 
-#include "messages.h"
 #include "paths.h"
 #include "printable.h"
 
@@ -78,19 +77,10 @@ void RemoveLeftovers(const std::string& dir, const std::string& prefix) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::string path, std::string shown)
-    : path_(std::move(path)), shown_(std::move(shown)), target_(path_) {}
-
-OutputFile::~OutputFile() { Discard(); }
-
-void OutputFile::Discard() {
-    if (file_.is_open()) file_.close();
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-    temp_.clear();
+void OutputFile::CloseTemporary() {
     if (tempFd_ >= 0) ::close(tempFd_);
     tempFd_ = -1;
     unnamed_ = false;
-    pending_.Release();
 }
 
 bool OutputFile::Open(const std::string& input, std::string& error) {
@@ -152,14 +142,7 @@ bool OutputFile::Open(const std::string& input, std::string& error) {
     tempFd_ = fd;
     ::flock(fd, LOCK_EX);
     ::fchmod(fd, mode);
-    file_.open(temp_, std::ios::binary | std::ios::trunc);
-    if (!file_) {
-        const std::string shownTemp = PrintableName(temp_);
-        Discard();
-        error = "cannot write " + shown_ + ": the temporary file " + shownTemp + " cannot be opened; choose another output";
-        return false;
-    }
-    return true;
+    return OpenTemporary(error);
 }
 
 // Gives the complete unnamed file a temporary name beside the output, for
@@ -187,13 +170,7 @@ bool OutputFile::NameUnnamed(std::string& error) {
 }
 
 bool OutputFile::Commit(std::string& error) {
-    file_.close();
-    if (!file_) {
-        const int e = errno;
-        Discard();
-        error = "writing " + shown_ + " failed" + WriteFailureRemedy(e);
-        return false;
-    }
+    if (!CloseStream(error)) return false;
     if (unnamed_ && !NameUnnamed(error)) return false;
     if (temp_.empty()) return true;
     if (std::rename(temp_.c_str(), target_.c_str()) != 0) {

@@ -1,10 +1,10 @@
 // An output written whole or not at all.  A regular file (new, or one that
 // is replaced) is written to a temporary file beside it and renamed onto it
-// only when complete: an unnamed one (O_TMPFILE) where the file system
-// allows, given a name only when complete, so that not even SIGKILL leaves
-// a half-made file behind; else ".NAME.pfsconv-XXXXXX", held locked while it
-// is written, so that the next output to the same name removes what a
-// killed pfsconv left.  A device or a pipe (/dev/null, a FIFO) is written
+// only when complete: on Linux an unnamed one (O_TMPFILE) where the file
+// system allows, given a name only when complete, so that not even SIGKILL
+// leaves a half-made file behind; else ".NAME.pfsconv-XXXXXX", held locked
+// while it is written, so that the next output to the same name removes what
+// a killed pfsconv left.  A device or a pipe (/dev/null, a FIFO) is written
 // through, as renaming onto it would replace the device itself.  A folder,
 // or the input itself, is refused.
 #pragma once
@@ -36,6 +36,11 @@ public:
 
 private:
     void Discard();
+    // The stream onto temp_, and its end (output_file_stream.cpp).
+    bool OpenTemporary(std::string& error);
+    bool CloseStream(std::string& error);
+    // The platform's own part of Discard (output_file.cpp).
+    void CloseTemporary();
     bool NameUnnamed(std::string& error);
 
     std::string path_, shown_;

@@ -1,32 +1,34 @@
 #!/usr/bin/env bash
-# Installs, where missing, the Debian packages that the build, the tests and
-# the tools need.  Safe to run again; needs root (or sudo) only when
-# something is missing.
+# Installs, where missing, the Debian packages that the project needs:
+#   deps.sh build   what building and running pfsconv, the host library and
+#                   the Python package need (tools/run.sh)
+#   deps.sh test    those, and what the tests, the sanitizer build, the fuzz
+#                   targets and the benchmarks need (tools/test.sh; the
+#                   default)
+# Safe to run again; needs root (or sudo) only when something is missing.
 set -euo pipefail
 
-packages=(
+build_packages=(
   build-essential binutils cmake ninja-build pkg-config
+  librevenge-dev libodfgen-dev libzip-dev libssl-dev
+  python3 python3-dev pybind11-dev
+)
+test_packages=(
   clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  librevenge-dev libodfgen-dev libzip-dev libssl-dev libxml2-dev
-  python3 libxml2-utils file parallel time
+  libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
+  libxml2-utils file parallel time
   libreoffice-writer-nogui chromium poppler-utils
+  python3-pytest python3-mypy python3-dask python3-distributed
+  python3-uno libreoffice-script-provider-python shared-mime-info libglib2.0-bin strace
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+case "${1:-test}" in
+  build) packages=("${build_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "deps.sh: unknown set '$1'; give build or test" >&2
+    exit 2
+    ;;
+esac
 
-echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  if ! command -v sudo >/dev/null; then
-    echo "deps.sh: missing packages ${missing[*]}; run this script as root (or install sudo) to install them" >&2
-    exit 1
-  fi
-  sudo="sudo"
-fi
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+PFS_APT_CALLER=deps.sh exec bash "$(dirname "$0")/apt-install.sh" "${packages[@]}"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the project and converts every sample document into out/, in every
-# output format pfsconv writes.
+# Builds the project (without its tests and benchmarks, so that only what
+# building and running need is installed) and converts every sample
+# document into out/, in every output format pfsconv writes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh
-cmake -S . -B build -G Ninja
+bash tools/deps.sh build
+cmake -S . -B build -G Ninja -DPFS_BUILD_TESTS=OFF -DPFS_BUILD_BENCH=OFF
 cmake --build build -j "$(nproc)"
 
 mkdir -p out

@@ -16,7 +16,7 @@ asan=${build}-asan
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-if ! bash tools/deps.sh; then
+if ! bash tools/deps.sh test; then
   echo "test.sh: could not install the packages the build needs (tools/deps.sh failed above); install them and run again" >&2
   exit 1
 fi
@@ -57,10 +57,13 @@ build_and_test() {
   run_ctest "$label" "$dir" $testenv
 }
 
-build_and_test ordinary "$build" "" -- -DPFS_WERROR=ON
+# Tests on whatever an earlier tools/run.sh left in the build folder's cache.
+# The LibreOffice tests (ctest -L libreoffice) fail here, instead of being
+# skipped, when LibreOffice is missing: deps.sh has installed it.
+build_and_test ordinary "$build" "PFS_REQUIRE_LIBREOFFICE=1" -- -DPFS_WERROR=ON -DPFS_BUILD_TESTS=ON -DPFS_BUILD_BENCH=ON
 CC=clang CXX=clang++ build_and_test sanitized "$asan" \
   "ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" -- \
-  -DPFS_WERROR=ON -DPFS_SANITIZE=ON -DPFS_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+  -DPFS_WERROR=ON -DPFS_SANITIZE=ON -DPFS_BUILD_TESTS=ON -DPFS_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 
 if [ -f tools/fuzz.sh ]; then
   echo "== fuzz targets"
@@ -71,6 +74,67 @@ if [ -f tools/fuzz.sh ]; then
     summary+=("fuzz: failed (see its output above)")
   fi
 fi
+
+# ---- The page in the browser (web/) -------------------------------------
+# Builds the page with Debian's emscripten (tools/build-web.sh installs it)
+# and drives it in headless Chromium against the ordinary build's pfsconv
+# (tests/web/browser_test.mjs, with puppeteer-core from the npm registry,
+# exactly as tests/web/package-lock.json pins it).  Fails when emscripten,
+# nodejs or npm cannot be installed.
+web_stage() {
+  local web=${build}-web
+  echo "== web page ($web) in headless Chromium"
+  if ! PFS_WEB_DIR="$web" PFS_JOBS="$jobs" bash tools/build-web.sh; then
+    failed+=("web page build")
+    summary+=("web: not run, building the page failed (see above)")
+    return
+  fi
+  if ! command -v npm >/dev/null && ! PFS_APT_CALLER=test.sh bash tools/apt-install.sh nodejs npm; then
+    failed+=("web browser test")
+    summary+=("web: not run, nodejs and npm could not be installed (see above)")
+    return
+  fi
+  if ! (cd tests/web && npm ci --ignore-scripts --no-audit --no-fund); then
+    failed+=("web browser test")
+    summary+=("web: not run, npm ci in tests/web failed (see above)")
+    return
+  fi
+  if node tests/web/browser_test.mjs --site "$web" --pfsconv "$build/bin/pfsconv" \
+       --make-documents "$build/bin/pfs_make_test_documents" --samples samples --high-bytes fuzz/corpus/host; then
+    summary+=("web: passed")
+  else
+    failed+=("web browser test")
+    summary+=("web: failed (see its output above)")
+  fi
+}
+web_stage
+# ---- end of the page in the browser -------------------------------------
+
+# The Windows builds (tools/build-windows.sh): the module's tests, the DLL's
+# boundary and the trace comparison with the ordinary build, run under Wine
+# in a Wine prefix of this run's own.
+test_windows() {
+  echo "== Windows builds (build-win32, build-win64)"
+  if ! PFS_LINUX_BUILD_DIR="$PWD/$build" PFS_JOBS="$jobs" bash tools/build-windows.sh; then
+    failed+=("Windows build")
+    summary+=("windows: not run, tools/build-windows.sh failed (see above)")
+    return
+  fi
+  export WINEPREFIX="$logs/wine" WINEDEBUG=-all
+  if ! wineboot -i >/dev/null 2>&1; then
+    failed+=("Wine prefix")
+    summary+=("windows: not run, wineboot could not make the Wine prefix $WINEPREFIX")
+    return
+  fi
+  # One server and one set of Wine's background programs for the whole
+  # stage, apart from the tests' output pipes (see tests/windows/wine.py).
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+  run_ctest windows-32 build-win32
+  run_ctest windows-64 build-win64
+  wineserver -k 2>/dev/null || true
+}
+test_windows
 
 echo
 echo "== summary"

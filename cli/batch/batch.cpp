@@ -648,11 +648,8 @@ private:
                       << (options_.reportPath.empty() ? "" : ", and the report lists them") << "\n";
             return 128 + stoppedBy_;
         }
-        if (!options_.quiet && (tally_.progress() || tally_.failed > 0)) {
-            std::cerr << "pfsconv: " << tally_.converted << " converted, " << tally_.skipped
-                      << " skipped (not documents), " << tally_.existing << " left as they were, " << tally_.failed
-                      << " failed\n";
-        }
+        // Every batch ends with its counts, on a terminal or in a log.
+        if (!options_.quiet) std::cerr << "pfsconv: " << tally_.Summary() << "\n";
         return status;
     }
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <iostream>
-#include <string>
 
 namespace pfsconv {
 
@@ -26,14 +25,27 @@ void Tally::Count(const ReportRecord& record) {
             for (const std::string& w : record.warnings) std::cerr << "pfsconv: warning: " << w << "\n";
         }
     }
+    // Outputs left as they were are told in the summary, in one line
+    // however many (a re-run leaves them all).
     const bool failure = record.outcome != Outcome::Converted && record.outcome != Outcome::NotADocument &&
                          record.outcome != Outcome::NotAFile && record.outcome != Outcome::Interrupted &&
-                         record.outcome != Outcome::NotStarted;
-    if (failure && (!quiet_ || record.outcome != Outcome::Exists)) {
+                         record.outcome != Outcome::NotStarted && record.outcome != Outcome::Exists;
+    if (failure) {
         ClearProgress();
         std::cerr << "pfsconv: " << record.message << "\n";
     }
     ++finished;
+}
+
+std::string Tally::Summary() const {
+    std::string line = std::to_string(converted) + " converted, " + std::to_string(skipped) +
+                       " skipped (not documents), " + std::to_string(failed) + " failed";
+    if (existing == 1) line += "; 1 output exists and was left as it is (give --force to overwrite it)";
+    if (existing > 1) {
+        line += "; " + std::to_string(existing) +
+                " outputs exist and were left as they are (give --force to overwrite them)";
+    }
+    return line;
 }
 
 void Tally::ClearProgress() {

@@ -1,9 +1,11 @@
 // What a batch tells standard error as it goes: each input's warnings and
-// failures, a progress bar on a terminal, and the counts of each outcome.
+// failures, a progress bar on a terminal, and the counts of each outcome
+// (outputs left as they were only counted, for the summary).
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 
 #include "report.h"
 
@@ -18,6 +20,10 @@ public:
     void Count(const ReportRecord& record);
     // Redraws the bar (at most every 100 ms unless last; last ends it).
     void Progress(bool last);
+
+    // The counts in one line: converted, skipped, failed, and the outputs
+    // left as they were.
+    std::string Summary() const;
 
     bool progress() const { return progress_; }
     std::size_t finished = 0, converted = 0, skipped = 0, existing = 0, failed = 0, warned = 0;

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli/memory_limit.h"
+#include "host/office.h"
 #include "host/printable.h"
 #include "protocol.h"
 #include "report.h"
@@ -119,6 +120,12 @@ void LimitCpuForNextDocument(double timeoutSeconds) {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     LimitConversionMemory();
+    // One LibreOffice for all the documents this worker converts, started
+    // before the first one so that its start counts against no document's
+    // time limit.
+    if (options.format == pfshost::Format::Pdf || options.format == pfshost::Format::Docx) {
+        pfshost::KeepOfficeRunning();
+    }
     for (;;) {
         std::string path;
         FdGuard in, out;

@@ -6,7 +6,12 @@
 #include <memory>
 #include <string>
 
+#if __has_include(<sanitizer/asan_interface.h>)
 #include <sanitizer/asan_interface.h>
+#else  // a compiler without the sanitizers (MinGW): nothing is poisoned
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 #include "pfsfilter/pfsfilter.h"
 #include "platform/memory.h"

@@ -33,7 +33,15 @@
 extern "C" {
 #endif
 
-#if defined(PFSFILTER_BUILDING_MODULE) && defined(__GNUC__)
+#if defined(_WIN32)
+/* pfsfilter.dll names its exports in a module-definition file; a host that
+ * links its import library reaches them through the import table. */
+#if defined(PFSFILTER_BUILDING_MODULE)
+#define PFS_EXPORT
+#else
+#define PFS_EXPORT __declspec(dllimport)
+#endif
+#elif defined(PFSFILTER_BUILDING_MODULE) && defined(__GNUC__)
 #define PFS_EXPORT __attribute__((visibility("default")))
 #else
 #define PFS_EXPORT

@@ -117,7 +117,7 @@ int16_t VwStreamTell(BufferedFile* file, ProcData* proc) {
 }
 
 int16_t VwStreamSeek(BufferedFile* file, ProcData* proc) {
-    return pfs::SeekBufferedFile(file, proc->save.savedPos);
+    return pfs::SeekBufferedFile(file, proc->save.savedPos) ? 0 : -1;
 }
 
 void VwStreamClose(BufferedFile*, ProcData*) {}

@@ -16,24 +16,56 @@ namespace pfs {
 inline constexpr int kTabSlots = 100;
 
 // The conversion state that travels between reads.  Its bytes are part of
-// the interface: a host may keep snapshots of it on disk.
+// the interface: a host may keep snapshots of it on disk.  The values of
+// its fields are named below it.
 struct SaveArea {
     std::uint32_t savedPos;     // where conversion resumes
     std::int16_t leftMargin;    // character columns
     std::int16_t rightMargin;
-    std::int16_t lastIndent;    // last left indent of the type 4/5 reader
-    std::uint16_t hfPending;    // 0x01 close pending; 0x02..0x10 lines to send
+    std::int16_t lastIndent;    // last left indent of the type 4/5 reader, in columns
+    std::uint16_t hfPending;    // kHfClosePending | kHfLineBits of the lines to send
     std::int16_t tabCount;
-    std::uint8_t attrState;     // attribute bits on at the host
-    std::uint8_t hfAttr;        // attribute bits of the header/footer line
-    std::uint8_t skipFirstCr;
-    std::uint8_t lineState;     // send-or-drop state of the type 4/5 reader
-    std::uint8_t hfOpen;
+    std::uint8_t attrState;     // attribute bits (kAttr*) on at the host
+    std::uint8_t hfAttr;        // attribute bits of the header/footer block being sent
+    std::uint8_t skipFirstCr;   // 1: the Write reader drops the text's first line end
+    std::uint8_t lineState;     // kLineSend, kLineSendArmed or kLineDropping (types 4/5)
+    std::uint8_t hfOpen;        // 1: a block's first line was sent and its second follows
     std::uint8_t charSize;
-    std::uint16_t tabPos[kTabSlots];  // columns; 0xFFFF after the last stop
-    std::uint8_t tabKind[kTabSlots];  // 0 ordinary, 0x2E decimal
+    std::uint16_t tabPos[kTabSlots];  // columns; kTabEndMarker after the last stop
+    std::uint8_t tabKind[kTabSlots];  // kTabOrdinary or kTabDecimal
     std::uint8_t unused[8];
 };
+
+// Header and footer lines in file order.
+enum HdrFtrLine : int { kHeader1 = 0, kHeader2 = 1, kFooter1 = 2, kFooter2 = 3 };
+
+// hfPending: a block whose close is still to be sent, and one bit for each
+// line still to be sent (indexed by HdrFtrLine).
+inline constexpr std::uint16_t kHfClosePending = 0x01;
+inline constexpr std::uint16_t kHfLineBits[4] = {0x02, 0x04, 0x08, 0x10};
+// The bits of hfPending that mean something.  Others can only come from a
+// save area that a host handed back; they are ignored (SendHdrFtrLine drops
+// them), so no loop over pending lines can run forever.
+inline constexpr std::uint16_t kHfKnownBits = 0x1F;
+
+// attrState, hfAttr and the header and footer attributes of DocFacts: the
+// module's attribute bits.  Bits 0x20 to 0x80 are none.
+inline constexpr std::uint8_t kAttrUnderline = 0x01;
+inline constexpr std::uint8_t kAttrBold = 0x02;
+inline constexpr std::uint8_t kAttrItalic = 0x04;
+inline constexpr std::uint8_t kAttrSuperscript = 0x08;
+inline constexpr std::uint8_t kAttrSubscript = 0x10;
+inline constexpr std::uint8_t kAllAttrBits = 0x1F;
+
+// lineState: whether the type 4/5 reader sends the characters of a line.
+inline constexpr std::uint8_t kLineSend = 0;
+inline constexpr std::uint8_t kLineSendArmed = 1;  // sends; a further 0x02/0x03 drops the rest
+inline constexpr std::uint8_t kLineDropping = 2;   // this value and above drop
+
+// tabPos and tabKind.
+inline constexpr std::uint16_t kTabEndMarker = 0xFFFF;
+inline constexpr std::uint8_t kTabOrdinary = 0;
+inline constexpr std::uint8_t kTabDecimal = 0x2E;
 
 static_assert(std::endian::native == std::endian::little,
               "the save area is copied byte for byte and is little-endian");
@@ -54,18 +86,30 @@ static_assert(offsetof(SaveArea, tabPos) == 20);
 static_assert(offsetof(SaveArea, tabKind) == 220);
 static_assert(offsetof(SaveArea, unused) == 320);
 
-// Header and footer lines in file order.
-enum HdrFtrLine : int { kHeader1 = 0, kHeader2 = 1, kFooter1 = 2, kFooter2 = 3 };
+// DocFacts' docType: the document variants the readers tell apart.
+enum DocType : std::uint8_t {
+    kDocNone = 0,
+    kDocWriteA = 1,        // "WRD PC" / "TYPE 2" with version "1"
+    kDocWriteB = 2,        // the same with version "2"
+    kDocIbm = 3,           // "IBM   "
+    kDocProWrite1 = 4,     // "TYPE 3"
+    kDocProWrite2 = 5,     // "TYPE 4"
+    kDocFirstChoice = 6,   // "GERBILDOC"
+};
 
-// What VwStreamOpen learns from the document; unchanged afterwards but file.
+// The alignment of header and footer lines as DocFacts keeps it.
+inline constexpr std::uint8_t kStoredAlignCentre = 0;
+inline constexpr std::uint8_t kStoredAlignLeft = 1;
+inline constexpr std::uint8_t kStoredAlignRight = 2;
+
+// What VwStreamOpen learns from the document; unchanged afterwards.
 struct DocFacts {
-    std::uint8_t docType;          // 1..6; 0 when recognition failed
+    std::uint8_t docType;          // a DocType; kDocNone when recognition failed
     std::uint32_t hfTextPos[4];    // offset of each header/footer text
     std::int16_t hfTextLen[4];     // its length; -1 when read past the end
-    BufferedFile* file;            // borrowed
-    std::uint8_t footerAttr;
+    std::uint8_t footerAttr;       // attribute bits (kAttr*)
     std::uint8_t headerAttr;
-    std::uint8_t headerAlign;      // 0 centre, 1 left, 2 right
+    std::uint8_t headerAlign;      // kStoredAlign*
     std::uint8_t footerAlign;
     std::uint16_t fcVersion;       // 3 or 2
 };

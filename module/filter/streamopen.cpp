@@ -33,8 +33,7 @@ void FillFilterInfo(FilterInfo* info, std::int16_t typeId) {
 
 // Write-family text: skip to the first 0x0C of the text region, then over
 // the format records that stand right after it.
-void FindWriteText(ProcData* proc) {
-    BufferedFile* file = proc->doc.file;
+void FindWriteText(BufferedFile* file, ProcData* proc) {
     pfs::SeekBufferedFile(file, kWriteTextRegion);
     // Kept in 16 bits: a byte 0xFF in the text region does not end the
     // search, only the end of the file does.
@@ -44,7 +43,7 @@ void FindWriteText(ProcData* proc) {
     } while (byte != kTextRegionMark && byte != pfs::kEndOfFile);
     byte = pfs::GetByte(file);
     while (byte == pfs::kFormatRecord) {
-        pfs::ReadFormatRecord(proc);
+        pfs::ReadFormatRecord(file, proc);
         byte = pfs::GetByte(file);
     }
     if (byte != pfs::kEndOfFile) pfs::UngetByte(file);
@@ -59,29 +58,27 @@ int16_t VwStreamOpen(BufferedFile* file, int16_t typeId, void*, FilterInfo* info
     // the user words stay as the host installed them.
     std::memset(static_cast<void*>(proc), 0, kClearedSize);
     if (info != nullptr) FillFilterInfo(info, typeId);
-    proc->doc.file = file;
     proc->save.skipFirstCr = 1;
     proc->save.charSize = SO_CHAR_SIZE_DEFAULT;
 
-    if (pfs::RecognizeFormat(proc) == 1) return -1;
+    if (!pfs::RecognizeFormat(file, proc)) return -1;
 
     const bool firstChoice = proc->doc.docType == pfs::kDocFirstChoice;
     if (firstChoice) {
-        pfs::ReadFirstChoiceHeader(proc);
+        pfs::ReadFirstChoiceHeader(file, proc);
         pfs::SeekBufferedFile(file, kFirstChoiceTextStart);
         proc->save.savedPos = kFirstChoiceTextStart;
         proc->save.skipFirstCr = 0;
     } else {
-        pfs::ReadWriteHeader(proc);
+        pfs::ReadWriteHeader(file, proc);
     }
     std::memcpy(proc->doc.hfTextPos, firstChoice ? kFirstChoiceHfText : kWriteHfText,
                 sizeof proc->doc.hfTextPos);
-    if (!firstChoice) FindWriteText(proc);
+    if (!firstChoice) FindWriteText(file, proc);
     return 0;
 }
 
 int16_t VwStreamRead(BufferedFile* file, ProcData* proc) {
-    proc->doc.file = file;
     pfs::SendTabTable(proc);
     switch (proc->doc.docType) {
         case pfs::kDocWriteA:

@@ -7,7 +7,6 @@ namespace pfs {
 namespace {
 
 constexpr std::uint32_t kHdrFtrLengthAt[4] = {28, 110, 192, 274};
-constexpr std::uint16_t kHdrFtrPendingBit[4] = {0x02, 0x04, 0x08, 0x10};
 constexpr std::uint32_t kAlignmentAt = 356;
 constexpr int kSignatureBlock = 12;      // bytes 9 to 20
 constexpr int kVersionInBlock = 18 - 9;
@@ -18,16 +17,16 @@ constexpr int kByteRulerBytes = 99;      // columns 0 to 98
 constexpr int kMaxRulerStops = kTabSlots - 1;
 
 std::uint8_t AlignmentFromLetter(std::uint16_t letter) {
-    if (letter == 'C') return 0;
-    if (letter == 'R') return 2;
-    return 1;
+    if (letter == 'C') return kStoredAlignCentre;
+    if (letter == 'R') return kStoredAlignRight;
+    return kStoredAlignLeft;
 }
 
 // "U" underlines, "B" is bold; any other letter (lower case included) adds
 // nothing.
 std::uint8_t AttributeFromLetter(std::uint16_t letter) {
-    if (letter == 'U') return 0x01;
-    if (letter == 'B') return 0x02;
+    if (letter == 'U') return kAttrUnderline;
+    if (letter == 'B') return kAttrBold;
     return 0;
 }
 
@@ -41,8 +40,7 @@ void AppendStop(SaveArea& save, int column) {
     ++save.tabCount;
 }
 
-void ReadRuler(ProcData* proc, std::uint16_t version) {
-    BufferedFile* file = proc->doc.file;
+void ReadRuler(BufferedFile* file, ProcData* proc, std::uint16_t version) {
     SaveArea& save = proc->save;
     save.tabCount = 0;
     if (version == '2' || version == '3') {
@@ -65,16 +63,15 @@ void ReadRuler(ProcData* proc, std::uint16_t version) {
 
 }  // namespace
 
-std::int16_t ReadFirstChoiceHeader(ProcData* proc) {
-    BufferedFile* file = proc->doc.file;
+void ReadFirstChoiceHeader(BufferedFile* file, ProcData* proc) {
     SaveArea& save = proc->save;
     DocFacts& doc = proc->doc;
 
-    SeekBufferedFile(file, 0);
-    save.leftMargin = static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadWord(proc) - 1u));
-    save.rightMargin = static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadWord(proc) - 1u));
+    // Recognition left the file at offset 0; the header is read from there.
+    save.leftMargin = static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadWord(file) - 1u));
+    save.rightMargin = static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadWord(file) - 1u));
 
-    SkipBytes(5, proc);
+    SkipBytes(file, 5);
     std::uint16_t block[kSignatureBlock];
     for (std::uint16_t& b : block) b = GetByte(file);
     const std::uint16_t version = block[kVersionInBlock];
@@ -84,7 +81,7 @@ std::int16_t ReadFirstChoiceHeader(ProcData* proc) {
         // A length read past the end of the file is -1 and raises nothing.
         const std::int16_t length = static_cast<std::int16_t>(GetByte(file));
         doc.hfTextLen[n] = length;
-        if (length > 0) save.hfPending |= kHdrFtrPendingBit[n];
+        if (length > 0) save.hfPending |= kHfLineBits[n];
     }
 
     // The alignment letters give the header first; the attribute letters
@@ -92,16 +89,15 @@ std::int16_t ReadFirstChoiceHeader(ProcData* proc) {
     SeekBufferedFile(file, kAlignmentAt);
     doc.headerAlign = AlignmentFromLetter(GetByte(file));
     doc.footerAlign = AlignmentFromLetter(GetByte(file));
-    SkipBytes(1, proc);
+    SkipBytes(file, 1);
     doc.footerAttr = AttributeFromLetter(GetByte(file));
     doc.footerAttr |= AttributeFromLetter(GetByte(file));
-    SkipBytes(2, proc);
+    SkipBytes(file, 2);
     doc.headerAttr = AttributeFromLetter(GetByte(file));
     doc.headerAttr |= AttributeFromLetter(GetByte(file));
-    SkipBytes(1, proc);
+    SkipBytes(file, 1);
 
-    ReadRuler(proc, version);
-    return 0;
+    ReadRuler(file, proc, version);
 }
 
 }  // namespace pfs

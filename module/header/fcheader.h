@@ -6,7 +6,7 @@
 namespace pfs {
 
 // Margins, header/footer lengths, alignment letters, attribute letters and
-// the tab ruler; expects the stream at offset 0.
-std::int16_t ReadFirstChoiceHeader(ProcData* proc);
+// the tab ruler; expects the file at offset 0.
+void ReadFirstChoiceHeader(BufferedFile* file, ProcData* proc);
 
 }  // namespace pfs

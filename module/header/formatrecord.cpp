@@ -17,8 +17,7 @@ void SkipRecordBytes(BufferedFile* file, std::int16_t count) {
 
 }  // namespace
 
-void ReadFormatRecord(ProcData* proc) {
-    BufferedFile* file = proc->doc.file;
+void ReadFormatRecord(BufferedFile* file, ProcData* proc) {
     // The length counts the whole record, introducer and type byte included.
     // A length read past the end of the file is -1 and skips nothing.
     const std::int16_t length = static_cast<std::int16_t>(GetByte(file));

@@ -8,6 +8,6 @@ namespace pfs {
 inline constexpr std::uint16_t kFormatRecord = 0x07;
 
 // Reads the rest of one record, from its length byte; type 1 sets margins.
-void ReadFormatRecord(ProcData* proc);
+void ReadFormatRecord(BufferedFile* file, ProcData* proc);
 
 }  // namespace pfs

@@ -28,9 +28,7 @@ bool Equals(const std::uint8_t* bytes, const char* text, int length) {
 
 }  // namespace
 
-std::int16_t RecognizeFormat(ProcData* proc) {
-    BufferedFile* file = proc->doc.file;
-
+bool RecognizeFormat(BufferedFile* file, ProcData* proc) {
     std::uint8_t gerbil[kFirstChoiceSignatureLength];
     SeekBufferedFile(file, kFirstChoiceSignatureAt);
     for (std::uint8_t& b : gerbil) b = SignatureByte(file);
@@ -39,7 +37,7 @@ std::int16_t RecognizeFormat(ProcData* proc) {
     if (Equals(gerbil, "GERBILDOC", kFirstChoiceSignatureLength)) {
         proc->doc.docType = kDocFirstChoice;
         SeekBufferedFile(file, 0);
-        return 0;
+        return true;
     }
 
     std::uint8_t block[kWriteBlockLength];
@@ -55,7 +53,7 @@ std::int16_t RecognizeFormat(ProcData* proc) {
         } else if (version == '2') {
             type = kDocWriteB;
         } else {
-            return 1;
+            return false;
         }
     } else if (Equals(block, "IBM   ", kWriteSignatureLength)) {
         type = kDocIbm;
@@ -64,12 +62,12 @@ std::int16_t RecognizeFormat(ProcData* proc) {
     } else if (Equals(block, "TYPE 4", kWriteSignatureLength)) {
         type = kDocProWrite2;
     } else {
-        return 1;
+        return false;
     }
 
     proc->doc.docType = type;
     SeekBufferedFile(file, 0);
-    return 0;
+    return true;
 }
 
 }  // namespace pfs

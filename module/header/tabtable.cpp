@@ -27,8 +27,8 @@ int ListCount(std::int16_t count) { return std::clamp<int>(count, 0, kMaxHeaderT
 
 }  // namespace
 
-std::int16_t BuildTabTable(std::int16_t ordinaryCount, std::int16_t decimalCount,
-                           std::uint16_t* ordinary, std::uint16_t* decimal, ProcData* proc) {
+void BuildTabTable(std::int16_t ordinaryCount, std::int16_t decimalCount,
+                   std::uint16_t* ordinary, std::uint16_t* decimal, ProcData* proc) {
     const int nOrdinary = ListCount(ordinaryCount);
     const int nDecimal = ListCount(decimalCount);
     SortColumns(ordinary, nOrdinary);
@@ -57,10 +57,9 @@ std::int16_t BuildTabTable(std::int16_t ordinaryCount, std::int16_t decimalCount
 
     save.tabPos[k] = kTabEndMarker;
     save.tabCount = static_cast<std::int16_t>(k);
-    return 0;
 }
 
-std::int16_t SendTabTable(ProcData* proc) {
+void SendTabTable(ProcData* proc) {
     StartTabs(proc);
     const SaveArea& save = proc->save;
     for (int i = 0; i < save.tabCount && i < kMaxTabsSent; ++i) {
@@ -74,7 +73,6 @@ std::int16_t SendTabTable(ProcData* proc) {
         PutTabStop(proc, &stop);
     }
     EndTabs(proc);
-    return 0;
 }
 
 }  // namespace pfs

@@ -5,17 +5,14 @@
 
 namespace pfs {
 
-inline constexpr std::uint8_t kTabOrdinary = 0;
-inline constexpr std::uint8_t kTabDecimal = 0x2E;
-inline constexpr std::uint16_t kTabEndMarker = 0xFFFF;
 inline constexpr int kMaxHeaderTabs = 78;   // tab slots of a Write header
 inline constexpr int kMaxTabsSent = 30;
 
 // Sorts both column lists and merges them into the table (at most 77 stops,
 // decimal before ordinary on equal columns).
-std::int16_t BuildTabTable(std::int16_t ordinaryCount, std::int16_t decimalCount,
-                           std::uint16_t* ordinary, std::uint16_t* decimal, ProcData* proc);
+void BuildTabTable(std::int16_t ordinaryCount, std::int16_t decimalCount,
+                   std::uint16_t* ordinary, std::uint16_t* decimal, ProcData* proc);
 // SoStartTabs, the first 30 stops, SoEndTabs.
-std::int16_t SendTabTable(ProcData* proc);
+void SendTabTable(ProcData* proc);
 
 }  // namespace pfs

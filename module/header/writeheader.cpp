@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::uint32_t kMarginsAt = 10;
 constexpr std::uint32_t kHdrFtrLengthAt[4] = {328, 402, 484, 558};
-constexpr std::uint16_t kHdrFtrPendingBit[4] = {0x02, 0x04, 0x08, 0x10};
 constexpr std::uint32_t kAlignmentAt = 822;
 constexpr std::uint32_t kAttributesAt = 828;
 
@@ -24,9 +23,9 @@ constexpr std::int16_t kType5RightMargin = 69;
 // anything else left.
 std::uint8_t AlignmentFromWord(std::uint16_t word) {
     const std::uint8_t low = static_cast<std::uint8_t>(word & 0xFF);
-    if (low == 0) return 0;
-    if (low == 2) return 2;
-    return 1;
+    if (low == 0) return kStoredAlignCentre;
+    if (low == 2) return kStoredAlignRight;
+    return kStoredAlignLeft;
 }
 
 // A stored margin is the column plus one; a stored 0 gives -1.
@@ -34,21 +33,20 @@ std::int16_t MarginFromWord(std::uint16_t word) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(word - 1u));
 }
 
-void ReadTabSlots(ProcData* proc) {
-    BufferedFile* file = proc->doc.file;
-    ReadWord(proc);  // the word at 14 carries nothing we use
+void ReadTabSlots(BufferedFile* file, ProcData* proc) {
+    ReadWord(file);  // the word at 14 carries nothing we use
 
     std::uint16_t kinds[kMaxHeaderTabs];
     for (std::uint16_t& kind : kinds) {
         kind = GetByte(file);  // kept in 16 bits: a kind read past the end is no tab
-        SkipBytes(1, proc);
+        SkipBytes(file, 1);
     }
     std::uint16_t ordinary[kMaxHeaderTabs];
     std::uint16_t decimal[kMaxHeaderTabs];
     std::int16_t ordinaryCount = 0;
     std::int16_t decimalCount = 0;
     for (int slot = 0; slot < kMaxHeaderTabs; ++slot) {
-        const std::uint16_t column = ReadWord(proc);
+        const std::uint16_t column = ReadWord(file);
         if (kinds[slot] == kOrdinaryTabSlot) {
             ordinary[ordinaryCount++] = column;
         } else if (kinds[slot] == kDecimalTabSlot) {
@@ -60,10 +58,9 @@ void ReadTabSlots(ProcData* proc) {
 
 }  // namespace
 
-std::int16_t ReadWriteHeader(ProcData* proc) {
-    BufferedFile* file = proc->doc.file;
+void ReadWriteHeader(BufferedFile* file, ProcData* proc) {
     const std::uint8_t type = proc->doc.docType;
-    if (type < kDocWriteA || type > kDocProWrite2) return 0;
+    if (type < kDocWriteA || type > kDocProWrite2) return;
 
     proc->doc.headerAttr = 0;
     proc->doc.footerAttr = 0;
@@ -73,9 +70,9 @@ std::int16_t ReadWriteHeader(ProcData* proc) {
         proc->save.rightMargin = kType5RightMargin;
     } else {
         SeekBufferedFile(file, kMarginsAt);
-        proc->save.leftMargin = MarginFromWord(ReadWord(proc));
-        proc->save.rightMargin = MarginFromWord(ReadWord(proc));
-        ReadTabSlots(proc);
+        proc->save.leftMargin = MarginFromWord(ReadWord(file));
+        proc->save.rightMargin = MarginFromWord(ReadWord(file));
+        ReadTabSlots(file, proc);
     }
 
     for (int n = 0; n < 4; ++n) {
@@ -83,27 +80,26 @@ std::int16_t ReadWriteHeader(ProcData* proc) {
         // A length read past the end of the file is -1 and raises nothing.
         const std::int16_t length = static_cast<std::int16_t>(GetByte(file));
         proc->doc.hfTextLen[n] = length;
-        if (length > 0) proc->save.hfPending |= kHdrFtrPendingBit[n];
+        if (length > 0) proc->save.hfPending |= kHfLineBits[n];
     }
 
     if (type == kDocWriteA) {
         // Type 1 stores no alignment: its header and footer lines are centred.
-        proc->doc.headerAlign = 0;
-        proc->doc.footerAlign = 0;
-        return 0;
+        proc->doc.headerAlign = kStoredAlignCentre;
+        proc->doc.footerAlign = kStoredAlignCentre;
+        return;
     }
 
     SeekBufferedFile(file, kAlignmentAt);
-    proc->doc.headerAlign = AlignmentFromWord(ReadWord(proc));
-    proc->doc.footerAlign = AlignmentFromWord(ReadWord(proc));
+    proc->doc.headerAlign = AlignmentFromWord(ReadWord(file));
+    proc->doc.footerAlign = AlignmentFromWord(ReadWord(file));
 
-    if (type == kDocWriteB || type == kDocIbm) return 0;
+    if (type == kDocWriteB || type == kDocIbm) return;
 
     SeekBufferedFile(file, kAttributesAt);
     proc->doc.headerAttr = static_cast<std::uint8_t>(GetByte(file) & 0xFF);
-    SkipBytes(1, proc);
+    SkipBytes(file, 1);
     proc->doc.footerAttr = static_cast<std::uint8_t>(GetByte(file) & 0xFF);
-    return 0;
 }
 
 }  // namespace pfs

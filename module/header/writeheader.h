@@ -6,6 +6,6 @@
 namespace pfs {
 
 // Margins, tab table, header/footer lengths, alignment and attributes.
-std::int16_t ReadWriteHeader(ProcData* proc);
+void ReadWriteHeader(BufferedFile* file, ProcData* proc);
 
 }  // namespace pfs

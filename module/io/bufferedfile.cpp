@@ -3,8 +3,6 @@
 #include <cstring>
 #include <limits>
 
-#include "filter/procdata.h"
-
 namespace pfs {
 
 BufferedFile* CreateBufferedFile(HostFile* host) {
@@ -59,12 +57,12 @@ std::uint16_t RefillBuffer(BufferedFile* file) {
     return file->window[0];
 }
 
-std::int16_t SeekBufferedFile(BufferedFile* file, std::uint32_t offset) {
+bool SeekBufferedFile(BufferedFile* file, std::uint32_t offset) {
     if (offset >= file->winStart && offset - file->winStart < file->winLen) {
         const std::uint32_t into = offset - file->winStart;
         file->unread = static_cast<std::int16_t>(file->winLen - into);
         file->cursor = file->window + into;
-        return 0;
+        return true;
     }
     file->unread = 0;
     file->winLen = 0;
@@ -72,17 +70,16 @@ std::int16_t SeekBufferedFile(BufferedFile* file, std::uint32_t offset) {
     HostFile* host = file->host;
     const std::int32_t answer = host->Seek(host, 0, offset);
     file->winStart = offset;
-    return answer == 0 ? 0 : -1;
+    return answer == 0;
 }
 
-std::int16_t SkipBytes(std::int16_t n, ProcData* proc) {
-    for (std::int16_t i = 0; i < n; ++i) GetByte(proc->doc.file);
-    return 0;
+void SkipBytes(BufferedFile* file, std::int16_t n) {
+    for (std::int16_t i = 0; i < n; ++i) GetByte(file);
 }
 
-std::uint16_t ReadWord(ProcData* proc) {
-    const std::uint16_t low = GetByte(proc->doc.file);
-    const std::uint16_t high = GetByte(proc->doc.file);
+std::uint16_t ReadWord(BufferedFile* file) {
+    const std::uint16_t low = GetByte(file);
+    const std::uint16_t high = GetByte(file);
     return static_cast<std::uint16_t>(low + 256u * high);
 }
 

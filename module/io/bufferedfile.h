@@ -62,9 +62,9 @@ inline void UngetByte(BufferedFile* file) {
     }
 }
 
-// Moves the read position to an absolute offset: 0, or -1 when the host's
+// Moves the read position to an absolute offset: false when the host's
 // Seek failed (the window is then empty and winStart at the offset).
-std::int16_t SeekBufferedFile(BufferedFile* file, std::uint32_t offset);
+bool SeekBufferedFile(BufferedFile* file, std::uint32_t offset);
 
 // The read position; never calls the host.
 inline std::uint32_t TellBufferedFile(const BufferedFile* file) {
@@ -72,9 +72,9 @@ inline std::uint32_t TellBufferedFile(const BufferedFile* file) {
            static_cast<std::uint32_t>(static_cast<std::int32_t>(file->unread));
 }
 
-// Reads and drops n bytes from the stream's file (nothing for n <= 0).
-std::int16_t SkipBytes(std::int16_t n, ProcData* proc);
-// Reads a little-endian 16-bit word from the stream's file.
-std::uint16_t ReadWord(ProcData* proc);
+// Reads and drops n bytes (nothing for n <= 0).
+void SkipBytes(BufferedFile* file, std::int16_t n);
+// Reads a little-endian 16-bit word.
+std::uint16_t ReadWord(BufferedFile* file);
 
 }  // namespace pfs

@@ -13,31 +13,30 @@ struct AttrCode {
 
 // The whole state goes out in this order ...
 constexpr AttrCode kStateOrder[5] = {
-    {kAttrBit2, SO_ATTR_BOLD},        {kAttrBit1, SO_ATTR_UNDERLINE},
-    {kAttrBit4, SO_ATTR_ITALIC},      {kAttrBit8, SO_ATTR_SUPERSCRIPT},
-    {kAttrBit16, SO_ATTR_SUBSCRIPT}};
+    {kAttrBold, SO_ATTR_BOLD},        {kAttrUnderline, SO_ATTR_UNDERLINE},
+    {kAttrItalic, SO_ATTR_ITALIC},      {kAttrSuperscript, SO_ATTR_SUPERSCRIPT},
+    {kAttrSubscript, SO_ATTR_SUBSCRIPT}};
 // ... the changes in this one.
 constexpr AttrCode kChangeOrder[5] = {
-    {kAttrBit1, SO_ATTR_UNDERLINE},   {kAttrBit4, SO_ATTR_ITALIC},
-    {kAttrBit2, SO_ATTR_BOLD},        {kAttrBit16, SO_ATTR_SUBSCRIPT},
-    {kAttrBit8, SO_ATTR_SUPERSCRIPT}};
+    {kAttrUnderline, SO_ATTR_UNDERLINE},   {kAttrItalic, SO_ATTR_ITALIC},
+    {kAttrBold, SO_ATTR_BOLD},        {kAttrSubscript, SO_ATTR_SUBSCRIPT},
+    {kAttrSuperscript, SO_ATTR_SUPERSCRIPT}};
 
 }  // namespace
 
-std::int16_t SendAttrState(ProcData* proc) {
+void SendAttrState(ProcData* proc) {
     const std::uint8_t state = proc->save.attrState;
     for (const AttrCode& a : kStateOrder) {
         PutCharAttr(proc, a.code, (state & a.bit) != 0 ? SO_ATTR_ON : SO_ATTR_OFF);
     }
-    return 0;
 }
 
-std::int16_t SendAttrChanges(std::uint8_t attrChange, ProcData* proc) {
+void SendAttrChanges(std::uint8_t attrChange, ProcData* proc) {
     std::uint8_t& state = proc->save.attrState;
     // Bits beyond the five can only come from a save area handed back by a
     // host; they mean nothing, are never sent and are left as they are.
     const std::uint8_t differ = static_cast<std::uint8_t>((state ^ attrChange) & kAllAttrBits);
-    if (differ == 0) return 0;
+    if (differ == 0) return;
     // Written out bit by bit: this runs at every change of attributes.
     auto change = [&](const AttrCode& a) {
         if ((differ & a.bit) == 0) return;
@@ -50,7 +49,6 @@ std::int16_t SendAttrChanges(std::uint8_t attrChange, ProcData* proc) {
     change(kChangeOrder[2]);
     change(kChangeOrder[3]);
     change(kChangeOrder[4]);
-    return 0;
 }
 
 }  // namespace pfs

@@ -71,11 +71,11 @@ std::int16_t ScanCommandWord(BufferedFile* file, std::uint8_t* word) {
     return 0;
 }
 
-std::int16_t HandleEmbeddedCommand(BufferedFile* file, std::int16_t* column, ProcData* proc) {
+bool HandleEmbeddedCommand(BufferedFile* file, std::int16_t* column, ProcData* proc) {
     const std::uint32_t start = TellBufferedFile(file);
     const Command command = Recognise(file);
     SeekBufferedFile(file, start);
-    if (command == Command::kNone) return 0;
+    if (command == Command::kNone) return false;
 
     if (command == Command::kPageBreak) PutSpecial(proc, SO_SPECIAL_PAGE_BREAK);
 
@@ -94,7 +94,7 @@ std::int16_t HandleEmbeddedCommand(BufferedFile* file, std::int16_t* column, Pro
         *column = static_cast<std::int16_t>(*column + 1);
         if (v == kStar) break;
     }
-    return 1;
+    return true;
 }
 
 }  // namespace pfs

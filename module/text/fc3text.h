@@ -5,8 +5,8 @@
 
 namespace pfs {
 
-std::int16_t ReadFirstChoice3Text(BufferedFile* file, ProcData* proc);
+void ReadFirstChoice3Text(BufferedFile* file, ProcData* proc);
 // Reads the rest of a ruler line: new tab table and margins, both sent.
-std::int16_t ReadRulerLine(BufferedFile* file, ProcData* proc);
+void ReadRulerLine(BufferedFile* file, ProcData* proc);
 
 }  // namespace pfs

@@ -13,7 +13,7 @@ struct HfAttrCode {
     std::uint16_t code;
 };
 constexpr HfAttrCode kHfAttrOrder[3] = {
-    {kAttrBit2, SO_ATTR_BOLD}, {kAttrBit1, SO_ATTR_UNDERLINE}, {kAttrBit4, SO_ATTR_ITALIC}};
+    {kAttrBold, SO_ATTR_BOLD}, {kAttrUnderline, SO_ATTR_UNDERLINE}, {kAttrItalic, SO_ATTR_ITALIC}};
 
 void HdrFtrAttrs(ProcData* proc, std::uint16_t state) {
     const std::uint8_t attr = proc->save.hfAttr;
@@ -23,9 +23,9 @@ void HdrFtrAttrs(ProcData* proc, std::uint16_t state) {
 }
 
 void SendAlignment(ProcData* proc, std::uint8_t align) {
-    if (align == 0) {
+    if (align == kStoredAlignCentre) {
         PutParaAlign(proc, SO_ALIGN_CENTRE);
-    } else if (align == 2) {
+    } else if (align == kStoredAlignRight) {
         PutParaAlign(proc, SO_ALIGN_RIGHT);
     }
     // Anything else is left: the left alignment set before the line stands.
@@ -36,36 +36,33 @@ void SendAlignment(ProcData* proc, std::uint8_t align) {
 // break is sent, so that a host that takes its snapshot inside the break
 // gets a save area that still closes the block; it is dropped again when
 // the host lets the conversion go on.
-std::int16_t EndBlock(ProcData* proc) {
+// Answers false when the host asked to stop.
+bool EndBlock(ProcData* proc) {
     SaveArea& save = proc->save;
     save.hfPending = static_cast<std::uint16_t>(save.hfPending | kHfClosePending);
-    if (PutBreak(proc, SO_BREAK_PARAGRAPH)) return 0;
+    if (PutBreak(proc, SO_BREAK_PARAGRAPH)) return false;
     save.hfPending = static_cast<std::uint16_t>(save.hfPending & ~kHfClosePending);
     HdrFtrAttrsOff(proc);
     PutBreak(proc, SO_BREAK_HDRFTR_END);
-    return 1;
+    return true;
 }
 
 }  // namespace
 
-std::int16_t HdrFtrAttrsOff(ProcData* proc) {
-    HdrFtrAttrs(proc, SO_ATTR_OFF);
-    return 0;
-}
+void HdrFtrAttrsOff(ProcData* proc) { HdrFtrAttrs(proc, SO_ATTR_OFF); }
 
-std::int16_t SendHdrFtrLine(ProcData* proc) {
+bool SendHdrFtrLine(BufferedFile* file, ProcData* proc) {
     SaveArea& save = proc->save;
     save.hfPending = static_cast<std::uint16_t>(save.hfPending & kHfKnownBits);
-    if (save.hfPending == 0) return 1;
+    if (save.hfPending == 0) return true;
 
-    BufferedFile* file = proc->doc.file;
     const std::uint32_t bodyPos = TellBufferedFile(file);
 
     if (save.hfPending & kHfClosePending) {
         HdrFtrAttrsOff(proc);
         save.hfPending = static_cast<std::uint16_t>(save.hfPending & ~kHfClosePending);
         PutBreak(proc, SO_BREAK_HDRFTR_END);
-        return 1;
+        return true;
     }
 
     int line = kFooter2;
@@ -112,7 +109,7 @@ std::int16_t SendHdrFtrLine(ProcData* proc) {
     if (firstLine) {
         const std::uint16_t secondBit = kHfLineBits[line + 1];
         if (save.hfPending & secondBit) {
-            return PutBreak(proc, SO_BREAK_PARAGRAPH) ? 0 : 1;
+            return !PutBreak(proc, SO_BREAK_PARAGRAPH);
         }
     }
     save.hfOpen = 0;

@@ -16,8 +16,9 @@
 // character is read the same way from wherever it starts.
 //
 // Token is the lookahead's way of reading one character:
-//   static WordToken Token::Next(BufferedFile*)
-// reads one character with what belongs to it and answers its kind.
+//   template <typename Source> static WordToken Token::Next(Source&)
+// reads one character with what belongs to it from the source's Get() and
+// answers its kind.
 // The measure depends on the file's bytes alone, not on the reader's
 // state, so a host that hands back an earlier SaveArea gets the same
 // answers; VwStreamOpen clears it with the rest of the document's facts.
@@ -30,6 +31,57 @@
 namespace pfs {
 
 enum class WordToken : std::uint8_t { kStop, kSpace, kChar };
+
+// The bytes a token rule reads: the file ...
+struct FileBytes {
+    BufferedFile* file;
+    std::uint16_t Get() { return GetByte(file); }
+};
+
+// ... or the window's bytes in place, the file left as it is; past them
+// Get answers kEndOfFile and ranOut is set.
+struct WindowBytes {
+    const std::uint8_t* p;
+    const std::uint8_t* end;
+    bool ranOut = false;
+    std::uint16_t Get() {
+        if (p == end) {
+            ranOut = true;
+            return kEndOfFile;
+        }
+        return *p++;
+    }
+};
+
+// The length of the next word in characters, the spaces before it passed,
+// counted until it ends or is longer than room: only whether it is matters.
+template <typename Token, typename Source>
+std::int32_t MeasureWord(Source& in, std::int32_t room) {
+    std::int32_t length = 0;
+    bool leading = true;
+    while (length == 0 || length <= room) {
+        const WordToken t = Token::Next(in);
+        if (t == WordToken::kStop) break;
+        if (t == WordToken::kSpace) {
+            if (leading) continue;
+            break;
+        }
+        leading = false;
+        ++length;
+    }
+    return length;
+}
+
+// The next word measured in place on the bytes left in the window: 1 it is
+// longer than room (and not empty), 0 it is not, -1 the window ends before
+// the answer is known.
+template <typename Token>
+int WindowWordLongerThan(const std::uint8_t* begin, const std::uint8_t* end, std::int32_t room) {
+    WindowBytes in{begin, end};
+    const std::int32_t length = MeasureWord<Token>(in, room);
+    if (in.ranOut) return -1;
+    return length != 0 && length > room ? 1 : 0;
+}
 
 // What follows the last character measured.
 enum class WordEnd : std::uint8_t { kOpen, kSpace, kStop };
@@ -63,9 +115,10 @@ void Measure(NextWordState& m, BufferedFile* file, std::uint32_t at) {
     m.mark = at;
     m.passed = 0;
     m.count = 0;
+    FileBytes in{file};
     for (;;) {
         const std::uint32_t before = TellBufferedFile(file);
-        const WordToken t = Token::Next(file);
+        const WordToken t = Token::Next(in);
         if (t == WordToken::kSpace) continue;
         m.start = before;
         if (t == WordToken::kChar) {
@@ -88,8 +141,9 @@ template <typename Token>
 void Extend(NextWordState& m, BufferedFile* file, std::int32_t room) {
     SeekBufferedFile(file, m.last);
     const std::uint32_t from = m.last;
+    FileBytes in{file};
     while (m.end == WordEnd::kOpen && (Rest(m) == 0 || Rest(m) <= room || m.last - from < kAhead)) {
-        const WordToken t = Token::Next(file);
+        const WordToken t = Token::Next(in);
         if (t == WordToken::kChar) {
             ++m.count;
             m.last = TellBufferedFile(file);
@@ -106,12 +160,13 @@ bool Follow(NextWordState& m, BufferedFile* file, std::uint32_t at) {
     if (m.file != file || at < m.mark || at > m.last) return false;
     if (at == m.mark) return true;
     SeekBufferedFile(file, m.mark);
+    FileBytes in{file};
     while (m.mark < at) {
         if (m.mark == m.start) m.inWord = 1;
         // Within the measure every character is one; a stop, or a read
         // that does not move on, means the host's file now answers
         // otherwise (a read that failed or succeeds this time).
-        const WordToken t = Token::Next(file);
+        const WordToken t = Token::Next(in);
         const std::uint32_t next = TellBufferedFile(file);
         if (t == WordToken::kStop || next <= m.mark) {
             m.file = nullptr;

@@ -9,7 +9,7 @@ void SendMargins(ProcData* proc) {
     PutMargins(proc, proc->save.leftMargin * kColumn, proc->save.rightMargin * kColumn);
 }
 
-bool SendReadOpening(ProcData* proc, OpeningOrder order) {
+bool SendReadOpening(BufferedFile* file, ProcData* proc, OpeningOrder order) {
     if (order == OpeningOrder::kAttrsThenMargins) {
         SendAttrState(proc);
         SendMargins(proc);
@@ -20,7 +20,7 @@ bool SendReadOpening(ProcData* proc, OpeningOrder order) {
     while ((proc->save.hfPending & kHfKnownBits) != 0) {
         PutParaIndents(proc, 0, 0, 0);
         PutParaAlign(proc, SO_ALIGN_LEFT);
-        if (SendHdrFtrLine(proc) == 0) return false;
+        if (!SendHdrFtrLine(file, proc)) return false;
     }
     PutParaIndents(proc, 0, 0, 0);
     PutParaAlign(proc, SO_ALIGN_LEFT);

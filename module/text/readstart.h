@@ -9,7 +9,7 @@ enum class OpeningOrder { kAttrsThenMargins, kMarginsThenAttrs };
 // Attribute state and margins (in the reader's order), pending header and
 // footer lines, then the paragraph defaults.  Answers false when the host
 // asked to stop during the header and footer lines: the reader returns.
-bool SendReadOpening(ProcData* proc, OpeningOrder order);
+bool SendReadOpening(BufferedFile* file, ProcData* proc, OpeningOrder order);
 
 // SoPutMargins from the save area's margins.
 void SendMargins(ProcData* proc);

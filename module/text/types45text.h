@@ -5,6 +5,6 @@
 
 namespace pfs {
 
-std::int16_t ReadTypes4And5Text(BufferedFile* file, ProcData* proc);
+void ReadTypes4And5Text(BufferedFile* file, ProcData* proc);
 
 }  // namespace pfs

@@ -37,6 +37,7 @@ struct Case {
     std::string input = {};           // standard input
     std::map<std::string, std::optional<std::string>> env = {};
     std::function<void(const std::string& dir, const clitest::Outcome&)> check = {};
+    bool terminal = false;            // standard input a terminal instead of input
 };
 
 std::string Expand(std::string s, const std::string& dir) {
@@ -55,7 +56,7 @@ void RunCases(const std::vector<Case>& cases) {
         ::chmod((dir + "/keep.txt").c_str(), 0640);
         std::vector<std::string> args;
         for (const auto& a : c.args) args.push_back(Expand(a, dir));
-        const clitest::Outcome r = Run(args, c.input, c.env);
+        const clitest::Outcome r = Run(args, c.input, c.env, c.terminal);
         EXPECT_EQ(r.status, c.status) << "stderr: " << r.err;
         for (const auto& s : c.inOut) EXPECT_NE(r.out.find(Expand(s, dir)), std::string::npos) << "stdout: " << r.out;
         for (const auto& s : c.inErr) EXPECT_NE(r.err.find(Expand(s, dir)), std::string::npos) << "stderr: " << r.err;
@@ -75,11 +76,14 @@ void NothingWritten(const std::string& dir, const clitest::Outcome&) {
 TEST(Cli, UsageAndInformation) {
     RunCases({
         {"help", {"--help"}, 0, {"Usage: pfsconv", "Exit status:", "--fail-if-warnings", "\n  130  a batch was interrupted"}, {}},
+        {"help names every format name -t takes", {"--help"}, 0, {"text (or txt), markdown (md), html (htm), json",
+                                                                  "(jsonl), odt, fodt, pdf or docx"}, {}},
         {"version", {"--version"}, 0, {"pfsconv 1.0.0", "module "}, {}},
         {"encodings", {"--list-encodings"}, 0, {"CP437  (default)", "CP850"}, {}},
-        {"no input", {}, 2, {}, {"no INPUT given", "--help"}},
+        {"no input, a terminal on standard input", {}, 2, {}, {"no INPUT given", "--help"}, {}, {}, {}, true},
+        {"no input, --info and a terminal", {"--info"}, 2, {}, {"--info needs at least one INPUT"}, {}, {}, {}, true},
         {"unknown option", {"--bogus"}, 2, {}, {"unknown option '--bogus'"}},
-        {"unknown format", {"-t", "pdf", kLetter}, 2, {}, {"unknown output format 'pdf'"}},
+        {"unknown format", {"-t", "rtf", kLetter}, 2, {}, {"unknown output format 'rtf'"}},
         {"width not a number", {"-w", "wide", kLetter}, 2, {}, {"width 'wide'"}},
         {"option value missing", {kLetter, "-o"}, 2, {}, {"option -o needs a value"}},
         {"flag with a value", {"--no-headers=yes", kLetter}, 2, {}, {"takes no value"}},
@@ -88,6 +92,45 @@ TEST(Cli, UsageAndInformation) {
          {}, {}, NothingWritten},
         {"unknown code page", {"-e", "latin1", kLetter}, 2, {}, {"'latin1' is not a DOS code page", "--list-encodings"}},
         {"two inputs", {kLetter, kLetter}, 2, {}, {"more than one INPUT"}},
+    });
+}
+
+// Without INPUT, standard input is read unless it is a terminal.
+TEST(Cli, StandardInputWithoutInput) {
+    const std::string letter = clitest::ReadFile(kLetter);
+    RunCases({
+        {"a document piped in", {}, 0, {"Harbor Office Supply Company"}, {}, letter},
+        {"to a format", {"-t", "html"}, 0, {"<title>standard input</title>"}, {}, letter},
+        {"identified", {"--identify"}, 0, {"-: PFS: WRITE A (type id 1012)"}, {}, letter},
+        {"its facts", {"--info"}, 0, {"\"kind\":\"PFS: WRITE A\""}, {}, letter},
+        {"nothing piped in", {}, 1, {}, {"standard input is empty"}},
+        {"no document piped in", {}, 1, {}, {"standard input is not a PFS:Write"}, "hello\n"},
+    });
+}
+
+// Options that would do nothing in the mode or for the format chosen.
+TEST(Cli, OptionsThatDoNothingAreRefused) {
+    RunCases({
+        {"-w with html", {"-t", "html", "-w", "72", kLetter}, 2, {}, {"-w wraps text only; html is not wrapped"}},
+        {"-w with an output named .md", {"-w", "60", kLetter, "-o", "{dir}/out.md"}, 2, {},
+         {"-w wraps text only; markdown"}, {}, {}, NothingWritten},
+        {"-w with a batch to odt", {"-w", "60", "--to", "odt", "--output-dir", "{dir}/out", kLetter}, 2, {},
+         {"-w wraps text only; odt"}},
+        {"--json without --identify", {"--json", kLetter}, 2, {}, {"--json goes with --identify", "-t json"}},
+        {"--no-headers with the trace", {"-t", "json", "--no-headers", kLetter}, 2, {},
+         {"--no-headers does nothing for the JSON trace"}},
+        {"--no-commands with the trace", {"--no-commands", kLetter, "-o", "{dir}/t.jsonl"}, 2, {},
+         {"--no-commands does nothing for the JSON trace"}},
+        {"--force without a batch", {"--force", kLetter}, 2, {}, {"--force applies to a batch only"}},
+        {"-j without a batch", {"-j", "4", kLetter}, 2, {}, {"-j applies to a batch only"}},
+        {"--timeout without a batch", {"--timeout", "3", kLetter}, 2, {}, {"--timeout applies to a batch only"}},
+        {"--report without a batch", {"--report", "{dir}/r.jsonl", kLetter}, 2, {}, {"--report applies to a batch"},
+         {}, {}, NothingWritten},
+        {"-t with --identify", {"--identify", "-t", "md", kLetter}, 2, {}, {"-t does nothing with --identify"}},
+        {"-o with --info", {"--info", kLetter, "-o", "{dir}/x"}, 2, {}, {"-o does nothing with --info"}},
+        {"-w 0 with html is the default", {"-t", "html", "-w", "0", kLetter}, 0, {"<!DOCTYPE html>"}, {}},
+        {"-w with text", {"-w", "40", kLetter}, 0, {"Harbor Office Supply Company"}, {}},
+        {"--no-headers with markdown", {"-t", "md", "--no-headers", kLetter}, 0, {"twelve desk lamps"}, {}},
     });
 }
 
@@ -408,7 +451,7 @@ TEST(Cli, TheFileSizeLimitIsAFailedWrite) {
     for (const auto& [output, cause] : cases) {
         SCOPED_TRACE(output);
         clitest::WriteFile(dir + "/" + output, "OLD\n");
-        const clitest::Outcome r = clitest::Run({dir + "/big.pfs", "-o", dir + "/" + output}, {}, {}, "ulimit -f 100");
+        const clitest::Outcome r = clitest::Run({dir + "/big.pfs", "-o", dir + "/" + output}, {}, {}, false, "ulimit -f 100");
         EXPECT_EQ(r.status, 3) << r.err;
         EXPECT_NE(r.err.find(dir + "/" + output), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(cause), std::string::npos) << r.err;

@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,7 +49,8 @@ std::vector<std::string> List(const std::string& dir) {
 }
 
 Outcome Run(const std::vector<std::string>& args, const std::string& input,
-            const std::map<std::string, std::optional<std::string>>& env, const std::string& limits) {
+            const std::map<std::string, std::optional<std::string>>& env, bool terminal,
+            const std::string& limits) {
     const std::string dir = ScratchDir();
     const std::string in = dir + "/.stdin", out = dir + "/.stdout", err = dir + "/.stderr";
     WriteFile(in, input);
@@ -75,7 +77,10 @@ Outcome Run(const std::vector<std::string>& args, const std::string& input,
 
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, in.c_str(), O_RDONLY, 0);
+    std::string stdinPath = in;
+    const int master = terminal ? posix_openpt(O_RDWR | O_NOCTTY) : -1;
+    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0 && ptsname(master)) stdinPath = ptsname(master);
+    posix_spawn_file_actions_addopen(&fa, 0, stdinPath.c_str(), O_RDONLY | O_NOCTTY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
@@ -89,6 +94,7 @@ Outcome Run(const std::vector<std::string>& args, const std::string& input,
     int st = 0;
     while (waitpid(pid, &st, 0) < 0) {
     }
+    if (master >= 0) ::close(master);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     r.out = ReadFile(out);
     r.err = ReadFile(err);

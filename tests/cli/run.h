@@ -14,10 +14,13 @@ struct Outcome {
     std::string out, err;
 };
 
-// env: variables to set (value) or remove (nullopt) for the child; limits:
-// shell commands run before pfsconv in the same process ("ulimit -f 100").
+// env: variables to set (value) or remove (nullopt) for the child.
+// terminal: standard input is a terminal (a pseudo-terminal nobody types
+// on) instead of input.  limits: shell commands run before pfsconv in the
+// same process ("ulimit -f 100").
 Outcome Run(const std::vector<std::string>& args, const std::string& input = {},
-            const std::map<std::string, std::optional<std::string>>& env = {}, const std::string& limits = {});
+            const std::map<std::string, std::optional<std::string>>& env = {}, bool terminal = false,
+            const std::string& limits = {});
 
 // Starts pfsconv without waiting (standard streams on /dev/null); answers
 // its process id, or -1.

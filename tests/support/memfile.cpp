@@ -13,6 +13,10 @@ std::int32_t Read(HostFile* host, void* buffer, std::uint32_t count, std::uint32
     ++f->reads;
     if (f->failAllReads || f->reads == f->failReadAt) {
         *got = 0;
+        if (f->logCalls) {
+            f->calls.push_back("Read " + std::to_string(count) + " at " + std::to_string(f->position) +
+                               ": failed");
+        }
         return 1;
     }
     const std::uint32_t size = static_cast<std::uint32_t>(f->bytes.size());
@@ -22,12 +26,17 @@ std::int32_t Read(HostFile* host, void* buffer, std::uint32_t count, std::uint32
     f->position += n;
     f->bytesHandedOut += n;
     *got = n + f->reportExtra;
+    if (f->logCalls) {
+        f->calls.push_back("Read " + std::to_string(count) + " at " +
+                           std::to_string(f->position - n) + ": " + std::to_string(*got));
+    }
     return 0;
 }
 
 std::int32_t Seek(HostFile* host, std::int32_t origin, std::uint32_t offset) {
     MemoryFile* f = Self(host);
     ++f->seeks;
+    if (f->logCalls) f->calls.push_back("Seek " + std::to_string(origin) + " " + std::to_string(offset));
     if (f->failSeeks || origin != 0) return 1;
     f->position = offset;
     return 0;
@@ -37,6 +46,7 @@ std::int32_t Tell(HostFile* host, std::uint32_t* position) {
     MemoryFile* f = Self(host);
     ++f->tells;
     *position = f->position;
+    if (f->logCalls) f->calls.push_back("Tell: " + std::to_string(f->position));
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pfsfilter/pfsfilter.h"
@@ -36,6 +37,11 @@ struct MemoryFile {
     bool failSeeks = false;
     std::uint32_t maxRead = 0xFFFFFFFFu;
     std::uint32_t reportExtra = 0;
+
+    // With logCalls set, every call answered, in order, as
+    //   "Read 2048 at 9: 2048"  "Seek 0 9"  "Tell: 9".
+    bool logCalls = false;
+    std::vector<std::string> calls;
 
     explicit MemoryFile(std::vector<std::uint8_t> data = {});
     MemoryFile(const MemoryFile&) = delete;

@@ -524,11 +524,26 @@ class Workers(BatchBase):
                                  [("1-good.doc", "converted"), ("2-hang.doc", "interrupted"),
                                   ("3-good.doc", "not-started")])
 
-    def test_progress_is_quiet_without_a_terminal(self):
-        root = self.tree({"a.doc": "write-a.doc"})
+    def test_off_a_terminal_only_the_summary(self):
+        root = self.tree({"a.doc": "write-a.doc", "b.txt": b"notes\n"})
         r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "out"))
         self.assertEqual(r.returncode, 0)
+        self.assertEqual(r.stderr, b"pfsconv: 1 converted, 1 skipped (not documents), 0 failed\n")
+        r = pfsconv("-q", "-r", root, "--output-dir", os.path.join(self.tmp, "out2"))
         self.assertEqual(r.stderr, b"")
+
+    def test_a_rerun_says_in_one_line_what_it_left(self):
+        root = self.tree({"a.doc": "write-a.doc", "b.doc": "write-b.doc", "c/d.doc": "ibm.doc"})
+        out = os.path.join(self.tmp, "out")
+        self.assertEqual(pfsconv("-r", root, "--output-dir", out).returncode, 0)
+        r = pfsconv("-r", root, "--output-dir", out)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stderr, b"pfsconv: 0 converted, 0 skipped (not documents), 0 failed; 3 outputs exist "
+                                   b"and were left as they are (give --force to overwrite them)\n")
+        os.unlink(os.path.join(out, "a.txt"))
+        r = pfsconv("-r", root, "--output-dir", out)
+        self.assertEqual(r.stderr, b"pfsconv: 1 converted, 0 skipped (not documents), 0 failed; 2 outputs exist "
+                                   b"and were left as they are (give --force to overwrite them)\n")
 
     def test_progress_bar_on_a_terminal(self):
         import pty
@@ -623,7 +638,6 @@ class Info(BatchBase):
             ([self.tmp], 3, b"is a folder"),
             ([os.path.join(self.tmp, "empty.doc")], 1, b"empty.doc is empty"),
             ([self.doc("truncated.doc"), "--fail-if-warnings"], 4, b"truncated"),
-            ([], 2, b"--info"),
         ]
         open(os.path.join(self.tmp, "empty.doc"), "wb").close()
         for args, status, says in cases:
@@ -631,6 +645,16 @@ class Info(BatchBase):
                 r = pfsconv("--info", *args)
                 self.assertEqual(r.returncode, status, r.stderr)
                 self.assertIn(says, r.stderr)
+        # Without INPUT, a terminal on standard input is a usage error.
+        master, slave = os.openpty()
+        try:
+            r = subprocess.run([ARGS.pfsconv, "--module", ARGS.module, "--info"], stdin=slave,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        finally:
+            os.close(slave)
+            os.close(master)
+        self.assertEqual(r.returncode, 2, r.stderr)
+        self.assertIn(b"--info needs at least one INPUT", r.stderr)
         r = pfsconv("--info", "-", stdin=b"")
         self.assertEqual(r.returncode, 1, r.stderr)
         self.assertIn(b"standard input is empty", r.stderr)

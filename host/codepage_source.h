@@ -1,0 +1,26 @@
+// Where the bytes of a DOS code page get their UTF-8: the system's iconv
+// (codepage_iconv.cpp), or tables made at build time from the build
+// machine's iconv (codepage_tables.cpp, for the WebAssembly build, whose C
+// library decodes only three of these code pages).  CodePage (charset.h)
+// uses one of them, chosen when the host library is built.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+
+namespace pfshost {
+
+// Byte b of a code page as UTF-8, "" where the code page leaves b undefined.
+using CodePageBytes = std::array<std::string, 256>;
+
+// Each fills bytes for the code page named (a canonical name, "CP850") and
+// answers false when it cannot decode that code page.
+bool IconvCodePage(const char* name, CodePageBytes& bytes);
+bool TabledCodePage(const char* name, CodePageBytes& bytes);
+bool WindowsCodePage(const char* name, CodePageBytes& bytes);
+
+// The canonical names of the DOS code pages that -e may offer.
+std::span<const char* const> CodePageCandidates();
+
+}  // namespace pfshost

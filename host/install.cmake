@@ -1,0 +1,42 @@
+# libpfshost as other programs use it: the shared library with its SONAME
+# (libpfshost.so.1), the C header as <pfshost/pfshost.h> and the C++ headers
+# of convert.h as <pfshost/...>, pfshost.pc, and the CMake package
+# (find_package(pfshost CONFIG) gives the target pfshost::pfshost).
+# Programs installed beside the library find it from where they lie.
+# pfs_install_rpath(TARGET DESTINATION): TARGET installed in DESTINATION
+# (relative to the prefix) looks for libpfshost in the installed libdir.
+function(pfs_install_rpath target destination)
+  file(RELATIVE_PATH rel ${CMAKE_INSTALL_PREFIX}/${destination} ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${rel}")
+endfunction()
+
+if(NOT PFS_SHARED_HOST)
+  return()
+endif()
+include(CMakePackageConfigHelpers)
+
+set_target_properties(pfshost PROPERTIES
+  VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR} EXPORT_NAME pfshost)
+target_include_directories(pfshost INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+
+install(TARGETS pfshost EXPORT pfshostTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES pfshost.h convert.h document.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pfshost)
+
+set(PFSHOST_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/pfshost)
+install(EXPORT pfshostTargets NAMESPACE pfshost:: DESTINATION ${PFSHOST_CMAKE_DIR})
+configure_package_config_file(${CMAKE_CURRENT_SOURCE_DIR}/pfshostConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/pfshostConfig.cmake INSTALL_DESTINATION ${PFSHOST_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/pfshostConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pfshostConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/pfshostConfigVersion.cmake
+  DESTINATION ${PFSHOST_CMAKE_DIR})
+
+# pfshost.pc finds the prefix from where it lies, so that an install with
+# cmake --install --prefix elsewhere is right too.
+file(RELATIVE_PATH PFSHOST_PC_TO_PREFIX /p/${CMAKE_INSTALL_LIBDIR}/pkgconfig /p)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/pfshost.pc.in ${CMAKE_CURRENT_BINARY_DIR}/pfshost.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pfshost.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+

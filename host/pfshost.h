@@ -1,0 +1,255 @@
+/* pfshost: the host library's C interface.
+ *
+ * Identifies and converts PFS:Write A and B, Professional Write 1 and 2,
+ * IBM Writing Assistant and PFS:First Choice 2.0 and 3.0 documents, the
+ * same way and with the same messages as pfsconv, from any language with a
+ * foreign-function interface.  Installed as <pfshost/pfshost.h>; link with
+ * -lpfshost (pkg-config pfshost, or CMake's find_package(pfshost CONFIG)
+ * and the target pfshost::pfshost).
+ *
+ * Conventions that hold for every call:
+ * - No call throws, aborts or exits; each answers a status, one of the
+ *   PFSHOST_* statuses below, which are pfsconv's exit statuses.
+ * - Every object is made by a _new or a call that fills a **out, and freed
+ *   by the matching _free; freeing NULL does nothing.  Strings and bytes a
+ *   result hands out belong to the result and live until it is freed.
+ * - A call that fills *out always fills it when out is not NULL, also on
+ *   failure (then the result carries the status and pfsconv's message,
+ *   which names the document, the cause and what to do).  *out is NULL only
+ *   when no memory could be had for the result itself; the status is then
+ *   PFSHOST_IO_ERROR.
+ * - Options and results may be used from several threads at once as long
+ *   as none is freed or changed while another thread reads it; conversions
+ *   on different threads run in parallel.
+ * - Text (names, messages, kinds, converted text) is UTF-8.
+ * - An accessor handed NULL, or an index out of range, answers a neutral
+ *   value ("", 0 or NULL, as each says); pfshost_result_status(NULL)
+ *   answers PFSHOST_USAGE.
+ * - The filter module libpfsfilter.so is loaded on first use, from the
+ *   "module" option, else $PFSFILTER_MODULE, else beside this library (in
+ *   the build tree the same folder, installed lib/pfsfilter/), else beside
+ *   the program, else the installed library folder.
+ */
+#ifndef PFSHOST_H
+#define PFSHOST_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define PFSHOST_API __attribute__((visibility("default")))
+#else
+#define PFSHOST_API
+#endif
+
+/* Statuses: pfsconv's exit statuses. */
+enum {
+    PFSHOST_OK = 0,              /* done (a conversion may still carry warnings) */
+    PFSHOST_NOT_A_DOCUMENT = 1,  /* the input is empty or none of these documents */
+    PFSHOST_USAGE = 2,           /* an unknown option name or value, a bad argument */
+    PFSHOST_IO_ERROR = 3         /* the input cannot be read, the output cannot be written,
+                                    the module cannot be loaded, memory ran out */
+};
+
+/* The version of this library, "MAJOR.MINOR.PATCH" (the project's version).
+ * Programs built against another major version are not compatible. */
+PFSHOST_API const char *pfshost_version(void);
+
+/* The canonical name ("text", "markdown", "html", "json", "odt", "fodt",
+ * "pdf", "docx") and the file extension pfsconv gives outputs (".txt",
+ * ".md", ".html", ".jsonl", ".odt", ".fodt", ".pdf", ".docx") of a format
+ * name that pfsconv -t takes (any case); NULL for another name.  The strings are static. */
+PFSHOST_API const char *pfshost_format_name(const char *name);
+PFSHOST_API const char *pfshost_format_extension(const char *name);
+
+/* The form in which pfsconv's messages show a file name (size bytes at
+ * name, any bytes): printable UTF-8 as it is; tab, newline, carriage
+ * return and ESC as \t \n \r \e; other control bytes, DEL, C1 controls
+ * and bytes that are no UTF-8 as \xHH; a backslash as \\.  For messages
+ * of the caller's own about the same files.  A NUL-terminated string the
+ * caller frees with pfshost_string_free; NULL when no memory could be had
+ * or name is NULL with a size. */
+PFSHOST_API char *pfshost_printable_name(const char *name, size_t size);
+PFSHOST_API void pfshost_string_free(char *string);
+
+/* ---- Options ------------------------------------------------------------ */
+
+typedef struct pfshost_options pfshost_options;   /* opaque */
+
+/* New options with pfsconv's defaults: text, code page CP437, no wrapping,
+ * header and footer lines kept, embedded-command text kept, the module
+ * searched for.  NULL when no memory could be had. */
+PFSHOST_API pfshost_options *pfshost_options_new(void);
+
+PFSHOST_API void pfshost_options_free(pfshost_options *options);
+
+/* Sets one option by name, as pfsconv's command line would:
+ *   "to"        any name pfsconv -t takes: text, txt, markdown, md, html,
+ *               htm, json, jsonl, odt, fodt, pdf, docx (any case; pdf
+ *               and docx run LibreOffice's soffice on the ODT)
+ *   "encoding"  a DOS code page pfsconv -e takes (cp437, cp850, ...)
+ *   "width"     text: wrap at this many columns, 0 to 10000 ("0" = no wrap)
+ *   "headers"   "1" keeps header and footer lines, "0" leaves them out
+ *   "commands"  "1" keeps embedded-command text, "0" leaves it out
+ *   "module"    the path of libpfsfilter.so to load
+ * Answers PFSHOST_OK, or PFSHOST_USAGE for an unknown name, a bad value or
+ * a NULL argument; then the options are unchanged and (unless options is
+ * NULL) pfshost_options_message tells why, in pfsconv's words.
+ * PFSHOST_IO_ERROR when memory ran out; the options are unchanged. */
+PFSHOST_API int pfshost_options_set(pfshost_options *options, const char *name, const char *value);
+
+/* Why the last pfshost_options_set on these options failed; "" after one
+ * that succeeded.  Valid until the next call on the options. */
+PFSHOST_API const char *pfshost_options_message(const pfshost_options *options);
+
+/* ---- Identifying and converting ----------------------------------------- */
+
+typedef struct pfshost_result pfshost_result;     /* opaque */
+
+/* Each call below answers the status and, unless out is NULL, sets *out to
+ * a result (also on failure) that the caller frees with
+ * pfshost_result_free.  name is the document's name in messages and
+ * titles; NULL means "the document".  options may be NULL for the
+ * defaults.  data may be NULL only when size is 0.  path is a file's path
+ * ("-" is standard input, read whole). */
+
+/* The kind of a document in memory, from its signatures (the module is not
+ * needed).  PFSHOST_OK and the kind, or PFSHOST_NOT_A_DOCUMENT. */
+PFSHOST_API int pfshost_identify_bytes(const void *data, size_t size, const char *name, pfshost_result **out);
+
+/* The kind of a file.  Also PFSHOST_IO_ERROR for a missing, unreadable or
+ * too large file or a folder. */
+PFSHOST_API int pfshost_identify_file(const char *path, pfshost_result **out);
+
+/* Converts a document in memory into the result's data
+ * (pfshost_result_data).  "odt" gives the zipped package. */
+PFSHOST_API int pfshost_convert_bytes(const void *data, size_t size, const char *name,
+                                      const pfshost_options *options, pfshost_result **out);
+
+/* Converts a file into the result's data; the document's name in titles
+ * is the file's base name. */
+PFSHOST_API int pfshost_convert_file(const char *path, const pfshost_options *options, pfshost_result **out);
+
+/* Receives converted bytes as they are made: size bytes at data (size > 0).
+ * Answers 0 to go on; any other answer stops the conversion, which then
+ * answers PFSHOST_IO_ERROR with a message that the output was refused.
+ * context is the caller's pointer, handed back unchanged. */
+typedef int (*pfshost_write_fn)(void *context, const void *data, size_t size);
+
+/* As pfshost_convert_bytes and pfshost_convert_file, but the converted
+ * bytes go to write as they are made (text, Markdown, HTML and the trace
+ * stream paragraph by paragraph; ODT comes at the end) and the result holds
+ * no data.  On failure write may already have received part of the output:
+ * the caller discards it.  write must not be NULL. */
+PFSHOST_API int pfshost_convert_bytes_to(const void *data, size_t size, const char *name,
+                                         const pfshost_options *options, pfshost_write_fn write,
+                                         void *context, pfshost_result **out);
+PFSHOST_API int pfshost_convert_file_to(const char *path, const pfshost_options *options,
+                                        pfshost_write_fn write, void *context, pfshost_result **out);
+
+/* Reads a document into its model: header lines, footer lines and body
+ * paragraphs, read with pfshost_result_paragraph_count and
+ * pfshost_result_paragraph below.  Of the options only "encoding" and
+ * "module" matter: the model holds embedded-command text and header and
+ * footer lines whatever "commands" and "headers" say. */
+PFSHOST_API int pfshost_read_bytes(const void *data, size_t size, const char *name,
+                                   const pfshost_options *options, pfshost_result **out);
+PFSHOST_API int pfshost_read_file(const char *path, const pfshost_options *options, pfshost_result **out);
+
+/* ---- Results ------------------------------------------------------------ */
+
+/* The status the call answered. */
+PFSHOST_API int pfshost_result_status(const pfshost_result *result);
+
+/* pfsconv's message (naming the document, the cause and what to do); ""
+ * on success. */
+PFSHOST_API const char *pfshost_result_message(const pfshost_result *result);
+
+/* The kind ("PFS: WRITE A", "PFS: WRITE B", "IBM Writing Assistant",
+ * "Professional Write 1", "Professional Write 2", "PFS: First Choice 2.0",
+ * "PFS: First Choice 3.0"), or "" when not identified. */
+PFSHOST_API const char *pfshost_result_kind(const pfshost_result *result);
+
+/* The kind's type id: 1012..1017 or 1058; 0 when not identified. */
+PFSHOST_API int pfshost_result_type_id(const pfshost_result *result);
+
+/* The converted bytes and, unless size is NULL, their count in *size.
+ * NULL and 0 for identify, read, the _to calls and a failed conversion.
+ * Text, Markdown, HTML, JSON and flat ODT are UTF-8 without a final NUL. */
+PFSHOST_API const void *pfshost_result_data(const pfshost_result *result, size_t *size);
+
+/* The warnings of a conversion (for example a document that looks
+ * truncated), each naming the document; index from 0 to count - 1, NULL
+ * beyond. */
+PFSHOST_API size_t pfshost_result_warning_count(const pfshost_result *result);
+PFSHOST_API const char *pfshost_result_warning(const pfshost_result *result, size_t index);
+
+PFSHOST_API void pfshost_result_free(pfshost_result *result);
+
+/* ---- The document model (results of pfshost_read_*) --------------------- */
+/* Measures are in 1/1440 inch (twips); margins and tab positions from the
+ * page's left edge, one character column being 144; indents from the left
+ * margin.  A paragraph and its runs live as long as the result. */
+
+enum { PFSHOST_BODY = 0, PFSHOST_HEADER = 1, PFSHOST_FOOTER = 2 };   /* blocks */
+enum { PFSHOST_ALIGN_LEFT = 0, PFSHOST_ALIGN_RIGHT = 1, PFSHOST_ALIGN_CENTRE = 2 };
+enum { PFSHOST_TAB_ORDINARY = 0, PFSHOST_TAB_DECIMAL = 1 };
+enum {
+    PFSHOST_RUN_TEXT = 0,        /* characters of the document */
+    PFSHOST_RUN_TAB = 1,         /* advance to the next tab stop (no text) */
+    PFSHOST_RUN_PAGE_BREAK = 2,  /* a page break (no text) */
+    PFSHOST_RUN_COMMAND = 3,     /* embedded-command text, stars included */
+    PFSHOST_RUN_TYPED_SPACE = 4  /* spaces typed as such (blank lines) */
+};
+enum {                            /* run attributes, or-ed */
+    PFSHOST_BOLD = 1,
+    PFSHOST_ITALIC = 2,
+    PFSHOST_UNDERLINE = 4,
+    PFSHOST_SUPERSCRIPT = 8,
+    PFSHOST_SUBSCRIPT = 16
+};
+
+typedef struct pfshost_paragraph pfshost_paragraph;   /* opaque, owned by the result */
+
+/* The number of paragraphs (lines, for headers and footers) in a block;
+ * 0 for an unknown block or a result that holds no model. */
+PFSHOST_API size_t pfshost_result_paragraph_count(const pfshost_result *result, int block);
+
+/* One paragraph of a block; NULL when index or block is out of range. */
+PFSHOST_API const pfshost_paragraph *pfshost_result_paragraph(const pfshost_result *result, int block,
+                                                              size_t index);
+
+PFSHOST_API int pfshost_paragraph_align(const pfshost_paragraph *paragraph);        /* PFSHOST_ALIGN_* */
+PFSHOST_API int32_t pfshost_paragraph_left_indent(const pfshost_paragraph *paragraph);
+PFSHOST_API int32_t pfshost_paragraph_right_indent(const pfshost_paragraph *paragraph);
+PFSHOST_API int32_t pfshost_paragraph_first_line_indent(const pfshost_paragraph *paragraph);
+PFSHOST_API int32_t pfshost_paragraph_line_spacing(const pfshost_paragraph *paragraph); /* 240 single, 480 double */
+PFSHOST_API int32_t pfshost_paragraph_left_margin(const pfshost_paragraph *paragraph);
+PFSHOST_API int32_t pfshost_paragraph_right_margin(const pfshost_paragraph *paragraph);
+
+/* The tab stops in force; index out of range answers 0. */
+PFSHOST_API size_t pfshost_paragraph_tab_count(const pfshost_paragraph *paragraph);
+PFSHOST_API int32_t pfshost_paragraph_tab_position(const pfshost_paragraph *paragraph, size_t index);
+PFSHOST_API int pfshost_paragraph_tab_kind(const pfshost_paragraph *paragraph, size_t index); /* PFSHOST_TAB_* */
+
+/* The runs of the paragraph, in order; index out of range answers -1,
+ * NULL and 0. */
+PFSHOST_API size_t pfshost_paragraph_run_count(const pfshost_paragraph *paragraph);
+PFSHOST_API int pfshost_paragraph_run_kind(const pfshost_paragraph *paragraph, size_t index); /* PFSHOST_RUN_* */
+/* The run's UTF-8 text, NUL-terminated ("" for tabs and page breaks), its
+ * length in bytes in *size unless size is NULL. */
+PFSHOST_API const char *pfshost_paragraph_run_text(const pfshost_paragraph *paragraph, size_t index,
+                                                   size_t *size);
+PFSHOST_API unsigned pfshost_paragraph_run_attributes(const pfshost_paragraph *paragraph, size_t index);
+/* Character size in half points (24 is 12 pt). */
+PFSHOST_API int pfshost_paragraph_run_size(const pfshost_paragraph *paragraph, size_t index);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PFSHOST_H */

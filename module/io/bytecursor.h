@@ -1,0 +1,95 @@
+// The byte read of a body reader's loop, done in place as GetByte does it,
+// with the window's cursor and count held in locals.  They go back to the
+// file (Store) before any other operation reads it, before every break (a
+// host may ask for the position there) and before the reader returns, and
+// are taken up again (Load) afterwards.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "io/bufferedfile.h"
+
+namespace pfs {
+
+// The bytes that every reader sends as they are once a line has text:
+// spaces and printable characters, but the star, which may open an
+// embedded command.
+inline constexpr std::uint8_t kRunStar = 0x2A;
+constexpr std::array<bool, 256> MakePlainBytes() {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = true;
+    plain[kRunStar] = false;
+    return plain;
+}
+inline constexpr std::array<bool, 256> kPlainBytes = MakePlainBytes();
+
+class ByteCursor {
+public:
+    explicit ByteCursor(BufferedFile* file) : file_(file) { Load(); }
+
+    std::uint16_t Next() {
+        if (unread_ > 0) {
+            --unread_;
+            return *cursor_++;
+        }
+        Store();
+        const std::uint16_t value = RefillBuffer(file_);
+        Load();
+        return value;
+    }
+    void Unget() {
+        Store();
+        UngetByte(file_);
+        Load();
+    }
+    void Store() const {
+        file_->unread = unread_;
+        file_->cursor = cursor_;
+    }
+    void Load() {
+        unread_ = file_->unread;
+        cursor_ = file_->cursor;
+    }
+    BufferedFile* File() const { return file_; }
+
+    // The fast run: hands the plain bytes that follow in the window to
+    // send, one by one, up to the first other byte (left unread); answers
+    // how many, and the last of them in *last when there were any.  This
+    // is the path of most of a document's bytes.
+    template <typename Send>
+    std::int16_t TakePlainRun(Send send, std::uint8_t* last) {
+        const std::uint8_t* const start = cursor_;
+        const std::uint8_t* const end = cursor_ + (unread_ > 0 ? unread_ : 0);
+        const std::uint8_t* p = start;
+        while (p != end && kPlainBytes[*p]) send(*p++);
+        const auto count = static_cast<std::int16_t>(p - start);
+        if (count != 0) *last = p[-1];
+        cursor_ += count;
+        unread_ = static_cast<std::int16_t>(unread_ - count);
+        return count;
+    }
+
+    // The next two bytes, when both are in the window; nothing is read.
+    bool PeekPair(std::uint8_t& first, std::uint8_t& second) const {
+        if (unread_ < 2) return false;
+        first = cursor_[0];
+        second = cursor_[1];
+        return true;
+    }
+    void SkipPair() {
+        cursor_ += 2;
+        unread_ = static_cast<std::int16_t>(unread_ - 2);
+    }
+
+    // The bytes left in the window, for a measure taken in place.
+    const std::uint8_t* WindowBegin() const { return cursor_; }
+    const std::uint8_t* WindowEnd() const { return cursor_ + (unread_ > 0 ? unread_ : 0); }
+
+private:
+    BufferedFile* file_;
+    std::uint8_t* cursor_;
+    std::int16_t unread_;
+};
+
+}  // namespace pfs

@@ -1,0 +1,71 @@
+#!/bin/sh
+# The installed tree on its own: cmake --install into a fresh prefix, then
+# the example program built against it only, by pkg-config and by CMake,
+# converts a sample, and the installed pfsconv finds the installed module.
+# With the Python package built, it is imported from the prefix, and its
+# folder is one Python reads with the default prefix.
+# Arguments: build folder, source folder, C compiler, C++ compiler, libdir
+# (relative), and, with the Python package, the Python and the package's
+# folder (relative).
+set -eu
+build=$1 src=$2 cc=$3 cxx=$4 libdir=$5 python=${6:-} pydir=${7:-}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+prefix=$tmp/prefix
+unset PFSFILTER_MODULE
+sample=$src/samples/letter-write-a.pfs
+expected=$src/tests/golden/letter-write-a.txt
+
+fail() { echo "install_test: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in "$libdir/libpfshost.so.1" include/pfshost/pfshost.h include/pfshost/convert.h \
+         include/pfshost/document.h "$libdir/pkgconfig/pfshost.pc" "$libdir/cmake/pfshost/pfshostConfig.cmake" \
+         "$libdir/pfsfilter/libpfsfilter.so" bin/pfsconv share/doc/pfsfilter/LICENSE; do
+  [ -e "$prefix/$f" ] || fail "cmake --install did not install $f"
+done
+readelf -d "$prefix/$libdir/libpfshost.so.1" | grep -q 'SONAME.*\[libpfshost\.so\.1\]' ||
+  fail "the installed libpfshost has no SONAME libpfshost.so.1"
+
+# By pkg-config, with nothing of the source or build tree on the command line.
+flags=$(PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig pkg-config --cflags --libs pfshost) ||
+  fail "pkg-config does not find pfshost in $prefix"
+# shellcheck disable=SC2086  # the flags are a list of words
+"$cc" -std=c99 -Wall -Wextra -Werror -o "$tmp/by-pkg-config" "$src/docs/examples/pfshost_convert.c" $flags \
+  -Wl,-rpath,"$prefix/$libdir"
+"$tmp/by-pkg-config" "$sample" > "$tmp/pkg-config.txt" || fail "the example built by pkg-config failed"
+cmp "$tmp/pkg-config.txt" "$expected" || fail "the example built by pkg-config converted $sample differently"
+
+# The C++ interface by the same flags: its headers stand on their own.
+cat > "$tmp/cxx.cpp" <<'CXX'
+#include <pfshost/convert.h>
+int main() { return pfshost::ParseFormat("md") == pfshost::Format::Markdown ? 0 : 1; }
+CXX
+# shellcheck disable=SC2086
+"$cxx" -std=c++20 -Wall -Wextra -Werror -o "$tmp/cxx" "$tmp/cxx.cpp" $flags -Wl,-rpath,"$prefix/$libdir"
+"$tmp/cxx" || fail "a C++ program built against the installed headers failed"
+
+# By CMake's package.
+cmake -S "$src/docs/examples" -B "$tmp/example" -G Ninja -DCMAKE_C_COMPILER="$cc" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >/dev/null
+cmake --build "$tmp/example" >/dev/null
+"$tmp/example/pfshost_convert" "$sample" text > "$tmp/cmake.txt" || fail "the example built by CMake failed"
+cmp "$tmp/cmake.txt" "$expected" || fail "the example built by CMake converted $sample differently"
+status=0
+"$tmp/example/pfshost_convert" "$sample" rtf 2> "$tmp/err" || status=$?
+[ "$status" -eq 2 ] && grep -q "unknown output format 'rtf'" "$tmp/err" || fail "a bad format: status $status"
+
+# The installed pfsconv, with its libpfshost and module from the prefix.
+"$prefix/bin/pfsconv" "$sample" > "$tmp/pfsconv.txt" || fail "the installed pfsconv failed"
+cmp "$tmp/pfsconv.txt" "$expected" || fail "the installed pfsconv converted $sample differently"
+loaded=$(ldd "$prefix/bin/pfsconv" | sed -n 's/^.*libpfshost\.so\.1 => \(.*\) (0x.*$/\1/p')
+[ -n "$loaded" ] && [ "$(readlink -f "$loaded")" = "$(readlink -f "$prefix/$libdir/libpfshost.so.1")" ] ||
+  fail "the installed pfsconv loads ${loaded:-no libpfshost}, not the installed one"
+if [ -n "$python" ]; then
+  (cd "$tmp" && PYTHONPATH=$prefix/$pydir "$python" -c "import pfsfilter; print(pfsfilter.convert('$sample'), end='')") \
+    > "$tmp/python.txt" || fail "the installed Python package failed"
+  cmp "$tmp/python.txt" "$expected" || fail "the installed Python package converted $sample differently"
+  "$python" -c "import site, sys; sys.exit('/usr/local/$pydir' not in site.getsitepackages())" ||
+    fail "$python does not read packages from /usr/local/$pydir, where cmake --install puts pfsfilter"
+fi
+echo "install_test: the installed tree builds and converts by pkg-config and CMake"

@@ -1,0 +1,46 @@
+// Writes the rows of host/codepage_tables.cpp: every DOS code page that this
+// machine's iconv decodes, byte by byte, as C++ string_view literals.
+//
+//   make_codepage_tables OUTPUT
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "host/codepage_source.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: make_codepage_tables OUTPUT\n";
+        return 2;
+    }
+    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+    out << "// Written by web/make_codepage_tables from this machine's iconv; not to be edited.\n";
+    int rows = 0;
+    for (const char* name : pfshost::CodePageCandidates()) {
+        pfshost::CodePageBytes bytes;
+        if (!pfshost::IconvCodePage(name, bytes)) continue;
+        ++rows;
+        out << "{\"" << name << "\", {\n";
+        for (std::size_t b = 0; b < bytes.size(); ++b) {
+            out << "\"";
+            for (unsigned char c : bytes[b]) {
+                char hex[5];
+                std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                out << hex;
+            }
+            out << "\"sv," << ((b % 8 == 7) ? "\n" : " ");
+        }
+        out << "}},\n";
+    }
+    out.close();
+    if (rows == 0) {
+        std::cerr << "make_codepage_tables: this machine's iconv decodes none of the DOS code pages; "
+                     "install the C library's converters (on Debian, libc6 has them)\n";
+        return 1;
+    }
+    if (!out) {
+        std::cerr << "make_codepage_tables: cannot write " << argv[1] << "; check the build folder\n";
+        return 1;
+    }
+    return 0;
+}
