@@ -73,7 +73,8 @@ constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct Running {
     std::size_t index = 0;
     FdGuard inFd;       // the input, for its digest where the worker gives none
-    FdGuard outFd;      // until handed over
+    FdGuard outFd;      // until handed over, or, unnamed, until placed
+    bool unnamed = false;   // the output has no name until it is placed
     FdGuard dirFd;
     std::string tempName;
     std::string finalName;
@@ -320,8 +321,14 @@ private:
         job.inputDev = st.st_dev;
         job.inputIno = st.st_ino;
         job.tempName = ".pfsconv-" + std::to_string(getpid()) + "-" + std::to_string(index) + ".tmp";
-        job.outFd = FdGuard(openat(dir.Get(), job.tempName.c_str(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        // Unnamed where the file system allows, so that even a batch that
+        // is killed leaves no half-made output.
+        job.outFd = FdGuard(openat(dir.Get(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
+        job.unnamed = job.outFd.Get() >= 0;
+        if (!job.unnamed) {
+            job.outFd = FdGuard(openat(dir.Get(), job.tempName.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        }
         if (job.outFd.Get() < 0) {
             r.outcome = Outcome::OutputError;
             r.message = "cannot create a file in the directory of " + PrintableName(shown) + ": " + Errno(errno) +
@@ -346,7 +353,7 @@ private:
                 return;
             }
             if (SendJob(worker->socket.Get(), job.index, job.record.path, job.inFd.Get(), job.outFd.Get())) {
-                job.outFd.Reset();
+                if (!job.unnamed) job.outFd.Reset();
                 job.started = Clock::now();
                 worker->job = std::move(job);
                 return;
@@ -404,6 +411,7 @@ private:
                 if (w.job) {
                     close(w.job->dirFd.Release());
                     close(w.job->inFd.Release());
+                    close(w.job->outFd.Release());
                 }
             }
             for (int fd : {pending.inFd.Get(), pending.outFd.Get(), pending.dirFd.Get(), signals_.Get()}) {
@@ -550,6 +558,20 @@ private:
     // Renames a finished output into place.
     void PlaceOutput(Running& job, ReportRecord& r) {
         const int dirFd = job.dirFd.Get();
+        if (job.unnamed) {
+            // The finished output gets its temporary name only now.
+            const std::string self = "/proc/self/fd/" + std::to_string(job.outFd.Get());
+            const int named = linkat(AT_FDCWD, self.c_str(), dirFd, job.tempName.c_str(), AT_SYMLINK_FOLLOW);
+            const int e = errno;
+            job.outFd.Reset();
+            if (named != 0) {
+                r.outcome = Outcome::OutputError;
+                r.message = "cannot put the output " + PrintableName(job.outputShown) + " in place: " + Errno(e) +
+                            "; check the output directory";
+                r.lost.clear();
+                return;
+            }
+        }
         struct stat existing;
         if (fstatat(dirFd, job.finalName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
             existing.st_dev == job.inputDev && existing.st_ino == job.inputIno) {

@@ -287,20 +287,23 @@ class ReportAsOutput(BatchBase):
     def test_never_over_an_input_and_an_existing_one_only_with_force(self):
         root = self.tree({"a.doc": "write-a.doc", "b.doc": "write-b.doc"})
         victim = os.path.join(root, "b.doc")
-        before = open(victim, "rb").read()
+        with open(victim, "rb") as f:
+            before = f.read()
         for extra in ([], ["--force"]):
             with self.subTest(extra=extra):
                 r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "out"), "--report", victim, *extra)
                 self.assertEqual(r.returncode, 3, r.stderr)
                 self.assertIn(b"b.doc", r.stderr)
-                self.assertEqual(open(victim, "rb").read(), before, "the input is untouched")
+                with open(victim, "rb") as f:
+                    self.assertEqual(f.read(), before, "the input is untouched")
         report = os.path.join(self.tmp, "old.jsonl")
         with open(report, "w") as f:
             f.write("an older report\n")
         r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "o2"), "--report", report)
         self.assertEqual(r.returncode, 3, r.stderr)
         self.assertIn(b"--force", r.stderr)
-        self.assertEqual(open(report).read(), "an older report\n")
+        with open(report) as f:
+            self.assertEqual(f.read(), "an older report\n")
         r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "o2"), "--report", report, "--force")
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(len(records(report)), 2)
@@ -467,6 +470,27 @@ class Workers(BatchBase):
         with open(os.path.join(root, "1-hang.doc"), "rb") as f:
             data = f.read()
         self.assertEqual((rec["size"], rec["sha256"]), (len(data), hashlib.sha256(data).hexdigest()))
+
+    def test_a_killed_batch_leaves_no_half_made_output(self):
+        root = self.tree({"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc"})
+        out = os.path.join(self.tmp, "out")
+        report = os.path.join(self.tmp, "r.jsonl")
+        proc = subprocess.Popen([ARGS.pfsconv, "--module", ARGS.misbehaving_module, "-r", root,
+                                 "--output-dir", out, "--report", report, "--timeout", "0", "-j", "1"],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        deadline = time.time() + 30
+        while time.time() < deadline and not (os.path.exists(report) and os.path.getsize(report) > 0):
+            time.sleep(0.05)
+        with open("/proc/%d/task/%d/children" % (proc.pid, proc.pid)) as f:
+            workers = [int(p) for p in f.read().split()]
+        time.sleep(0.3)   # the hanging document is open for its output now
+        proc.kill()
+        proc.wait(timeout=30)
+        for pid in workers:   # they hold the pipes to standard output and error
+            os.kill(pid, signal.SIGKILL)
+        proc.communicate(timeout=30)
+        self.assertEqual(files_under(out), ["1-good.txt"], "no temporary output")
+        self.assertEqual([x["status"] for x in records(report)], ["converted"], "the record of what was done")
 
     def test_a_worker_killed_from_outside_is_reported_as_such(self):
         root = self.tree({"1-hang.doc": "hang.doc"})
