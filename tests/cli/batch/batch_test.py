@@ -471,10 +471,10 @@ class Workers(BatchBase):
             data = f.read()
         self.assertEqual((rec["size"], rec["sha256"]), (len(data), hashlib.sha256(data).hexdigest()))
 
-    def test_a_killed_batch_leaves_no_half_made_output(self):
-        root = self.tree({"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc"})
-        out = os.path.join(self.tmp, "out")
-        report = os.path.join(self.tmp, "r.jsonl")
+    def start_hanging(self, root, out, report):
+        """Starts a batch of one worker with the hanging module; answers it
+        once the report holds its first record (the hanging document is the
+        next) and the worker pids."""
         proc = subprocess.Popen([ARGS.pfsconv, "--module", ARGS.misbehaving_module, "-r", root,
                                  "--output-dir", out, "--report", report, "--timeout", "0", "-j", "1"],
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -484,6 +484,13 @@ class Workers(BatchBase):
         with open("/proc/%d/task/%d/children" % (proc.pid, proc.pid)) as f:
             workers = [int(p) for p in f.read().split()]
         time.sleep(0.3)   # the hanging document is open for its output now
+        return proc, workers
+
+    def test_a_killed_batch_leaves_no_half_made_output(self):
+        root = self.tree({"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc"})
+        out = os.path.join(self.tmp, "out")
+        report = os.path.join(self.tmp, "r.jsonl")
+        proc, workers = self.start_hanging(root, out, report)
         proc.kill()
         proc.wait(timeout=30)
         for pid in workers:   # they hold the pipes to standard output and error
@@ -493,24 +500,14 @@ class Workers(BatchBase):
         self.assertEqual([x["status"] for x in records(report)], ["converted"], "the record of what was done")
 
     def test_a_worker_killed_from_outside_is_reported_as_such(self):
-        root = self.tree({"1-hang.doc": "hang.doc"})
+        root = self.tree({"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc"})
         report = os.path.join(self.tmp, "r.jsonl")
-        proc = subprocess.Popen([ARGS.pfsconv, "--module", ARGS.misbehaving_module, "-r", root,
-                                 "--output-dir", os.path.join(self.tmp, "out"), "--report", report,
-                                 "--timeout", "0", "-j", "1"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        children = "/proc/%d/task/%d/children" % (proc.pid, proc.pid)
-        workers = []
-        deadline = time.time() + 30
-        while not workers and time.time() < deadline:
-            with open(children) as f:
-                workers = f.read().split()
-            time.sleep(0.05)
+        proc, workers = self.start_hanging(root, os.path.join(self.tmp, "out"), report)
         self.assertTrue(workers, "a worker started")
-        time.sleep(0.3)   # it holds the hanging document now
-        os.kill(int(workers[0]), signal.SIGKILL)
+        os.kill(workers[0], signal.SIGKILL)
         _, err = proc.communicate(timeout=30)
         self.assertEqual(proc.returncode, 3, err)
-        rec = records(report)[0]
+        rec = records(report)[1]
         self.assertEqual(rec["status"], "killed")
         self.assertIn("from outside", rec["message"])
         self.assertNotIn("report it", rec["message"])
@@ -531,14 +528,7 @@ class Workers(BatchBase):
             with self.subTest(signal=sig):
                 out = os.path.join(self.tmp, "out%d" % sig)
                 report = os.path.join(self.tmp, "r%d.jsonl" % sig)
-                proc = subprocess.Popen([ARGS.pfsconv, "--module", ARGS.misbehaving_module, "-r", root,
-                                         "--output-dir", out, "--report", report, "--timeout", "0", "-j", "1"],
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                # The report holds the first record as soon as it is done:
-                # the hanging worker is running then.
-                deadline = time.time() + 30
-                while time.time() < deadline and not (os.path.exists(report) and os.path.getsize(report) > 0):
-                    time.sleep(0.05)
+                proc, _ = self.start_hanging(root, out, report)
                 proc.send_signal(sig)
                 _, err = proc.communicate(timeout=30)
                 self.assertEqual(proc.returncode, 128 + sig, err)
