@@ -103,6 +103,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     ScanningSink scanning(*paragraphs, features);
     ParagraphAssembler assembler(codePage, scanning, facts);
     assembler.SetSpacingFromText(IsProfessionalWrite(facts.kind));
+    assembler.SetCountOnly(paragraphs == &none);
     // The trace, whose tables take a while to make, only when it is written.
     std::optional<JsonTraceWriter> trace;
     std::optional<TeeSink> tee;
@@ -122,6 +123,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     }
     // A read that failed made the module meet the end of the file there:
     // the failure, not what the module made of it, is the cause.
+    in.CheckUnchanged();
     if (in.Failed()) {
         r.status = Status::InputError;
         r.message = in.Error();
@@ -175,14 +177,15 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         }
     } catch (const std::exception& e) {
         r.status = Status::OutputError;
-        r.message = "cannot write " + std::string(FormatName(format)) + " for " + named + ": " + e.what();
+        r.message = "cannot write " + PrintableName(outputName) + " (" + std::string(FormatName(format)) +
+                    ", converting " + named + "): " + e.what();
         return r;
     }
     out.flush();
     if (!out) {
         r.status = Status::OutputError;
-        r.message = "writing " + PrintableName(outputName) + " (converting " + named +
-                    ") failed; check that the disk or device is not full and accepts writing";
+        r.message = "writing " + PrintableName(outputName) + " (converting " + named + ") failed" +
+                    WriteFailureRemedy(errno);
         return r;
     }
     return r;
