@@ -64,7 +64,7 @@ Finding Identify(const std::string& path) {
 // exactly and the same fields.
 void Print(const Finding& f, bool json) {
     if (json) {
-        std::cout << "{\"file\":" << pfshost::JsonString(f.path) << ",\"status\":" << pfshost::JsonString(f.status);
+        std::cout << "{" << pfshost::JsonName("file", f.path) << ",\"status\":" << pfshost::JsonString(f.status);
         if (f.kind) {
             std::cout << ",\"kind\":" << pfshost::JsonString(f.kind->kindName) << ",\"typeId\":" << f.kind->typeId
                       << ",\"docType\":" << f.kind->docType;

@@ -60,7 +60,7 @@ std::string Describe(const std::string& path, const pfshost::Document& doc,
                      const std::vector<std::string>& warnings) {
     const pfshost::DocumentFacts& f = doc.facts;
     std::string out = "{";
-    out += "\"path\":" + JsonString(path);
+    out += pfshost::JsonName("path", path);
     out += ",\"size\":" + std::to_string(f.fileSize);
     out += ",\"kind\":" + JsonString(f.kindName);
     out += ",\"typeId\":" + std::to_string(f.typeId);

@@ -1,6 +1,5 @@
 // pfsconv: converts PFS:Write, Professional Write, IBM Writing Assistant and
 // First Choice documents to text, Markdown, HTML, a JSON trace or ODT.
-#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -13,7 +12,9 @@
 #include "host/odt_writer.h"
 #endif
 #include "host/printable.h"
+#include "memory_limit.h"
 #include "options.h"
+#include "signals.h"
 
 #ifndef PFSCONV_VERSION
 #define PFSCONV_VERSION "unknown"
@@ -22,25 +23,6 @@
 namespace {
 
 using namespace pfsconv;
-
-// Interrupted: remove the unfinished output, then die of the signal.
-extern "C" void OnStopSignal(int sig) {
-    pfshost::RemovePendingOutputs();
-    ::raise(sig);   // the handler was reset to the default action on entry
-}
-
-void RemoveOutputWhenStopped() {
-#ifdef _WIN32
-    // The C runtime resets the handler to the default action on entry too.
-    for (int sig : {SIGINT, SIGTERM, SIGBREAK}) ::signal(sig, &OnStopSignal);
-#else
-    struct sigaction sa {};
-    sa.sa_handler = &OnStopSignal;
-    sa.sa_flags = SA_RESETHAND;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &sa, nullptr);
-#endif
-}
 
 int Usage(const std::string& message) {
     std::cerr << "pfsconv: " << message << "\nTry 'pfsconv --help' for more information.\n";
@@ -111,7 +93,8 @@ int main(int argc, char** argv) {
     const auto format = ResolveFormat(o, o.output, error);
     if (!format || !CheckFormatOptions(o, *format, error)) return Usage(error);
 #ifdef PFSHOST_NO_ODT
-    if (*format == pfshost::Format::Odt || *format == pfshost::Format::Fodt) {
+    if (*format == pfshost::Format::Odt || *format == pfshost::Format::Fodt || *format == pfshost::Format::Pdf ||
+        *format == pfshost::Format::Docx) {
         std::cerr << "pfsconv: " << pfshost::kNoOdtMessage << "\n";
         return kExitUsage;
     }
@@ -122,7 +105,10 @@ int main(int argc, char** argv) {
     const pfshost::Format chosen =
         toStdout && *format == pfshost::Format::Odt ? pfshost::Format::Fodt : *format;
 
-    RemoveOutputWhenStopped();
+    HandleSignalsForOneFile(o.inputs.front());
+    // LibreOffice, which writes PDF and DOCX in a process of its own, needs
+    // more address space than a conversion of ours.
+    if (chosen != pfshost::Format::Pdf && chosen != pfshost::Format::Docx) LimitConversionMemory();
     const pfshost::ConvertResult r = pfshost::ConvertFile(o.inputs.front(), o.output, o.Convert(chosen));
     if (!o.quiet) {
         for (const std::string& w : r.warnings) std::cerr << "pfsconv: warning: " << w << "\n";

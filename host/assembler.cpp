@@ -24,7 +24,7 @@ ParagraphAssembler::ParagraphAssembler(const CodePage& codePage, ParagraphSink& 
 }
 
 void ParagraphAssembler::AppendPending() {
-    current_.runs.back().text.append(pending_, pendingSize_);
+    if (!countOnly_) current_.runs.back().text.append(pending_, pendingSize_);
     pendingSize_ = 0;
 }
 
@@ -40,6 +40,12 @@ void ParagraphAssembler::Append(RunKind kind, std::string_view text) {
         spacingAtCharacter_ = current_.lineSpacing;
     }
     auto& runs = current_.runs;
+    if (countOnly_) {
+        // One empty run says the paragraph holds something.
+        if (runs.empty()) runs.push_back(Run{kind, {}, attrs_});
+        textRunOpen_ = kind == RunKind::Text;
+        return;
+    }
     const bool merges = kind != RunKind::Tab && kind != RunKind::PageBreak;
     if (merges && !runs.empty() && runs.back().kind == kind && runs.back().attrs == attrs_) {
         runs.back().text += text;

@@ -35,6 +35,10 @@ public:
     // paragraph's last character counts.
     void SetSpacingFromText(bool fromText) { spacingFromText_ = fromText; }
 
+    // For a sink that only counts (the trace's): paragraphs keep no text,
+    // so that memory stays bounded whatever a paragraph holds.
+    void SetCountOnly(bool countOnly) { countOnly_ = countOnly; }
+
     // Sends the paragraph still open (text after the last paragraph break,
     // before the end of the document); called once the stream has ended.
     void Finish();
@@ -91,6 +95,7 @@ private:
     char pending_[256];          // text of the last run not yet appended to it
     std::size_t pendingSize_ = 0;
     bool spacingFromText_ = false;
+    bool countOnly_ = false;
     bool sawCharacter_ = false;
     std::int32_t spacingAtCharacter_ = kSingleSpacing;
     bool marginsSeen_ = false;

@@ -107,6 +107,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         }
         // A read that failed made the module meet the end of the file
         // there: the failure, not what the module made of it, is the cause.
+        in.CheckUnchanged();
         if (in.Failed()) {
             r.status = Status::InputError;
             r.message = in.Error();
@@ -127,8 +128,8 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     };
     auto writeFailed = [&](const std::exception& e) {
         r.status = Status::OutputError;
-        r.message = "cannot write " + PrintableName(outputName) + " (" + std::string(FormatName(format)) + " of " +
-                    named + "): " + e.what();
+        r.message = "cannot write " + PrintableName(outputName) + " (" + std::string(FormatName(format)) +
+                    ", converting " + named + "): " + e.what();
         return r;
     };
     const auto typeId = static_cast<std::int16_t>(r.kind->typeId);
@@ -184,6 +185,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     ScanningSink scanning(*paragraphs, features);
     ParagraphAssembler assembler(codePage, scanning, facts);
     assembler.SetSpacingFromText(spacingFromText);
+    assembler.SetCountOnly(paragraphs == &none);
     // The trace, whose tables take a while to make, only when it is written.
     std::optional<JsonTraceWriter> trace;
     std::optional<TeeSink> tee;
@@ -246,8 +248,8 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     out.flush();
     if (!out) {
         r.status = Status::OutputError;
-        r.message = "writing " + PrintableName(outputName) + " (converting " + named +
-                    ") failed; check that the disk or device is not full and accepts writing";
+        r.message = "writing " + PrintableName(outputName) + " (converting " + named + ") failed" +
+                    WriteFailureRemedy(errno);
         return r;
     }
     return r;

@@ -46,7 +46,8 @@ ConvertResult ConvertFile(const std::string& input, const std::string& output, c
         // Out of memory: the output file, unwound, left nothing half-written behind.
         ConvertResult r;
         r.status = Status::OutputError;
-        r.message = "converting " + PrintableName(input) + " ran out of memory; nothing was written";
+        r.message = "converting " + PrintableName(input) + " needed more memory than it may use and was stopped; "
+                    "nothing was written; the document may be damaged";
         return r;
     }
 }

@@ -18,6 +18,9 @@ struct FileFacts {
     bool folder = false;
     bool regular = false;     // a plain file, as opposed to a pipe or a device
     std::uint64_t size = 0;
+    // When it last changed, where the platform tells (else 0): with the
+    // size, how a file that changes while it is read is noticed.
+    std::int64_t changedSeconds = 0, changedNanoseconds = 0;
 };
 // Answers false with errno set when the file cannot be examined.
 bool Examine(int fd, FileFacts& facts);

@@ -14,6 +14,8 @@ bool Examine(int fd, FileFacts& facts) {
     facts.folder = S_ISDIR(st.st_mode);
     facts.regular = S_ISREG(st.st_mode);
     facts.size = static_cast<std::uint64_t>(st.st_size);
+    facts.changedSeconds = st.st_mtim.tv_sec;
+    facts.changedNanoseconds = st.st_mtim.tv_nsec;
     return true;
 }
 

@@ -77,6 +77,22 @@ std::int64_t MemoryInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t
     return static_cast<std::int64_t>(n);
 }
 
+FileInput::FileInput(int fd, std::uint64_t size, std::string name) : fd_(fd), size_(size), name_(std::move(name)) {
+    fs::FileFacts facts;
+    if (fs::Examine(fd_, facts)) {
+        changedSeconds_ = facts.changedSeconds;
+        changedNanoseconds_ = facts.changedNanoseconds;
+    }
+}
+
+void FileInput::CheckUnchanged() {
+    fs::FileFacts facts;
+    if (!fs::Examine(fd_, facts) || facts.size != size_ || facts.changedSeconds != changedSeconds_ ||
+        facts.changedNanoseconds != changedNanoseconds_) {
+        SetError(PrintableName(name_) + " changed while it was read; convert it again once nothing writes to it");
+    }
+}
+
 FileInput::~FileInput() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -94,7 +110,10 @@ std::int64_t FileInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t c
                      "; check the disk or copy the file elsewhere and try again");
             return -1;
         }
-        if (n == 0) break;   // the file shrank while being read
+        if (n == 0) {
+            SetError(PrintableName(name_) + " shrank while it was read; convert it again once nothing writes to it");
+            return -1;
+        }
         done += static_cast<std::size_t>(n);
     }
     return static_cast<std::int64_t>(done);

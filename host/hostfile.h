@@ -35,6 +35,8 @@ public:
     std::uint64_t Position() const { return position_; }
     // Set when a read failed; the module took it as the end of the file.
     bool Failed() const { return !error_.empty(); }
+    // After the conversion: a file that changed while it was read failed.
+    virtual void CheckUnchanged() {}
     const std::string& Error() const { return error_; }
 
     // Counts of the module's calls, for traces and tests.
@@ -70,15 +72,18 @@ private:
 // An open file descriptor, read with pread; owns and closes it.
 class FileInput final : public InputSource {
 public:
-    FileInput(int fd, std::uint64_t size, std::string name) : fd_(fd), size_(size), name_(std::move(name)) {}
+    // The file's size and time of change as it was opened (fstat).
+    FileInput(int fd, std::uint64_t size, std::string name);
     ~FileInput() override;
     std::uint64_t Size() const override { return size_; }
     std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) override;
+    void CheckUnchanged() override;
 
 private:
     int fd_;
     std::uint64_t size_;
     std::string name_;
+    std::int64_t changedSeconds_ = 0, changedNanoseconds_ = 0;
 };
 
 struct OpenedInput {

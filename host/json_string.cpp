@@ -31,6 +31,12 @@ std::string JsonString(std::string_view text) {
     return out + "\"";
 }
 
+std::string JsonName(std::string_view key, std::string_view name) {
+    std::string out = "\"" + std::string(key) + "\":" + JsonString(name);
+    if (!ValidUtf8(name)) out += ",\"" + std::string(key) + "Hex\":\"" + Hex(name) + "\"";
+    return out;
+}
+
 std::string Hex(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;

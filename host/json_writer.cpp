@@ -101,7 +101,7 @@ void JsonTraceWriter::End() {
 }
 
 void JsonTraceWriter::Open(const DocumentFacts& f, const FilterInfo& info) {
-    buf_ += "{\"record\":\"open\",\"file\":" + JsonString(f.fileName);
+    buf_ += "{\"record\":\"open\"," + JsonName("file", f.fileName);
     Field("size", static_cast<std::int64_t>(f.fileSize));
     if (!f.sha256.empty()) buf_ += ",\"sha256\":\"" + f.sha256 + "\"";
     Field("typeId", f.typeId);

@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include <cerrno>
+
 #include "printable.h"
 
 namespace pfshost {
@@ -14,6 +16,14 @@ std::string NotADocumentMessage(const std::string& name) {
 std::string TooLargeMessage(const std::string& name) {
     return PrintableName(name) + " is larger than 4 GiB; documents of these kinds are far smaller, so this is not "
                                  "one of them (positions in the module are 32-bit)";
+}
+
+std::string WriteFailureRemedy(int error) {
+    if (error == EFBIG) {
+        return ": it reached the file-size limit (ulimit -f), as if the disk were full; raise the limit or write "
+               "the output elsewhere";
+    }
+    return "; check that the disk or device is not full and accepts writing";
 }
 
 std::string EmptyMessage(const std::string& name) {

@@ -12,5 +12,8 @@ std::string NotADocumentMessage(const std::string& name);
 std::string TooLargeMessage(const std::string& name);
 // The input holds no byte at all.
 std::string EmptyMessage(const std::string& name);
+// What to do about a write that failed with errno error, from "; " on: the
+// file-size limit (EFBIG) is named as such, else the disk or the device.
+std::string WriteFailureRemedy(int error);
 
 }  // namespace pfshost

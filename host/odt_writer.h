@@ -67,8 +67,8 @@ void WriteOdt(const Document& doc, std::ostream& out, bool flat, const ConvertOp
 #ifdef PFSHOST_NO_ODT
 // Why a build without the writer's libraries writes no OpenDocument.
 inline constexpr const char* kNoOdtMessage =
-    "this build of pfsconv has no ODT output (its libraries are not built for Windows); "
-    "choose text, md, html or json, or convert to ODT with pfsconv on Linux";
+    "this build of pfsconv has no ODT output, nor PDF or DOCX, which are made from it (its libraries are "
+    "not built for Windows); choose text, md, html or json, or convert with pfsconv on Linux";
 #endif
 
 }  // namespace pfshost

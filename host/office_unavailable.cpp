@@ -1,5 +1,5 @@
-// PDF and DOCX in builds without LibreOffice to run (WebAssembly): they are
-// written from the ODT, which such a build does not write either.
+// PDF and DOCX in builds without LibreOffice to run (WebAssembly, Windows):
+// they are written from the ODT, which such a build does not write either.
 #include "office.h"
 
 namespace pfshost {

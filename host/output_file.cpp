@@ -1,6 +1,8 @@
 #include "output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,7 +52,36 @@ std::string CreateError(const std::string& shown, const std::string& dir, int e)
     return "cannot write " + shown + ": " + Errno(e) + "; choose another output";
 }
 
+// Removes what a killed pfsconv left in dir of an output whose temporary
+// files begin with prefix: files of ours of that name that no living
+// writer holds locked.
+void RemoveLeftovers(const std::string& dir, const std::string& prefix) {
+    DIR* listing = ::opendir(dir.c_str());
+    if (listing == nullptr) return;
+    const int dirFd = ::dirfd(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+        struct stat st {};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid()) {
+            continue;
+        }
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(listing);
+}
+
 }  // namespace
+
+void OutputFile::CloseTemporary() {
+    if (tempFd_ >= 0) ::close(tempFd_);
+    tempFd_ = -1;
+    unnamed_ = false;
+}
 
 bool OutputFile::Open(const std::string& input, std::string& error) {
     // The output: refuse a folder and the input itself, then write beside it.
@@ -82,24 +113,65 @@ bool OutputFile::Open(const std::string& input, std::string& error) {
         }
     }
     const std::string dir = DirName(target_);
-    const std::string tmp = dir + "/." + BaseName(target_) + ".pfsconv-XXXXXX";
+    const std::string prefix = "." + BaseName(target_) + ".pfsconv-";
+    RemoveLeftovers(dir, prefix);
+    // A replaced file keeps its permissions; a new one gets the usual ones.
+    const mode_t mode = replacing ? (ost.st_mode & 07777) : CreationMode();
+    temp_.reserve(dir.size() + 1 + prefix.size() + 7);   // so that noting the file below cannot fail
+    const int unnamed = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        ::fchmod(unnamed, mode);
+        file_.open("/proc/self/fd/" + std::to_string(unnamed), std::ios::binary | std::ios::trunc);
+        if (file_) {
+            tempFd_ = unnamed;
+            unnamed_ = true;
+            return true;
+        }
+        file_.clear();
+        ::close(unnamed);
+    }
+    const std::string tmp = dir + "/" + prefix + "XXXXXX";
     std::vector<char> templ(tmp.begin(), tmp.end());
     templ.push_back('\0');
-    temp_.reserve(templ.size());   // so that noting the file below cannot fail
     const int fd = pending_.Create(templ);
     if (fd < 0) {
         error = CreateError(shown_, dir, errno);
         return false;
     }
     temp_.assign(templ.data());
-    // A replaced file keeps its permissions; a new one gets the usual ones.
-    ::fchmod(fd, replacing ? (ost.st_mode & 07777) : CreationMode());
-    ::close(fd);
+    tempFd_ = fd;
+    ::flock(fd, LOCK_EX);
+    ::fchmod(fd, mode);
     return OpenTemporary(error);
+}
+
+// Gives the complete unnamed file a temporary name beside the output, for
+// the rename onto it: the name mkstemp makes and at once gives back.
+bool OutputFile::NameUnnamed(std::string& error) {
+    const std::string tmp = DirName(target_) + "/." + BaseName(target_) + ".pfsconv-XXXXXX";
+    std::vector<char> templ(tmp.begin(), tmp.end());
+    templ.push_back('\0');
+    const int fd = pending_.Create(templ);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(templ.data());
+        ::flock(tempFd_, LOCK_EX);   // the name is a living writer's
+        const std::string self = "/proc/self/fd/" + std::to_string(tempFd_);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, templ.data(), AT_SYMLINK_FOLLOW) == 0) {
+            temp_.assign(templ.data());
+            unnamed_ = false;
+            return true;
+        }
+    }
+    const int e = errno;
+    Discard();
+    error = "cannot put the finished output in place as " + shown_ + ": " + Errno(e) + "; choose another output";
+    return false;
 }
 
 bool OutputFile::Commit(std::string& error) {
     if (!CloseStream(error)) return false;
+    if (unnamed_ && !NameUnnamed(error)) return false;
     if (temp_.empty()) return true;
     if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
         const int e = errno;
@@ -108,7 +180,7 @@ bool OutputFile::Commit(std::string& error) {
         return false;
     }
     temp_.clear();
-    pending_.Release();
+    Discard();
     return true;
 }
 

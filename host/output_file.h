@@ -1,9 +1,12 @@
-// An output written whole or not at all, for the conversion's output and
-// the batch's report alike.  A regular file (new, or one that is replaced)
-// is written to a temporary file beside it and renamed onto it only when
-// complete; a device or a pipe (/dev/null, a FIFO) is written through, as
-// renaming onto it would replace the device itself.  A folder, or the
-// input itself, is refused.
+// An output written whole or not at all.  A regular file (new, or one that
+// is replaced) is written to a temporary file beside it and renamed onto it
+// only when complete: on Linux an unnamed one (O_TMPFILE) where the file
+// system allows, given a name only when complete, so that not even SIGKILL
+// leaves a half-made file behind; else ".NAME.pfsconv-XXXXXX", held locked
+// while it is written, so that the next output to the same name removes what
+// a killed pfsconv left.  A device or a pipe (/dev/null, a FIFO) is written
+// through, as renaming onto it would replace the device itself.  A folder,
+// or the input itself, is refused.
 #pragma once
 
 #include <fstream>
@@ -36,10 +39,15 @@ private:
     // The stream onto temp_, and its end (output_file_stream.cpp).
     bool OpenTemporary(std::string& error);
     bool CloseStream(std::string& error);
+    // The platform's own part of Discard (output_file.cpp).
+    void CloseTemporary();
+    bool NameUnnamed(std::string& error);
 
     std::string path_, shown_;
     std::string target_;   // the file replaced: a symbolic link is followed
-    std::string temp_;     // "" when written through
+    std::string temp_;     // the temporary file's name, once it has one
+    int tempFd_ = -1;      // the temporary file, locked while written
+    bool unnamed_ = false; // it has no name yet
     std::ofstream file_;
     PendingOutput pending_;
 };

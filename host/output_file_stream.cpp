@@ -1,6 +1,9 @@
 // The parts of OutputFile that every platform shares: the stream onto the
 // temporary file, its end, and the removal of an output not committed.
+#include <cerrno>
+
 #include "file_system.h"
+#include "messages.h"
 #include "output_file.h"
 #include "printable.h"
 
@@ -15,6 +18,7 @@ void OutputFile::Discard() {
     if (file_.is_open()) file_.close();
     if (!temp_.empty()) fs::Remove(temp_);
     temp_.clear();
+    CloseTemporary();
     pending_.Release();
 }
 
@@ -32,8 +36,9 @@ bool OutputFile::OpenTemporary(std::string& error) {
 bool OutputFile::CloseStream(std::string& error) {
     file_.close();
     if (!file_) {
+        const int e = errno;
         Discard();
-        error = "writing " + shown_ + " failed; check that the disk is not full";
+        error = "writing " + shown_ + " failed" + WriteFailureRemedy(e);
         return false;
     }
     return true;

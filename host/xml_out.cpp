@@ -33,6 +33,11 @@ extern "C" int WriteToSink(void* context, const char* buffer, int len) {
 
 extern "C" int CloseSink(void*) { return 0; }
 
+// libxml2 would print its own line for a write that fails; the writer's
+// caller says what failed, naming the output.
+extern "C" void IgnoreGenericError(void*, const char*, ...) {}
+extern "C" void IgnoreStructuredError(void*, xmlErrorPtr) {}
+
 const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 
 }  // namespace
@@ -44,6 +49,8 @@ struct XmlOut::Writer {
 
 XmlOut::XmlOut(ByteSink& sink) : sink_(sink), writer_(std::make_unique<Writer>()) {
     writer_->context = SinkContext{&sink_, false};
+    xmlSetGenericErrorFunc(nullptr, &IgnoreGenericError);
+    xmlSetStructuredErrorFunc(nullptr, &IgnoreStructuredError);
     xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(&WriteToSink, &CloseSink, &writer_->context, nullptr);
     if (buffer == nullptr) throw WriteError("libxml2 cannot set up an output buffer (out of memory?)");
     writer_->w = xmlNewTextWriter(buffer);   // owns the buffer from here

@@ -111,18 +111,30 @@ small_doc=$work/small.pfs; big_doc=$work/big.pfs
 "$makedoc" "$variant" "$big" "$big_doc"
 small_mb=$(( $(stat -c %s "$small_doc") / 1048576 )); big_mb=$(( $(stat -c %s "$big_doc") / 1048576 ))
 printf '  %-20s %12s %12s %10s\n' "" "${small_mb} MB doc" "${big_mb} MB doc" "growth"
-for fmt in text json; do
-  a=$(peak_kb "$pfsconv" -q -t "$fmt" "$small_doc")
-  b=$(peak_kb "$pfsconv" -q -t "$fmt" "$big_doc")
+# flat_row FORMAT SMALL_DOC BIG_DOC: the peaks of -t FORMAT on both, judged.
+flat_row() {
+  local a b growth
+  a=$(peak_kb "$pfsconv" -q -t "$1" "$2")
+  b=$(peak_kb "$pfsconv" -q -t "$1" "$3")
   growth=$(( (b - a) / 1024 ))
-  printf '  %-20s %9d kB %9d kB %7d MB  %s\n' "pfsconv -t $fmt" "$a" "$b" "$growth" \
+  printf '  %-20s %9d kB %9d kB %7d MB  %s\n' "pfsconv -t $1" "$a" "$b" "$growth" \
     "$([ "$growth" -le 8 ] && echo "flat: met" || echo "grows: MISSED (target: within a few MB)")"
-done
+}
+for fmt in text json; do flat_row "$fmt" "$small_doc" "$big_doc"; done
 for tool in "cat" "iconv"; do
   if [ "$tool" = cat ]; then a=$(peak_kb cat "$small_doc"); b=$(peak_kb cat "$big_doc");
   else a=$(peak_kb iconv -f CP437 -t UTF-8 "$small_doc"); b=$(peak_kb iconv -f CP437 -t UTF-8 "$big_doc"); fi
   printf '  %-20s %9d kB %9d kB %7d MB\n' "$tool" "$a" "$b" "$(( (b - a) / 1024 ))"
 done
+# One endless paragraph: a document cut after its first paragraphs and
+# padded with zero bytes to the size, as a damaged file may be.
+printf '  one endless paragraph:\n'
+for size_doc in "$small" "$big"; do
+  head -c 2083 samples/letter-write-a.pfs > "$work/endless-$size_doc.pfs"
+  truncate -s "$size_doc" "$work/endless-$size_doc.pfs"
+done
+for fmt in json text markdown html; do flat_row "$fmt" "$work/endless-$small.pfs" "$work/endless-$big.pfs"; done
+rm -f "$work"/endless-*.pfs
 # The formats that may hold the document: what they hold beyond the text
 # writer's peak, as a multiple of the document's size.
 small_bytes=$(stat -c %s "$small_doc")

@@ -60,6 +60,12 @@ using Clock = std::chrono::steady_clock;
 // the report's path and output fields keep them exactly.
 using pfshost::PrintableName;
 
+// The signals a worker dies of when it faults; any other came from outside.
+bool IsFault(int sig) {
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGILL || sig == SIGFPE || sig == SIGABRT || sig == SIGTRAP ||
+           sig == SIGSYS;
+}
+
 // Each stops the batch, which then records what it did and ends.
 constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -67,7 +73,8 @@ constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct Running {
     std::size_t index = 0;
     FdGuard inFd;       // the input, for its digest where the worker gives none
-    FdGuard outFd;      // until handed over
+    FdGuard outFd;      // until handed over, or, unnamed, until placed
+    bool unnamed = false;   // the output has no name until it is placed
     FdGuard dirFd;
     std::string tempName;
     std::string finalName;
@@ -314,8 +321,14 @@ private:
         job.inputDev = st.st_dev;
         job.inputIno = st.st_ino;
         job.tempName = ".pfsconv-" + std::to_string(getpid()) + "-" + std::to_string(index) + ".tmp";
-        job.outFd = FdGuard(openat(dir.Get(), job.tempName.c_str(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        // Unnamed where the file system allows, so that even a batch that
+        // is killed leaves no half-made output.
+        job.outFd = FdGuard(openat(dir.Get(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
+        job.unnamed = job.outFd.Get() >= 0;
+        if (!job.unnamed) {
+            job.outFd = FdGuard(openat(dir.Get(), job.tempName.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        }
         if (job.outFd.Get() < 0) {
             r.outcome = Outcome::OutputError;
             r.message = "cannot create a file in the directory of " + PrintableName(shown) + ": " + Errno(errno) +
@@ -340,7 +353,7 @@ private:
                 return;
             }
             if (SendJob(worker->socket.Get(), job.index, job.record.path, job.inFd.Get(), job.outFd.Get())) {
-                job.outFd.Reset();
+                if (!job.unnamed) job.outFd.Reset();
                 job.started = Clock::now();
                 worker->job = std::move(job);
                 return;
@@ -398,6 +411,7 @@ private:
                 if (w.job) {
                     close(w.job->dirFd.Release());
                     close(w.job->inFd.Release());
+                    close(w.job->outFd.Release());
                 }
             }
             for (int fd : {pending.inFd.Get(), pending.outFd.Get(), pending.dirFd.Get(), signals_.Get()}) {
@@ -449,7 +463,11 @@ private:
                     // A datagram longer than the buffer reports its whole length and is no answer.
                     const auto length = static_cast<std::size_t>(got);
                     messageLength_ = length > message_.size() ? 0 : length;
-                    if (workers_[i].job && !workers_[i].job->timedOut) Answered(i);
+                    if (!workers_[i].job || workers_[i].job->timedOut) continue;
+                    ReportRecord& r = workers_[i].job->record;
+                    if (!ReadDigest(std::span<const char>(message_.data(), messageLength_), r.size, r.sha256)) {
+                        Answered(i);
+                    }
                     continue;
                 }
                 if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
@@ -475,7 +493,6 @@ private:
             kill(worker.pid, SIGKILL);
             Retire(at);
             discard();
-            HashInput(job, r);
             r.outcome = Outcome::Crashed;
             r.message = "the conversion of " + PrintableName(r.path) + " ended without an answer that could be read; "
                         "please report it with the file";
@@ -510,17 +527,9 @@ private:
         Record(job.index, std::move(r));
     }
 
-    // The digest of a job's input where its worker ended without giving it.
-    static void HashInput(Running& job, ReportRecord& r) {
-        std::string error;
-        if (lseek(job.inFd.Get(), 0, SEEK_SET) != 0) return;
-        if (auto digest = Sha256File(job.inFd.Get(), r.size, error)) r.sha256 = *digest;
-    }
-
     // The worker converting job ended (status from waitpid) before it answered.
     void Died(Running& job, int status) {
         ReportRecord r = std::move(job.record);
-        HashInput(job, r);
         r.seconds = std::chrono::duration<double>(Clock::now() - job.started).count();
         const std::string& path = r.path;
         unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0);
@@ -528,6 +537,12 @@ private:
             r.outcome = Outcome::Timeout;
             r.message = "converting " + PrintableName(path) + " took longer than " + TimeoutText() +
                         " and was stopped; the document may be damaged, or give a larger --timeout";
+        } else if (WIFSIGNALED(status) && !IsFault(WTERMSIG(status))) {
+            const char* name = strsignal(WTERMSIG(status));
+            r.outcome = Outcome::Killed;
+            r.message = "the conversion of " + PrintableName(path) + " was killed (" +
+                        (name != nullptr ? name : "signal") +
+                        ") from outside pfsconv, or by the system for want of memory; convert it again";
         } else if (WIFSIGNALED(status)) {
             const char* name = strsignal(WTERMSIG(status));
             r.outcome = Outcome::Crashed;
@@ -545,6 +560,20 @@ private:
     // Renames a finished output into place.
     void PlaceOutput(Running& job, ReportRecord& r) {
         const int dirFd = job.dirFd.Get();
+        if (job.unnamed) {
+            // The finished output gets its temporary name only now.
+            const std::string self = "/proc/self/fd/" + std::to_string(job.outFd.Get());
+            const int named = linkat(AT_FDCWD, self.c_str(), dirFd, job.tempName.c_str(), AT_SYMLINK_FOLLOW);
+            const int e = errno;
+            job.outFd.Reset();
+            if (named != 0) {
+                r.outcome = Outcome::OutputError;
+                r.message = "cannot put the output " + PrintableName(job.outputShown) + " in place: " + Errno(e) +
+                            "; check the output directory";
+                r.lost.clear();
+                return;
+            }
+        }
         struct stat existing;
         if (fstatat(dirFd, job.finalName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
             existing.st_dev == job.inputDev && existing.st_ino == job.inputIno) {
@@ -600,7 +629,6 @@ private:
             if (!job) continue;
             unlinkat(job->dirFd.Get(), job->tempName.c_str(), 0);
             ReportRecord r = std::move(job->record);
-            HashInput(*job, r);
             r.outcome = Outcome::Interrupted;
             r.message = "the batch was interrupted before " + PrintableName(r.path) +
                         " was converted; nothing was written for it";
@@ -629,6 +657,8 @@ private:
             }
         }
         int status = kExitConverted;
+        // Nothing but non-documents: as for one input that is none.
+        if (tally_.converted == 0 && tally_.skipped > 0 && tally_.existing == 0) status = kExitNotADocument;
         if (tally_.failed > 0) status = kExitInputOutput;
         else if (options_.failIfWarnings && (tally_.warned > 0 || tally_.existing > 0)) status = kExitWarnings;
         std::string error;

@@ -12,6 +12,7 @@ namespace pfsconv {
 namespace {
 
 constexpr char kAnswerHere = 'a';
+constexpr char kDigest = 'd';
 constexpr char kAnswerInFile = 'f';
 constexpr std::size_t kMaxInlineAnswer = std::size_t{32} << 10;
 
@@ -219,6 +220,24 @@ bool SendAnswer(int socketFd, int answerFd, const WorkerAnswer& answer) {
         sent = send(socketFd, message.data(), message.size(), MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
     return sent == static_cast<ssize_t>(message.size());
+}
+
+bool SendDigest(int socketFd, std::uint64_t size, const std::string& sha256) {
+    std::string message(1, kDigest);
+    PutString(message, std::to_string(size));
+    PutString(message, sha256);
+    ssize_t sent = 0;
+    do {
+        sent = send(socketFd, message.data(), message.size(), MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == static_cast<ssize_t>(message.size());
+}
+
+bool ReadDigest(std::span<const char> message, std::uint64_t& size, std::string& sha256) {
+    if (message.empty() || message[0] != kDigest) return false;
+    const std::string body(message.data() + 1, message.size() - 1);
+    std::size_t at = 0;
+    return GetNumber(body, at, size, pfshost::kMaxInputSize) && GetString(body, at, sha256) && at == body.size();
 }
 
 std::size_t MaxAnswerMessage() { return kMaxInlineAnswer + 1; }

@@ -46,6 +46,13 @@ bool ReceiveJob(int socketFd, std::string& path, FdGuard& in, FdGuard& out);
 
 // The worker answers a job on the socket, or into answerFd when it is long.
 bool SendAnswer(int socketFd, int answerFd, const WorkerAnswer& answer);
+// Before it converts, the worker tells the size and digest of the input it
+// read, so that the batch knows them even if the worker dies; the batch
+// never reads an input again itself.  ReadDigest answers false on any other
+// message.
+bool SendDigest(int socketFd, std::uint64_t size, const std::string& sha256);
+bool ReadDigest(std::span<const char> message, std::uint64_t& size, std::string& sha256);
+
 // The longest message an answer puts on the socket.
 std::size_t MaxAnswerMessage();
 // The batch reads the answer a worker's message announced; false when the

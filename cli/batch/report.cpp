@@ -103,6 +103,7 @@ std::string_view OutcomeName(Outcome outcome) {
         case Outcome::Timeout: return "timeout";
         case Outcome::MemoryLimit: return "memory-limit";
         case Outcome::Crashed: return "crashed";
+        case Outcome::Killed: return "killed";
         case Outcome::Interrupted: return "interrupted";
         case Outcome::NotStarted: return "not-started";
     }
@@ -161,8 +162,7 @@ std::string MimeTypeOf(std::uint16_t typeId) {
 
 std::string RecordJson(const ReportRecord& r) {
     std::string out = "{";
-    out += "\"path\":" + JsonString(r.path);
-    if (!ValidUtf8(r.path)) out += ",\"pathHex\":\"" + Hex(r.path) + "\"";
+    out += pfshost::JsonName("path", r.path);
     out += ",\"size\":" + std::to_string(r.size);
     out += ",\"sha256\":" + (r.sha256.empty() ? std::string("null") : JsonString(r.sha256));
     out += ",\"kind\":" + (r.kind.empty() ? std::string("null") : JsonString(r.kind));
@@ -172,8 +172,7 @@ std::string RecordJson(const ReportRecord& r) {
     out += ",\"status\":" + JsonString(OutcomeName(r.outcome));
     out += ",\"message\":" + (r.message.empty() ? std::string("null") : JsonString(r.message));
     out += ",\"warnings\":" + JsonArray(r.warnings);
-    out += ",\"output\":" + (r.output.empty() ? std::string("null") : JsonString(r.output));
-    if (!r.output.empty() && !ValidUtf8(r.output)) out += ",\"outputHex\":\"" + Hex(r.output) + "\"";
+    out += "," + (r.output.empty() ? std::string("\"output\":null") : pfshost::JsonName("output", r.output));
     out += ",\"outputSha256\":" + (r.outputSha256.empty() ? std::string("null") : JsonString(r.outputSha256));
     out += ",\"format\":" + JsonString(r.format);
     out += ",\"lost\":" + JsonArray(r.lost);

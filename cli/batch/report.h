@@ -25,7 +25,8 @@ enum class Outcome {
     ModuleError,    // the module could not be loaded
     Timeout,        // the worker ran out of time and was stopped
     MemoryLimit,    // the document needed more memory than a worker may use
-    Crashed,        // the worker died (signal, memory limit, abort)
+    Crashed,        // the worker died of a fault (SIGSEGV, SIGABRT, ...)
+    Killed,         // the worker was killed from outside (SIGKILL, SIGTERM, ...)
     Interrupted,    // the batch was stopped (SIGINT) while this one ran
     NotStarted,     // the batch was stopped before this one was begun
 };

@@ -1,6 +1,7 @@
 #include "worker.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <new>
 #include <sstream>
 
+#include "cli/memory_limit.h"
 #include "host/office.h"
 #include "host/printable.h"
 #include "protocol.h"
@@ -19,21 +21,6 @@ namespace pfsconv {
 using pfshost::PrintableName;
 
 namespace {
-
-// Room a worker may use: far more than any of these documents needs.
-constexpr rlim_t kWorkerAddressSpace = rlim_t{2} << 30;   // 2 GiB
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // The worker's memory limit as it stands (lower than ours when the batch
 // was started under a lower one), for messages; "" when there is none.
@@ -46,12 +33,13 @@ std::string MemoryLimitText() {
 
 // Converts the document open as inFd into outFd. Sets exhausted when the
 // worker ran out of memory, after which it is not trusted with another.
-WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfshost::ConvertOptions& options,
-                        bool& exhausted) {
+WorkerAnswer ConvertOne(const std::string& path, int socketFd, int inFd, int outFd,
+                        const pfshost::ConvertOptions& options, bool& exhausted) {
     WorkerAnswer answer;
     try {
         std::string bytes;
-        if (!ReadFromStart(inFd, bytes)) {
+        struct stat before {}, after {};
+        if (fstat(inFd, &before) != 0 || !ReadFromStart(inFd, bytes)) {
             answer.status = static_cast<int>(pfshost::Status::InputError);
             answer.message = "cannot read " + PrintableName(path) + ": cannot read it: " + Errno(errno) +
                              "; check the file and the disk";
@@ -59,6 +47,15 @@ WorkerAnswer ConvertOne(const std::string& path, int inFd, int outFd, const pfsh
         }
         answer.size = bytes.size();
         answer.sha256 = Sha256Bytes(bytes);
+        if (fstat(inFd, &after) != 0 || after.st_size != before.st_size ||
+            static_cast<std::uint64_t>(before.st_size) != bytes.size() ||
+            after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec) {
+            answer.status = static_cast<int>(pfshost::Status::InputError);
+            answer.message = PrintableName(path) + " changed while it was read; convert it again once nothing "
+                             "writes to it";
+            return answer;
+        }
+        SendDigest(socketFd, answer.size, answer.sha256);
         const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                  bytes.size());
         const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
@@ -134,10 +131,7 @@ void LimitCpuForNextDocument(double timeoutSeconds) {
     signal(SIGXCPU, SIG_DFL);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    if (!kAddressSanitizer) {
-        const rlimit space{kWorkerAddressSpace, kWorkerAddressSpace};
-        setrlimit(RLIMIT_AS, &space);
-    }
+    LimitConversionMemory();
     // One LibreOffice for all the documents this worker converts, started
     // before the first one so that its start counts against no document's
     // time limit.
@@ -150,7 +144,7 @@ void LimitCpuForNextDocument(double timeoutSeconds) {
         if (!ReceiveJob(socketFd, path, in, out)) _exit(0);
         LimitCpuForNextDocument(timeoutSeconds);
         bool exhausted = false;
-        WorkerAnswer answer = ConvertOne(path, in.Get(), out.Get(), options, exhausted);
+        WorkerAnswer answer = ConvertOne(path, socketFd, in.Get(), out.Get(), options, exhausted);
         in.Reset();
         out.Reset();
         answer.last = exhausted;   // a fresh worker takes the next document

@@ -17,7 +17,8 @@
 # Inputs that would have the same output (LETTER.DOC and LETTER.TXT both
 # give LETTER.odt) always go to one chunk, in one order: pfsconv then gives
 # the second its own name (LETTER.TXT.odt), as one run over the whole list
-# would, instead of two runs on two machines racing for one file.
+# would, instead of two runs on two machines racing for one file.  A chunk
+# of nothing but non-documents ends with status 1, which is no failure.
 set -eu
 if [ $# -lt 2 ]; then
   echo "usage: parallel_convert.sh OUTPUT_DIR REPORT_DIR [PFSCONV_OPTIONS...] < LIST" >&2
@@ -35,5 +36,6 @@ perl -e 'sub stem { local $_ = shift; eval $ENV{PFS_STEM}; return $_ }
          chomp(my @names = <STDIN>);
          print map { "$_\n" } sort { stem($a) cmp stem($b) or $a cmp $b } grep { length } @names' |
   parallel --will-cite --pipe --group-by "$PFS_STEM" ${PFS_PARALLEL_OPTIONS:--N 500} --halt never \
-    --workdir "$PWD" -q "${PFSCONV:-pfsconv}" --files-from - --output-dir "$out" \
+    --workdir "$PWD" -q sh -c '"$0" "$@" || { s=$?; [ "$s" -eq 1 ] || exit "$s"; }' \
+    "${PFSCONV:-pfsconv}" --files-from - --output-dir "$out" \
     --report "$reports/part-{#}.jsonl" "$@"

@@ -96,4 +96,7 @@ bool OutputFile::Commit(std::string& error) {
     return true;
 }
 
+// The temporary file is held by its stream alone.
+void OutputFile::CloseTemporary() {}
+
 }  // namespace pfshost

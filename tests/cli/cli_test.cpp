@@ -8,8 +8,11 @@
 #include <chrono>
 #include <thread>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
+#include "host/json_string.h"
 #include "run.h"
 #include "support/documents.h"
 
@@ -350,6 +353,35 @@ TEST(Cli, ShowsHostileNamesInPrintableForm) {
         << json.out;
 }
 
+// Names that are not UTF-8 keep their exact bytes in every JSON output, so
+// that two such names never give the same record.
+TEST(Cli, JsonKeepsNamesExactly) {
+    const std::string dir = clitest::ScratchDir();
+    const std::string letter = clitest::ReadFile(kLetter);
+    const std::string ff = dir + "/a\xff.pfs", fe = dir + "/a\xfe.pfs";
+    clitest::WriteFile(ff, letter);
+    clitest::WriteFile(fe, letter);
+    const std::pair<const char*, std::vector<std::string>> outputs[] = {
+        {"--identify --json", {"--identify", "--json"}},
+        {"--info", {"--info"}},
+        {"the trace", {"-t", "json"}},
+    };
+    for (const auto& [what, options] : outputs) {
+        SCOPED_TRACE(what);
+        std::vector<std::string> first = options, second = options;
+        first.push_back(ff);
+        second.push_back(fe);
+        const clitest::Outcome a = clitest::Run(first), b = clitest::Run(second);
+        ASSERT_EQ(a.status, 0) << a.err;
+        ASSERT_EQ(b.status, 0) << b.err;
+        const std::string firstLine = a.out.substr(0, a.out.find('\n'));
+        EXPECT_NE(firstLine, b.out.substr(0, b.out.find('\n')));
+        EXPECT_NE(firstLine.find("Hex\":\"" + pfshost::Hex(what == std::string("the trace") ? "a\xff.pfs" : ff) + "\""),
+                  std::string::npos)
+            << firstLine;
+    }
+}
+
 // What never ends is judged by its first bytes: refused as no document at
 // once, not read to 4 GiB and refused as too large.
 TEST(Cli, DevicesAreJudgedByTheirFirstBytes) {
@@ -373,27 +405,102 @@ TEST(Cli, RefusesInputsOver4GiB) {
     ::unlink(big.c_str());
 }
 
+// True when process pid holds a file open in dir other than the input:
+// its output, which may have no name yet.
+bool WritesInto(int pid, const std::string& dir, const std::string& input) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        if (target.rfind(dir + "/", 0) == 0 && target != input) return true;
+    }
+    return false;
+}
+
 // The module used never ends its read (the marker HANG!), so pfsconv is
-// sure to be converting, its temporary output made, when the signal comes.
+// sure to be converting, its output open, when the signal comes.
 TEST(Cli, StoppedBySignalLeavesNothingHalfWritten) {
     const std::string dir = clitest::ScratchDir();
-    clitest::WriteFile(dir + "/hangs.pfs",
+    const std::string input = dir + "/hangs.pfs";
+    clitest::WriteFile(input,
                        Bytes(pfstest::WriteDocument(1, pfstest::B("\rThis document says HANG! to the module.\r\x0e"))));
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
-        SCOPED_TRACE(sig);
-        const int pid = clitest::Start(
-            {"--module", PFS_MISBEHAVING_MODULE, "-t", "json", dir + "/hangs.pfs", "-o", dir + "/hangs.jsonl"});
+    struct Stop {
+        int signal, status;
+    };
+    const Stop cases[] = {
+        {SIGTERM, 128 + SIGTERM}, {SIGINT, 128 + SIGINT},   {SIGHUP, 128 + SIGHUP}, {SIGQUIT, 128 + SIGQUIT},
+        {SIGUSR1, 128 + SIGUSR1}, {SIGALRM, 128 + SIGALRM}, {SIGPROF, 128 + SIGPROF},
+        {SIGXCPU, 3},   // a limit: a message and status 3
+    };
+    for (const Stop& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const int pid = clitest::Start({"--module", PFS_MISBEHAVING_MODULE, "-t", "json", input, "-o",
+                                        dir + "/hangs.jsonl"});
         ASSERT_GT(pid, 0);
-        // The temporary output appears once the conversion has begun; the
-        // conversion then never ends by itself.
-        bool seen = false;
-        while (!seen) {
-            for (const auto& n : clitest::List(dir)) seen = seen || n.find(".pfsconv-") != std::string::npos;
-            if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ::kill(pid, sig);
-        EXPECT_EQ(clitest::Wait(pid), 128 + sig);
+        // The output is open once the conversion has begun; the conversion
+        // then never ends by itself.
+        while (!WritesInto(pid, dir, input)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::kill(pid, c.signal);
+        EXPECT_EQ(clitest::Wait(pid), c.status);
         EXPECT_EQ(clitest::List(dir), std::vector<std::string>{"hangs.pfs"});
+    }
+}
+
+// A conversion runs under a memory limit of its own, like a batch worker,
+// so that a damaged document fails with a message instead of being killed
+// by the system (not under AddressSanitizer, which reserves far more).
+TEST(Cli, OneFileHasAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#endif
+#endif
+    const std::string dir = clitest::ScratchDir();
+    const std::string input = dir + "/hangs.pfs";
+    clitest::WriteFile(input,
+                       Bytes(pfstest::WriteDocument(1, pfstest::B("\rThis document says HANG! to the module.\r\x0e"))));
+    const int pid = clitest::Start({"--module", PFS_MISBEHAVING_MODULE, input, "-o", dir + "/out.txt"});
+    ASSERT_GT(pid, 0);
+    while (!WritesInto(pid, dir, input)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string limits = clitest::ReadFile("/proc/" + std::to_string(pid) + "/limits");
+    ::kill(pid, SIGTERM);
+    clitest::Wait(pid);
+    const auto line = limits.find("Max address space");
+    ASSERT_NE(line, std::string::npos) << limits;
+    EXPECT_NE(limits.substr(line, limits.find('\n', line) - line).find("2147483648"), std::string::npos) << limits;
+}
+
+// A half-made output that a killed pfsconv left (the named kind, where
+// the file system gives no unnamed files) is removed by the next output to
+// the same name; a living writer's, held locked, is not.
+TEST(Cli, RemovesWhatAKilledConversionLeft) {
+    const std::string dir = clitest::ScratchDir();
+    clitest::WriteFile(dir + "/.out.txt.pfsconv-AbC123", "half");
+    clitest::WriteFile(dir + "/.other.txt.pfsconv-AbC123", "someone else's");
+    const clitest::Outcome r = clitest::Run({kLetter, "-o", dir + "/out.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(clitest::List(dir), (std::vector<std::string>{".other.txt.pfsconv-AbC123", "out.txt"}));
+}
+
+// Past the file-size limit the write fails: a message naming the output
+// and the limit, status 3, the old output untouched and nothing else left.
+TEST(Cli, TheFileSizeLimitIsAFailedWrite) {
+    const std::string dir = clitest::ScratchDir();
+    clitest::WriteFile(dir + "/big.pfs", Bytes(pfstest::WriteDocument(1, pfstest::SampleWriteBody(1, 1u << 20))));
+    // The ODT package is written by libzip, which gives its own reason.
+    const std::pair<const char*, const char*> cases[] = {{"out.txt", "file-size limit"}, {"out.odt", ""}};
+    for (const auto& [output, cause] : cases) {
+        SCOPED_TRACE(output);
+        clitest::WriteFile(dir + "/" + output, "OLD\n");
+        const clitest::Outcome r = clitest::Run({dir + "/big.pfs", "-o", dir + "/" + output}, {}, {}, false, "ulimit -f 100");
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find(dir + "/" + output), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(cause), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(clitest::ReadFile(dir + "/" + output), "OLD\n");
+        ::unlink((dir + "/" + output).c_str());
+        EXPECT_EQ(clitest::List(dir), (std::vector<std::string>{"big.pfs"}));
     }
 }
 

@@ -49,12 +49,14 @@ std::vector<std::string> List(const std::string& dir) {
 }
 
 Outcome Run(const std::vector<std::string>& args, const std::string& input,
-            const std::map<std::string, std::optional<std::string>>& env, bool terminal) {
+            const std::map<std::string, std::optional<std::string>>& env, bool terminal,
+            const std::string& limits) {
     const std::string dir = ScratchDir();
     const std::string in = dir + "/.stdin", out = dir + "/.stdout", err = dir + "/.stderr";
     WriteFile(in, input);
 
     std::vector<std::string> argStore{PFSCONV_PATH};
+    if (!limits.empty()) argStore = {"/bin/sh", "-c", limits + "; exec \"$0\" \"$@\"", PFSCONV_PATH};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argStore) argv.push_back(a.data());

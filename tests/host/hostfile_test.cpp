@@ -152,6 +152,31 @@ TEST(HostFile, OpeningNamesTheFileAndTheCause) {
     }
 }
 
+// A file that shrinks or changes while it is read is an input error, not
+// a shorter document.
+TEST(HostFile, AFileThatChangesWhileReadFails) {
+    const std::string path = WriteFile("changing.pfs", Bytes(3000));
+    for (const char* change : {"shrinks", "is rewritten"}) {
+        SCOPED_TRACE(change);
+        pfshost::OpenedInput in = pfshost::OpenInput(path);
+        ASSERT_TRUE(in.source) << in.error;
+        std::uint8_t b[100];
+        ASSERT_EQ(in.source->ReadAt(0, b, sizeof b), 100);
+        if (std::string(change) == "shrinks") {
+            ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
+            EXPECT_EQ(in.source->ReadAt(1500, b, sizeof b), -1);
+            EXPECT_NE(in.source->Error().find("shrank while it was read"), std::string::npos) << in.source->Error();
+        } else {
+            const struct timespec later[2] = {{0, UTIME_OMIT}, {1, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+            in.source->CheckUnchanged();
+            EXPECT_NE(in.source->Error().find("changed while it was read"), std::string::npos) << in.source->Error();
+        }
+        EXPECT_TRUE(in.source->Failed());
+        WriteFile("changing.pfs", Bytes(3000));
+    }
+}
+
 // A pipe (or a device) is judged by its first bytes: a document is read
 // whole, anything else is refused once its head is read, however much
 // more it would give.

@@ -7,8 +7,8 @@ letter.doc, report.pfs, REPORT.PFS, NOTES, notes), `soffice --headless
 --convert-to` writes txt, pdf and docx:
   - the text's words are those of `pfsconv --to text --no-headers`
     (LibreOffice's text export leaves out headers and footers);
-  - the PDF has the pages, and the words, of pfsconv's own ODT printed by
-    LibreOffice;
+  - the PDF has the pages, and the lines as laid out, of pfsconv's own ODT
+    printed by LibreOffice;
   - the DOCX, converted to text again, has the same words.
 A Word file and a text file that LibreOffice itself wrote still open with
 LibreOffice's own filters.  Documents cut at many lengths are converted in
@@ -100,10 +100,13 @@ def main():
         return subprocess.run([args.pfsconv] + list(argv), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     def pdf_facts(path):
+        """The pages and the printed lines as laid out (indents, alignment and
+        tab stops show in where the words stand)."""
         info = subprocess.run(["pdfinfo", path], stdout=subprocess.PIPE).stdout.decode(errors="replace")
         pages = re.search(r"Pages:\s+(\d+)", info)
         text = subprocess.run(["pdftotext", "-layout", path, "-"], stdout=subprocess.PIPE).stdout
-        return (int(pages.group(1)) if pages else None), words(text.decode(errors="replace"))
+        lines = [line.rstrip() for line in text.decode(errors="replace").splitlines()]
+        return (int(pages.group(1)) if pages else None), lines
 
     def text_of(path):
         if not os.path.exists(path):
@@ -159,7 +162,7 @@ def main():
                 if not os.path.exists(pdf):
                     failures.append("%s: no PDF" % what)
                 elif pdf_facts(pdf) != reference[stem]:
-                    failures.append("%s: the PDF has %s pages, pfsconv's ODT %s (or other words)" % (
+                    failures.append("%s: the PDF has %s pages, pfsconv's ODT %s (or other lines)" % (
                         what, pdf_facts(pdf)[0], reference[stem][0]))
                 docx = os.path.join(work, "out", form, "docx", base + ".docx")
                 if os.path.exists(docx):

@@ -295,20 +295,23 @@ class ReportAsOutput(BatchBase):
     def test_never_over_an_input_and_an_existing_one_only_with_force(self):
         root = self.tree({"a.doc": "write-a.doc", "b.doc": "write-b.doc"})
         victim = os.path.join(root, "b.doc")
-        before = open(victim, "rb").read()
+        with open(victim, "rb") as f:
+            before = f.read()
         for extra in ([], ["--force"]):
             with self.subTest(extra=extra):
                 r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "out"), "--report", victim, *extra)
                 self.assertEqual(r.returncode, 3, r.stderr)
                 self.assertIn(b"b.doc", r.stderr)
-                self.assertEqual(open(victim, "rb").read(), before, "the input is untouched")
+                with open(victim, "rb") as f:
+                    self.assertEqual(f.read(), before, "the input is untouched")
         report = os.path.join(self.tmp, "old.jsonl")
         with open(report, "w") as f:
             f.write("an older report\n")
         r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "o2"), "--report", report)
         self.assertEqual(r.returncode, 3, r.stderr)
         self.assertIn(b"--force", r.stderr)
-        self.assertEqual(open(report).read(), "an older report\n")
+        with open(report) as f:
+            self.assertEqual(f.read(), "an older report\n")
         r = pfsconv("-r", root, "--output-dir", os.path.join(self.tmp, "o2"), "--report", report, "--force")
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(len(records(report)), 2)
@@ -486,20 +489,78 @@ class Workers(BatchBase):
         if not ARGS.sanitized:
             self.assertIn(got["6-memory.doc"]["status"], ["crashed", "input-error"])
 
+    def test_a_stopped_worker_costs_no_time_of_the_batch(self):
+        # The batch never reads an input again: a worker stopped at its
+        # limit has already told what it read.
+        root = self.tree({"1-hang.doc": "hang.doc"})
+        report = os.path.join(self.tmp, "r.jsonl")
+        r = pfsconv("--module", ARGS.misbehaving_module, "-r", root, "--output-dir", os.path.join(self.tmp, "out"),
+                    "--report", report, "--timeout", "1", "-j", "1")
+        self.assertEqual(r.returncode, 3, r.stderr)
+        rec = records(report)[0]
+        self.assertEqual(rec["status"], "timeout")
+        with open(os.path.join(root, "1-hang.doc"), "rb") as f:
+            data = f.read()
+        self.assertEqual((rec["size"], rec["sha256"]), (len(data), hashlib.sha256(data).hexdigest()))
+
+    def start_hanging(self, root, out, report):
+        """Starts a batch of one worker with the hanging module; answers it
+        once the report holds its first record (the hanging document is the
+        next) and the worker pids."""
+        proc = subprocess.Popen([ARGS.pfsconv, "--module", ARGS.misbehaving_module, "-r", root,
+                                 "--output-dir", out, "--report", report, "--timeout", "0", "-j", "1"],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        deadline = time.time() + 30
+        while time.time() < deadline and not (os.path.exists(report) and os.path.getsize(report) > 0):
+            time.sleep(0.05)
+        with open("/proc/%d/task/%d/children" % (proc.pid, proc.pid)) as f:
+            workers = [int(p) for p in f.read().split()]
+        time.sleep(0.3)   # the hanging document is open for its output now
+        return proc, workers
+
+    def test_a_killed_batch_leaves_no_half_made_output(self):
+        root = self.tree({"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc"})
+        out = os.path.join(self.tmp, "out")
+        report = os.path.join(self.tmp, "r.jsonl")
+        proc, workers = self.start_hanging(root, out, report)
+        proc.kill()
+        proc.wait(timeout=30)
+        for pid in workers:   # they hold the pipes to standard output and error
+            os.kill(pid, signal.SIGKILL)
+        proc.communicate(timeout=30)
+        self.assertEqual(files_under(out), ["1-good.txt"], "no temporary output")
+        self.assertEqual([x["status"] for x in records(report)], ["converted"], "the record of what was done")
+
+    def test_a_worker_killed_from_outside_is_reported_as_such(self):
+        root = self.tree({"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc"})
+        report = os.path.join(self.tmp, "r.jsonl")
+        proc, workers = self.start_hanging(root, os.path.join(self.tmp, "out"), report)
+        self.assertTrue(workers, "a worker started")
+        os.kill(workers[0], signal.SIGKILL)
+        _, err = proc.communicate(timeout=30)
+        self.assertEqual(proc.returncode, 3, err)
+        rec = records(report)[1]
+        self.assertEqual(rec["status"], "killed")
+        self.assertIn("from outside", rec["message"])
+        self.assertNotIn("report it", rec["message"])
+
+    def test_nothing_but_non_documents_is_status_1(self):
+        root = self.tree({"a.txt": b"plain text, no document", "b.txt": b"more of it"})
+        listed = os.path.join(self.tmp, "list")
+        with open(listed, "w") as f:
+            f.write("%s\n%s\n" % (os.path.join(root, "a.txt"), os.path.join(root, "b.txt")))
+        for args in (["--files-from", listed], ["-r", root]):
+            with self.subTest(args=args[0]):
+                r = pfsconv(*args, "--output-dir", os.path.join(self.tmp, "out"))
+                self.assertEqual(r.returncode, 1, r.stderr)
+
     def test_a_stopping_signal_stops_cleanly(self):
         root = self.tree({"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc", "3-good.doc": "write-b.doc"})
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
             with self.subTest(signal=sig):
                 out = os.path.join(self.tmp, "out%d" % sig)
                 report = os.path.join(self.tmp, "r%d.jsonl" % sig)
-                proc = subprocess.Popen([ARGS.pfsconv, "--module", ARGS.misbehaving_module, "-r", root,
-                                         "--output-dir", out, "--report", report, "--timeout", "0", "-j", "1"],
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                # The report holds the first record as soon as it is done:
-                # the hanging worker is running then.
-                deadline = time.time() + 30
-                while time.time() < deadline and not (os.path.exists(report) and os.path.getsize(report) > 0):
-                    time.sleep(0.05)
+                proc, _ = self.start_hanging(root, out, report)
                 proc.send_signal(sig)
                 _, err = proc.communicate(timeout=30)
                 self.assertEqual(proc.returncode, 128 + sig, err)

@@ -119,4 +119,29 @@ TEST(BatchProtocol, ShortAnswersOnTheSocketLongOnesThroughTheFile) {
     }
 }
 
+TEST(BatchProtocol, TheDigestGoesAheadOfTheAnswer) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair), 0);
+    FdGuard batch(pair[0]), worker(pair[1]);
+    FdGuard shared(memfd_create("answer", MFD_CLOEXEC));
+    ASSERT_TRUE(pfsconv::SendDigest(worker.Get(), 1234, std::string(64, 'c')));
+    ASSERT_TRUE(pfsconv::SendAnswer(worker.Get(), shared.Get(), Sample()));
+    std::vector<char> message(pfsconv::MaxAnswerMessage());
+    ssize_t got = recv(batch.Get(), message.data(), message.size(), 0);
+    ASSERT_GT(got, 0);
+    const std::span<const char> digest(message.data(), static_cast<std::size_t>(got));
+    std::uint64_t size = 0;
+    std::string sha;
+    ASSERT_TRUE(pfsconv::ReadDigest(digest, size, sha));
+    EXPECT_EQ(size, 1234u);
+    EXPECT_EQ(sha, std::string(64, 'c'));
+    WorkerAnswer answer;
+    EXPECT_FALSE(pfsconv::ReadAnswer(digest, shared.Get(), answer)) << "a digest is no answer";
+    got = recv(batch.Get(), message.data(), message.size(), 0);
+    ASSERT_GT(got, 0);
+    const std::span<const char> reply(message.data(), static_cast<std::size_t>(got));
+    EXPECT_FALSE(pfsconv::ReadDigest(reply, size, sha)) << "an answer is no digest";
+    EXPECT_TRUE(pfsconv::ReadAnswer(reply, shared.Get(), answer));
+}
+
 }  // namespace

@@ -1,0 +1,77 @@
+#include "signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/convert.h"
+#include "host/printable.h"
+#include "options.h"
+
+namespace pfsconv {
+
+namespace {
+
+// The message for the CPU time limit, made before any signal can come.
+char gCpuLimitMessage[4096];
+std::size_t gCpuLimitLength = 0;
+
+// Stopped: remove the unfinished output, then die of the signal.
+extern "C" void OnStopSignal(int sig) {
+    pfshost::RemovePendingOutputs();
+    ::raise(sig);   // the handler was reset to the default action on entry
+}
+
+#ifndef _WIN32
+extern "C" void OnCpuLimit(int) {
+    pfshost::RemovePendingOutputs();
+    if (::write(STDERR_FILENO, gCpuLimitMessage, gCpuLimitLength) < 0) {
+        // Nothing more can be said.
+    }
+    ::_exit(kExitInputOutput);
+}
+#endif
+
+#ifndef _WIN32
+// Every signal whose default action ends the process and that a program
+// may catch, but for those of a fault in pfsconv itself (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), which are left to the system.
+constexpr int kStoppingSignals[] = {SIGINT,    SIGTERM,  SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                    SIGALRM,   SIGVTALRM, SIGPROF, SIGPIPE, SIGPOLL, SIGPWR,
+                                    SIGSTKFLT};
+#endif
+
+}  // namespace
+
+void HandleSignalsForOneFile(const std::string& input) {
+    const std::string message = "pfsconv: converting " + (input == "-" ? std::string("standard input")
+                                                                       : pfshost::PrintableName(input)) +
+                                " was stopped: it reached the CPU time limit (ulimit -t); nothing was written; "
+                                "raise the limit\n";
+    gCpuLimitLength = std::min(message.size(), sizeof gCpuLimitMessage);
+    std::memcpy(gCpuLimitMessage, message.data(), gCpuLimitLength);
+
+#ifdef _WIN32
+    // The C runtime resets the handler to the default action on entry too.
+    for (int sig : {SIGINT, SIGTERM, SIGBREAK}) ::signal(sig, &OnStopSignal);
+#else
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = &OnStopSignal;
+    sa.sa_flags = SA_RESETHAND;
+    for (int sig : kStoppingSignals) {
+        // A signal ignored when pfsconv started (nohup) stays ignored.
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        ::sigaction(sig, &sa, nullptr);
+    }
+    sa.sa_handler = &OnCpuLimit;
+    ::sigaction(SIGXCPU, &sa, nullptr);
+    // Past the file-size limit a write fails (EFBIG) instead.
+    ::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+}  // namespace pfsconv

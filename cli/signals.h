@@ -1,0 +1,15 @@
+// Single-file mode's signals: no signal that can be handled leaves a
+// half-made output.  A stopping signal removes the unfinished output and
+// then ends pfsconv as the signal would; the CPU time limit (SIGXCPU) gives
+// a one-line message and status 3; past the file-size limit (SIGXFSZ) the
+// write fails and is reported as any failed write.
+#pragma once
+
+#include <string>
+
+namespace pfsconv {
+
+// input: the document being converted, as messages name it.
+void HandleSignalsForOneFile(const std::string& input);
+
+}  // namespace pfsconv
