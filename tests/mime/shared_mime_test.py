@@ -7,7 +7,6 @@ names every sample's MIME type, as pfsconv --identify answers it, under
 each name form (LETTER.DOC, report.pfs, NOTES without an extension), from
 the content; a text file keeps its type whatever it is called.
 Exit status 77 (skipped) when update-mime-database or gio is missing."""
-import argparse
 import json
 import os
 import shutil
@@ -16,18 +15,16 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-SKIP = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testscript import SKIP, parser, sample_names  # noqa: E402
+
 MIME_NS = "{http://www.freedesktop.org/standards/shared-mime-info}"
 NAME_FORMS = ("LETTER.DOC", "letter.doc", "report.pfs", "REPORT.PFS", "NOTES", "notes")
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--package", required=True, help="data/pfsfilter-mime.xml")
-    ap.add_argument("--samples", required=True)
-    ap.add_argument("--kinds", required=True, help="the host library's table of kinds (kinds.json)")
-    ap.add_argument("--pfsconv", required=True)
-    args = ap.parse_args()
+    # --package data/pfsfilter-mime.xml, --kinds the build's kinds.json
+    args = parser("--package", "--samples", "--kinds", "--pfsconv").parse_args()
     failures = []
 
     with open(args.kinds, encoding="utf-8") as f:
@@ -44,11 +41,10 @@ def main():
 
     # The MIME type of each sample, as the host library identifies it.
     expected = {}
-    for sample in sorted(os.listdir(args.samples)):
-        if sample.endswith(".pfs"):
-            out = subprocess.run([args.pfsconv, "--identify", "--json", os.path.join(args.samples, sample)],
-                                 stdout=subprocess.PIPE, check=True).stdout
-            expected[sample] = json.loads(out)["mimeType"]
+    for sample in sample_names(args.samples):
+        out = subprocess.run([args.pfsconv, "--identify", "--json", os.path.join(args.samples, sample)],
+                             stdout=subprocess.PIPE, check=True).stdout
+        expected[sample] = json.loads(out)["mimeType"]
     if set(expected.values()) != set(table):
         failures.append("the samples are of the kinds %s, not of every kind %s"
                         % (", ".join(sorted(set(expected.values()))), ", ".join(sorted(table))))
