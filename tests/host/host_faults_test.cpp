@@ -99,10 +99,7 @@ TEST(HostFaults, EveryAllocationOfAConversionCanFail) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
-        const Variant* v = nullptr;
-        for (const Variant& each : Variants()) {
-            if (std::string(each.name) == c.variant) v = &each;
-        }
+        const Variant* v = FindVariant(c.variant);
         ASSERT_NE(v, nullptr);
         pfstest::TempDir dir("pfs-robust");
         const fs::path input = dir.path() / "doc.pfs";

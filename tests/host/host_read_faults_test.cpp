@@ -75,10 +75,7 @@ TEST(HostReadFaults, AFailingReadIsAnInputErrorAndAShortOneChangesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
-        const Variant* v = nullptr;
-        for (const Variant& each : Variants()) {
-            if (std::string(each.name) == c.variant) v = &each;
-        }
+        const Variant* v = FindVariant(c.variant);
         ASSERT_NE(v, nullptr);
         const pfstest::TempDir temp("pfs-readfault");
         const fs::path& dir = temp.path();
