@@ -27,8 +27,8 @@ import subprocess
 import sys
 import tempfile
 
-import office_tools
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import office_tools  # noqa: E402
 from testscript import parser, run, sample_names  # noqa: E402
 
 NOBODY = 65534
