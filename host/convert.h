@@ -73,6 +73,10 @@ struct Identification {
 std::string_view MimeType(Kind kind);
 // The kind a type id names (1012..1017, 1058); nullopt for any other.
 std::optional<Kind> KindOfTypeId(std::uint16_t typeId);
+// Every kind as IdentifyBytes answers it, in the order of Kind: the table
+// the magic file, the MIME package and the LibreOffice extension are
+// checked against or made from (tools/print_kinds.cpp prints it).
+std::vector<Identification> EveryKind();
 
 // The first bytes that identify a document: every signature and version
 // byte stands in them.

@@ -82,6 +82,12 @@ std::optional<Identification> IdentifyBytes(std::span<const std::uint8_t> bytes)
 
 std::string_view MimeType(Kind kind) { return TraitsOf(kind).mimeType; }
 
+std::vector<Identification> EveryKind() {
+    std::vector<Identification> kinds;
+    for (const KindTraits& k : kKinds) kinds.push_back(Make(k.kind));
+    return kinds;
+}
+
 std::optional<Kind> KindOfTypeId(std::uint16_t typeId) {
     for (const KindTraits& k : kKinds)
         if (k.typeId == typeId) return k.kind;

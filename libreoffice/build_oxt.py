@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Writes the extension pfsfilter.oxt: the UNO component and its Python
-modules, the type and filter configuration made from pfskinds.KINDS, and the
-host library and the module it reads documents with.
+modules, the type and filter configuration made from pfskinds.LIBREOFFICE_NAMES
+and the host library's table of kinds (the build's kinds.json, written by
+pfs_print_kinds), and the host library and the module it reads documents with.
 
-build_oxt.py --source DIR --host-library PATH --module PATH --version V --output FILE.oxt
+build_oxt.py --source DIR --kinds kinds.json --host-library PATH --module PATH --version V --output FILE.oxt
 """
 import argparse
+import json
 import os
 import sys
 import zipfile
@@ -28,7 +30,20 @@ def node(name, props):
     return "\n".join(lines) + "\n"
 
 
-def types_xcu(kinds):
+def joined_kinds(kinds, host_kinds, table):
+    """(kind, MIME type, LibreOffice type name, LibreOffice filter name) of each
+    kind, in pfskinds' order; raises ValueError when the two tables name
+    other kinds."""
+    mime = {k["kind"]: k["mimeType"] for k in host_kinds}
+    if set(mime) != set(kinds.LIBREOFFICE_NAMES):
+        raise ValueError("the kinds of %s (%s) are not those of pfskinds.LIBREOFFICE_NAMES (%s); "
+                         "name every kind of the host library in pfskinds.py"
+                         % (table, ", ".join(sorted(mime)), ", ".join(sorted(kinds.LIBREOFFICE_NAMES))))
+    return [(kind, mime[kind], type_name, filter_name)
+            for kind, (type_name, filter_name) in kinds.LIBREOFFICE_NAMES.items()]
+
+
+def types_xcu(kinds, joined):
     body = "".join(node(type_name, [
         ("DetectService", kinds.DETECTION_SERVICE),
         ("URLPattern", None),
@@ -38,11 +53,11 @@ def types_xcu(kinds):
         ("PreferredFilter", filter_name),
         ("UIName", kind),
         ("ClipboardFormat", None),
-    ]) for kind, mime, type_name, filter_name in kinds.KINDS)
+    ]) for kind, mime, type_name, filter_name in joined)
     return REGISTRY % ("Types", "Types", body)
 
 
-def filter_xcu(kinds):
+def filter_xcu(kinds, joined):
     body = "".join(node(filter_name, [
         ("Flags", "IMPORT ALIEN 3RDPARTYFILTER"),
         ("UIComponent", None),
@@ -53,13 +68,14 @@ def filter_xcu(kinds):
         ("Type", type_name),
         ("TemplateName", None),
         ("DocumentService", "com.sun.star.text.TextDocument"),
-    ]) for kind, mime, type_name, filter_name in kinds.KINDS)
+    ]) for kind, mime, type_name, filter_name in joined)
     return REGISTRY % ("Filter", "Filters", body)
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--source", required=True, help="the libreoffice/ folder of the tree")
+    ap.add_argument("--kinds", required=True, help="the host library's table of kinds (kinds.json)")
     ap.add_argument("--host-library", required=True)
     ap.add_argument("--module", required=True)
     ap.add_argument("--version", required=True)
@@ -68,14 +84,20 @@ def main():
 
     sys.path.insert(0, os.path.join(args.source, "pythonpath"))
     import pfskinds
+    try:
+        with open(args.kinds, encoding="utf-8") as f:
+            joined = joined_kinds(pfskinds, json.load(f), args.kinds)
+    except (OSError, ValueError) as e:
+        print("build_oxt.py: cannot make the types and filters from %s: %s" % (args.kinds, e), file=sys.stderr)
+        return 1
 
     with open(os.path.join(args.source, "description.xml.in"), encoding="utf-8") as f:
         description = f.read().replace("@VERSION@", args.version)
     entries = [
         ("META-INF/manifest.xml", os.path.join(args.source, "META-INF", "manifest.xml")),
         ("description.xml", description.encode()),
-        ("Types.xcu", types_xcu(pfskinds).encode()),
-        ("Filter.xcu", filter_xcu(pfskinds).encode()),
+        ("Types.xcu", types_xcu(pfskinds, joined).encode()),
+        ("Filter.xcu", filter_xcu(pfskinds, joined).encode()),
         ("pfsfilter_components.py", os.path.join(args.source, "pfsfilter_components.py")),
         ("pythonpath/pfskinds.py", os.path.join(args.source, "pythonpath", "pfskinds.py")),
         ("pythonpath/pfshost_ctypes.py", os.path.join(args.source, "pythonpath", "pfshost_ctypes.py")),

@@ -12,19 +12,18 @@ and, printed to PDF (--print-to-pdf, counted with pdfinfo), every page break
 starts a new page. The document with known words checks the exact runs.
 Exit status 77 (skipped) when chromium or pdfinfo is missing.
 """
-import argparse
 import concurrent.futures
 import html
 import json
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
-SKIP = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testscript import CLEAN_DOCUMENTS, SKIP, make_documents, parser, run  # noqa: E402
 
 PROBE = r"""
 <script>
@@ -66,20 +65,12 @@ ALIGN = {"centre": {"center", "-webkit-center"}, "right": {"right", "end", "-web
          "left": {"left", "start", "-webkit-left"}}
 
 
-def run(cmd, **kw):
-    return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
-
-
 def collapse(text):
     return " ".join(text.split())
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--pfsconv", required=True)
-    ap.add_argument("--make-documents", required=True)
-    ap.add_argument("--samples", required=True)
-    args = ap.parse_args()
+    args = parser("--pfsconv", "--make-documents", "--samples").parse_args()
 
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
     if chromium is None:
@@ -92,14 +83,11 @@ def main():
     failures = []
     started = time.time()
     with tempfile.TemporaryDirectory(prefix="pfs-chromium-") as work:
-        docs = os.path.join(work, "docs")
-        subprocess.run([args.make_documents, docs], check=True)
+        docs = make_documents(args.make_documents, work)
         inputs = []
         if os.path.isdir(args.samples):
             inputs += [os.path.join(args.samples, n) for n in sorted(os.listdir(args.samples))]
-        inputs += [os.path.join(docs, n) for n in ["write-a.doc", "write-b.doc", "ibm.doc", "prowrite-1.doc",
-                                                    "prowrite-2.doc", "first-choice-2.doc", "first-choice-3.doc",
-                                                    "styled.doc"]]
+        inputs += [os.path.join(docs, name) for name in CLEAN_DOCUMENTS]
         browser = [chromium, "--headless", "--disable-gpu", "--disable-background-networking",
                    "--no-first-run"]
         if os.geteuid() == 0:

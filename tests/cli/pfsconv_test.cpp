@@ -15,52 +15,21 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "pathological.h"
+#include "support/disk/files.h"
 
 namespace robust {
 namespace {
 
 namespace fs = std::filesystem;
+using pfstest::ReadText;
+using pfstest::WriteFile;
 
 constexpr int kNotADocument = 1;
 constexpr int kInputOutput = 3;
 constexpr int kInterrupted = 130;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string templ = (fs::temp_directory_path() / "pfs-cli-XXXXXX").string();
-        path_ = ::mkdtemp(templ.data());
-        fs::permissions(path_, fs::perms::all);  // reachable by an unprivileged user too
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::all, ec);
-        for (const auto& e : fs::recursive_directory_iterator(path_, ec)) {
-            fs::permissions(e.path(), fs::perms::owner_all, ec);
-        }
-        fs::remove_all(path_, ec);
-    }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct Outcome {
     int status = -1;       // exit status, or 128 + signal
@@ -130,7 +99,7 @@ std::vector<std::string> Others(const fs::path& dir, const std::vector<std::stri
 }
 
 TEST(Pfsconv, EachBadInputOrOutputGetsOneLineADocumentedStatusAndNoOutput) {
-    TempDir dir;
+    const pfstest::TempDir dir("pfs-cli");
     const Bytes good = SampleDocument(Variants()[1], 3000);
     WriteFile(dir / "good.pfs", good);
     WriteFile(dir / "empty.pfs", {});
@@ -199,7 +168,7 @@ TEST(Pfsconv, EachBadInputOrOutputGetsOneLineADocumentedStatusAndNoOutput) {
 // A batch interrupted with SIGINT stops, says so in one line, answers 130,
 // and leaves only whole outputs: every output that exists is complete.
 TEST(Pfsconv, AnInterruptedBatchLeavesOnlyWholeOutputs) {
-    TempDir dir;
+    const pfstest::TempDir dir("pfs-cli");
     fs::create_directory(dir / "in");
     const Bytes doc = SampleDocument(Variants()[5], 200000);
     constexpr int kDocs = 300;

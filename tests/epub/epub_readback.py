@@ -13,7 +13,6 @@ the document builder):
   - the package file carries the source's name, size and SHA-256;
   - EPUBCheck (Debian's epubcheck) finds no error in the samples' books.
 """
-import argparse
 import hashlib
 import os
 import shutil
@@ -22,6 +21,9 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testscript import make_documents, parser, run, sample_names  # noqa: E402
 
 OPF = "{http://www.idpf.org/2007/opf}"
 CONTAINER = "{urn:oasis:names:tc:opendocument:xmlns:container}"
@@ -34,10 +36,6 @@ def epubcheck_errors(path):
     r = run(["java", "-jar", EPUBCHECK, "--quiet", path])
     lines = (r.stdout + r.stderr).decode("utf-8", "replace").splitlines()
     return [l for l in lines if l.startswith(("ERROR", "FATAL"))] or ([] if r.returncode == 0 else lines)
-
-
-def run(cmd):
-    return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
 
 
 def book_words(path, work):
@@ -73,11 +71,7 @@ def book_words(path, work):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--pfsconv", required=True)
-    ap.add_argument("--make-documents", required=True)
-    ap.add_argument("--samples", required=True)
-    args = ap.parse_args()
+    args = parser("--pfsconv", "--make-documents", "--samples").parse_args()
     if shutil.which("unzip") is None:
         print("unzip is missing; install the Debian package unzip (tools/deps.sh does)")
         return 1
@@ -87,10 +81,8 @@ def main():
 
     failures = 0
     with tempfile.TemporaryDirectory() as work:
-        docs = os.path.join(work, "docs")
-        os.mkdir(docs)
-        subprocess.run([args.make_documents, docs], check=True)
-        inputs = sorted(os.path.join(args.samples, f) for f in os.listdir(args.samples) if f.endswith(".pfs"))
+        docs = make_documents(args.make_documents, work)
+        inputs = [os.path.join(args.samples, n) for n in sample_names(args.samples)]
         inputs += sorted(os.path.join(docs, f) for f in os.listdir(docs))
         for doc in inputs:
             name = os.path.basename(doc)

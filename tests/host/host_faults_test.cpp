@@ -14,6 +14,7 @@
 #include "harness/host_harness.h"
 #include "host/convert.h"
 #include "pathological.h"
+#include "support/disk/files.h"
 
 // ---- A global allocator that fails the n-th allocation while armed ------
 
@@ -67,6 +68,8 @@ namespace robust {
 namespace {
 
 namespace fs = std::filesystem;
+using pfstest::ReadText;
+using pfstest::WriteFile;
 
 struct Armed {
     explicit Armed(long n) {
@@ -79,35 +82,6 @@ struct Armed {
         failAt = 0;
     }
 };
-
-class TempDir {
-public:
-    TempDir() {
-        std::string templ = (fs::temp_directory_path() / "pfs-robust-XXXXXX").string();
-        path_ = ::mkdtemp(templ.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    fs::path path_;
-};
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(HostFaults, EveryAllocationOfAConversionCanFail) {
     struct Case {
@@ -125,12 +99,9 @@ TEST(HostFaults, EveryAllocationOfAConversionCanFail) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
-        const Variant* v = nullptr;
-        for (const Variant& each : Variants()) {
-            if (std::string(each.name) == c.variant) v = &each;
-        }
+        const Variant* v = FindVariant(c.variant);
         ASSERT_NE(v, nullptr);
-        TempDir dir;
+        pfstest::TempDir dir("pfs-robust");
         const fs::path input = dir.path() / "doc.pfs";
         WriteFile(input, SampleDocument(*v, 3000));
         const std::string inputName = input.string();

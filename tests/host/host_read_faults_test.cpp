@@ -12,11 +12,11 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "host/convert.h"
 #include "pathological.h"
+#include "support/disk/files.h"
 
 namespace {
 
@@ -49,6 +49,7 @@ namespace robust {
 namespace {
 
 namespace fs = std::filesystem;
+using pfstest::ReadText;
 
 struct Armed {
     Armed(ReadFault f, long n) {
@@ -58,11 +59,6 @@ struct Armed {
     }
     ~Armed() { fault = ReadFault::kNone; }
 };
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(HostReadFaults, AFailingReadIsAnInputErrorAndAShortOneChangesNothing) {
     struct Case {
@@ -79,20 +75,13 @@ TEST(HostReadFaults, AFailingReadIsAnInputErrorAndAShortOneChangesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
-        const Variant* v = nullptr;
-        for (const Variant& each : Variants()) {
-            if (std::string(each.name) == c.variant) v = &each;
-        }
+        const Variant* v = FindVariant(c.variant);
         ASSERT_NE(v, nullptr);
-        std::string templ = (fs::temp_directory_path() / "pfs-readfault-XXXXXX").string();
-        const fs::path dir = ::mkdtemp(templ.data());
+        const pfstest::TempDir temp("pfs-readfault");
+        const fs::path& dir = temp.path();
         const fs::path input = dir / "doc.pfs";
-        {
-            // Several windows long, so that the module reads many times.
-            const Bytes doc = SampleDocument(*v, 20000);
-            std::ofstream out(input, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(doc.data()), static_cast<std::streamsize>(doc.size()));
-        }
+        // Several windows long, so that the module reads many times.
+        pfstest::WriteFile(input, SampleDocument(*v, 20000));
         const fs::path output = dir / (std::string("doc") + c.extension);
         pfshost::ConvertOptions options;
         options.format = c.format;
@@ -132,7 +121,6 @@ TEST(HostReadFaults, AFailingReadIsAnInputErrorAndAShortOneChangesNothing) {
             EXPECT_EQ(ReadText(output), reference);
             fs::remove(output);
         }
-        fs::remove_all(dir);
     }
 }
 

@@ -20,7 +20,6 @@ unopkg refuses to run as root: as root, LibreOffice runs as the unprivileged
 user nobody (uid 65534) in a folder of its own.
 Exit status 77 (skipped) when soffice, unopkg or poppler-utils are missing,
 unless PFS_REQUIRE_LIBREOFFICE=1 makes that a failure."""
-import argparse
 import os
 import re
 import shutil
@@ -28,7 +27,9 @@ import subprocess
 import sys
 import tempfile
 
-import office_tools
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import office_tools  # noqa: E402
+from testscript import parser, run, sample_names  # noqa: E402
 
 NOBODY = 65534
 TIME_LIMIT = 300   # seconds for one soffice run
@@ -87,17 +88,13 @@ def crashed(result):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--oxt", required=True)
-    ap.add_argument("--pfsconv", required=True)
-    ap.add_argument("--samples", required=True)
-    args = ap.parse_args()
+    args = parser("--oxt", "--pfsconv", "--samples").parse_args()
     status = office_tools.missing_tools_status(("soffice", "unopkg", "pdfinfo", "pdftotext"))
     if status is not None:
         return status
 
     def pfsconv(*argv):
-        return subprocess.run([args.pfsconv] + list(argv), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        return run([args.pfsconv] + list(argv))
 
     def pdf_facts(path):
         """The pages and the printed lines as laid out (indents, alignment and
@@ -115,7 +112,7 @@ def main():
             return words(f.read())
 
     failures = []
-    samples = sorted(n for n in os.listdir(args.samples) if n.endswith(".pfs"))
+    samples = sample_names(args.samples)
     stems = [os.path.splitext(n)[0] for n in samples]
     with tempfile.TemporaryDirectory(prefix="pfs-oxt-") as work:
         office = Office(work)

@@ -2,29 +2,26 @@
 """The flat ODT of every sample against its checked-in golden copy
 (tests/odt/golden/<sample>.fodt, reviewed by eye in LibreOffice once).
 Run with --update to rewrite the copies after a change you have reviewed."""
-import argparse
 import difflib
 import os
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testscript import parser, run, sample_names  # noqa: E402
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--pfsconv", required=True)
-    ap.add_argument("--samples", required=True)
-    ap.add_argument("--golden", required=True)
+    ap = parser("--pfsconv", "--samples", "--golden")
     ap.add_argument("--update", action="store_true")
     args = ap.parse_args()
 
-    samples = sorted(n for n in os.listdir(args.samples) if n.endswith(".pfs"))
+    samples = sample_names(args.samples)
     if not samples:
         print("no samples in " + args.samples)
         return 1
     failures = 0
     for name in samples:
-        r = subprocess.run([args.pfsconv, "--to", "fodt", os.path.join(args.samples, name)],
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        r = run([args.pfsconv, "--to", "fodt", os.path.join(args.samples, name)])
         if r.returncode != 0:
             print("FAIL %s: pfsconv failed: %s" % (name, r.stderr.decode(errors="replace")))
             failures += 1

@@ -12,23 +12,19 @@ the document builder):
   - the header and footer lines stand in the page style.
 Exit status 77 (skipped) when soffice or xmllint is missing.
 """
-import argparse
 import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 import xml.etree.ElementTree as ET
 import zipfile
 
-SKIP = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testscript import CLEAN_DOCUMENTS, SKIP, make_documents, parser, run  # noqa: E402
+
 STYLE_NS = "urn:oasis:names:tc:opendocument:xmlns:style:1.0"
-
-
-def run(cmd, **kw):
-    return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
 
 
 def paragraphs(text):
@@ -48,11 +44,7 @@ def paragraphs(text):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--pfsconv", required=True)
-    ap.add_argument("--make-documents", required=True)
-    ap.add_argument("--samples", required=True)
-    args = ap.parse_args()
+    args = parser("--pfsconv", "--make-documents", "--samples").parse_args()
 
     soffice = shutil.which("soffice") or shutil.which("libreoffice")
     if soffice is None:
@@ -64,16 +56,12 @@ def main():
 
     failures = []
     with tempfile.TemporaryDirectory(prefix="pfs-lo-") as work:
-        docs = os.path.join(work, "docs")
-        subprocess.run([args.make_documents, docs], check=True)
+        docs = make_documents(args.make_documents, work)
         inputs = []
         if os.path.isdir(args.samples):
             inputs += [os.path.join(args.samples, n) for n in sorted(os.listdir(args.samples))
                        if os.path.isfile(os.path.join(args.samples, n))]
-        # The builder's documents that the real module converts cleanly.
-        for name in ["write-a.doc", "write-b.doc", "ibm.doc", "prowrite-1.doc", "prowrite-2.doc",
-                     "first-choice-2.doc", "first-choice-3.doc", "styled.doc"]:
-            inputs.append(os.path.join(docs, name))
+        inputs += [os.path.join(docs, name) for name in CLEAN_DOCUMENTS]
 
         odt_dir = os.path.join(work, "odt")
         os.makedirs(odt_dir)

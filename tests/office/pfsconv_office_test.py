@@ -14,22 +14,20 @@ batch worker starts LibreOffice once for all its documents (counted with
 strace).
 Exit status 77 (skipped) when soffice or poppler-utils are missing, unless
 PFS_REQUIRE_LIBREOFFICE=1."""
-import argparse
 import json
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "libreoffice"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import office_tools  # noqa: E402
-
+import testscript  # noqa: E402
 
 
 def run(cmd, **kw):
-    return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300, **kw)
+    return testscript.run(cmd, timeout=300, **kw)
 
 
 def words(text):
@@ -42,17 +40,14 @@ def is_subsequence(small, big):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--pfsconv", required=True)
-    ap.add_argument("--samples", required=True)
-    args = ap.parse_args()
+    args = testscript.parser("--pfsconv", "--samples").parse_args()
     status = office_tools.missing_tools_status(("soffice", "pdfinfo", "pdftotext", "strace"))
     if status is not None:
         return status
     soffice = shutil.which("soffice")
 
     failures = []
-    samples = sorted(os.path.join(args.samples, n) for n in os.listdir(args.samples) if n.endswith(".pfs"))
+    samples = [os.path.join(args.samples, n) for n in testscript.sample_names(args.samples)]
     with tempfile.TemporaryDirectory(prefix="pfs-office-") as work:
         docx_dir = os.path.join(work, "docx")
         os.makedirs(docx_dir)

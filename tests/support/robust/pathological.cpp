@@ -117,6 +117,13 @@ const std::vector<Variant>& Variants() {
     return variants;
 }
 
+const Variant* FindVariant(std::string_view name) {
+    for (const Variant& v : Variants()) {
+        if (name == v.name) return &v;
+    }
+    return nullptr;
+}
+
 const std::vector<Pathology>& Pathologies() {
     static const std::vector<Pathology> pathologies{
         {"huge-word", HugeWord},
@@ -141,31 +148,30 @@ const std::vector<Pathology>& Pathologies() {
 constexpr std::uint16_t kWideLeftWord = 1;
 constexpr std::uint16_t kWideRightWord = 0x7FFF;
 
-Bytes MakeDocument(const Variant& v, const Bytes& body, bool withHeaderFooter, bool wideMargins) {
-    const std::array<std::string, 4> lines{"Header one", "Header two *N*", "Footer \x0D one",
-                                           "Footer two"};
-    if (v.docType == 6) {
-        pfstest::FirstChoiceDoc doc;
-        doc.version = v.fcVersion;
-        doc.tabColumns = {5, 10, 20};
-        if (withHeaderFooter) doc.hfText = lines;
-        if (wideMargins) {
-            doc.leftMarginWord = kWideLeftWord;
-            doc.rightMarginWord = kWideRightWord;
-        }
-        doc.body = body;
-        return doc.Build();
-    }
-    pfstest::WriteDoc doc;
-    doc.docType = v.docType;
-    doc.tabSlots = {{15, 5}, {16, 12}, {15, 30}};
-    if (withHeaderFooter) doc.hfText = lines;
+// What the documents of both families take alike: the header and footer
+// lines, the margins and the body.
+template <typename Doc>
+Bytes Build(Doc& doc, const Bytes& body, bool withHeaderFooter, bool wideMargins) {
+    if (withHeaderFooter) doc.hfText = {"Header one", "Header two *N*", "Footer \x0D one", "Footer two"};
     if (wideMargins) {
         doc.leftMarginWord = kWideLeftWord;
         doc.rightMarginWord = kWideRightWord;
     }
     doc.body = body;
     return doc.Build();
+}
+
+Bytes MakeDocument(const Variant& v, const Bytes& body, bool withHeaderFooter, bool wideMargins) {
+    if (v.docType == 6) {
+        pfstest::FirstChoiceDoc doc;
+        doc.version = v.fcVersion;
+        doc.tabColumns = {5, 10, 20};
+        return Build(doc, body, withHeaderFooter, wideMargins);
+    }
+    pfstest::WriteDoc doc;
+    doc.docType = v.docType;
+    doc.tabSlots = {{15, 5}, {16, 12}, {15, 30}};
+    return Build(doc, body, withHeaderFooter, wideMargins);
 }
 
 Bytes SampleDocument(const Variant& v, std::size_t n) {

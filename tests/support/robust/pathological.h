@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/docbuilder.h"
@@ -24,6 +25,8 @@ struct Variant {
 
 // The seven variants the readers tell apart.
 const std::vector<Variant>& Variants();
+// The variant of that name ("write-a", ..., "firstchoice3"); nullptr for none.
+const Variant* FindVariant(std::string_view name);
 
 struct Pathology {
     const char* name;

@@ -4,7 +4,7 @@ tools/test.sh runs them, after deps.sh has installed LibreOffice)."""
 import os
 import shutil
 
-SKIP = 77
+from testscript import SKIP
 PACKAGES = {"soffice": "libreoffice-writer-nogui", "unopkg": "libreoffice-writer-nogui",
             "pdfinfo": "poppler-utils", "pdftotext": "poppler-utils", "strace": "strace"}
 
