@@ -131,7 +131,8 @@ PFSHOST_API int pfshost_convert_bytes(const void *data, size_t size, const char 
                                       const pfshost_options *options, pfshost_result **out);
 
 /* Converts a file into the result's data; the document's name in titles
- * is the file's base name. */
+ * is the file's base name.  The file is read in place, a piece at a time,
+ * as pfsconv reads it, not copied into memory. */
 PFSHOST_API int pfshost_convert_file(const char *path, const pfshost_options *options, pfshost_result **out);
 
 /* Receives converted bytes as they are made: size bytes at data (size > 0).
