@@ -112,6 +112,7 @@ void Fill(pfshost_result& r, pfshost::Status status, const std::string& message,
 void Fill(pfshost_result& r, const ConvertResult& c) {
     Fill(r, c.status, c.message, c.kind);
     r.warnings = c.warnings;
+    if (c.Ok()) r.lost = c.lost;
 }
 
 // Runs work(result), which fills the result; whatever it throws becomes
@@ -183,6 +184,7 @@ void ConvertInto(pfshost_result& r, const std::string& name, pfshost_write_fn wr
         r.message = "the output of " + pfshost::PrintableName(name) +
                     " was refused by the write function, so the conversion stopped; what it received is "
                     "incomplete";
+        r.lost.clear();
     }
 }
 

@@ -196,6 +196,13 @@ PFSHOST_API const void *pfshost_result_data(const pfshost_result *result, size_t
 PFSHOST_API size_t pfshost_result_warning_count(const pfshost_result *result);
 PFSHOST_API const char *pfshost_result_warning(const pfshost_result *result, size_t index);
 
+/* What a conversion's format could not keep of what the document uses,
+ * as pfsconv's batch report names it ("bold", "alignment", "header and
+ * footer", ...; none for the trace); none after a failed conversion and
+ * for identify and read.  Index from 0 to count - 1, NULL beyond. */
+PFSHOST_API size_t pfshost_result_lost_count(const pfshost_result *result);
+PFSHOST_API const char *pfshost_result_lost(const pfshost_result *result, size_t index);
+
 PFSHOST_API void pfshost_result_free(pfshost_result *result);
 
 /* ---- The document model (results of pfshost_read_*) --------------------- */
