@@ -175,8 +175,9 @@ def convert_apart(data, to, path, time_limit):
         return {"status": "crashed", "message": f"the conversion of {shown} died "
                 f"({signal.strsignal(-run.returncode)}); the document is probably damaged — please report it "
                 "with the file"}, b""
+    why = (run.stderr.decode(errors="replace").strip().splitlines() or ["no message"])[-1]
     return {"status": "crashed", "message": f"the conversion of {shown} ended without an answer (exit status "
-            f"{run.returncode}): {run.stderr.decode(errors='replace').strip()[-500:]}"}, b""
+            f"{run.returncode}: {why}); please report it with the file"}, b""
 
 
 def convert_one(item, to, run=None, time_limit=TIMEOUT):
