@@ -1,11 +1,8 @@
 // --info: the facts of each input as one JSON object per line: its kind,
 // margins, tab stops, header and footer lines and the counts of
 // paragraphs, characters and page breaks.
-#include <fstream>
+#include <cstdio>
 #include <iostream>
-#include <iterator>
-#include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 

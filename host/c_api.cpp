@@ -11,6 +11,7 @@
 
 #include "c_api_types.h"
 #include "charset.h"
+#include "conversion.h"
 #include "hostfile.h"
 #include "option_values.h"
 #include "printable.h"
@@ -111,6 +112,7 @@ void Fill(pfshost_result& r, pfshost::Status status, const std::string& message,
 void Fill(pfshost_result& r, const ConvertResult& c) {
     Fill(r, c.status, c.message, c.kind);
     r.warnings = c.warnings;
+    if (c.Ok()) r.lost = c.lost;
 }
 
 // Runs work(result), which fills the result; whatever it throws becomes
@@ -142,33 +144,13 @@ std::span<const std::uint8_t> Bytes(const void* data, size_t size) {
     return {static_cast<const std::uint8_t*>(data), size};
 }
 
-// A file read whole, with OpenInput's checks and messages.  On failure
-// the result is filled and false answered.
-bool ReadWhole(const char* path, std::vector<std::uint8_t>& bytes, pfshost_result& r) {
-    pfshost::OpenedInput in = pfshost::OpenInput(path);
-    if (!in.source) {
-        Fill(r, in.notADocument ? pfshost::Status::NotADocument : pfshost::Status::InputError, in.error, {});
-        return false;
-    }
-    if (!in.stdinBytes.empty()) {
-        bytes = std::move(in.stdinBytes);
-        return true;
-    }
-    bytes.resize(in.source->Size());
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const std::int64_t n = in.source->ReadAt(done, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            Fill(r, pfshost::Status::InputError,
-                 in.source->Failed() ? in.source->Error()
-                                     : pfshost::PrintableName(path) + " became shorter while it was read; "
-                                                                      "convert it again when nothing writes it",
-                 {});
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+// Whether OpenInput opened the file; when it did not, the result gets its
+// message.  The conversion then reads the file in place, a piece at a
+// time, as ConvertFile does.
+bool Opened(const pfshost::OpenedInput& in, pfshost_result& r) {
+    if (in.source) return true;
+    Fill(r, in.notADocument ? pfshost::Status::NotADocument : pfshost::Status::InputError, in.error, {});
+    return false;
 }
 
 // The name and options a file's conversion uses, as pfsconv's.
@@ -182,30 +164,35 @@ ConvertOptions FileOptions(const char* path, const pfshost_options* options) {
     return o;
 }
 
-void ConvertInto(pfshost_result& r, std::span<const std::uint8_t> bytes, const std::string& name,
-                 const ConvertOptions& options, pfshost_write_fn write, void* context) {
+// Runs convert(out), which converts into out, into the result's data or
+// the caller's write function.
+template <typename Convert>
+void ConvertInto(pfshost_result& r, const std::string& name, pfshost_write_fn write, void* context,
+                 Convert&& convert) {
     if (!write) {
         StringBuffer buffer(r.data);
         std::ostream out(&buffer);
-        Fill(r, pfshost::ConvertBytes(bytes, name, out, options));
+        Fill(r, convert(out));
         if (r.status != PFSHOST_OK) r.data.clear();
         return;
     }
     CallbackBuffer buffer(write, context);
     std::ostream out(&buffer);
-    Fill(r, pfshost::ConvertBytes(bytes, name, out, options));
+    Fill(r, convert(out));
     if (buffer.Refused()) {
         r.status = PFSHOST_IO_ERROR;
         r.message = "the output of " + pfshost::PrintableName(name) +
                     " was refused by the write function, so the conversion stopped; what it received is "
                     "incomplete";
+        r.lost.clear();
     }
 }
 
-void ReadInto(pfshost_result& r, std::span<const std::uint8_t> bytes, const std::string& name,
-              const ConvertOptions& options) {
+// Fills the result with the model that read(document) builds.
+template <typename Read>
+void ReadInto(pfshost_result& r, Read&& read) {
     pfshost::Document document;
-    Fill(r, pfshost::ReadDocument(bytes, name, options, document));
+    Fill(r, read(document));
     if (r.status != PFSHOST_OK) return;
     auto keep = [](std::vector<pfshost::Paragraph>& from, std::vector<pfshost_paragraph>& to) {
         to.reserve(from.size());
@@ -214,6 +201,25 @@ void ReadInto(pfshost_result& r, std::span<const std::uint8_t> bytes, const std:
     keep(document.body, r.blocks[PFSHOST_BODY]);
     keep(document.header, r.blocks[PFSHOST_HEADER]);
     keep(document.footer, r.blocks[PFSHOST_FOOTER]);
+}
+
+void ConvertBytesInto(pfshost_result& r, const void* data, size_t size, const char* name,
+                      const pfshost_options* options, pfshost_write_fn write, void* context) {
+    const std::string named = name ? name : kUnnamed;
+    ConvertInto(r, named, write, context, [&](std::ostream& out) {
+        return pfshost::ConvertBytes(Bytes(data, size), named, out, options ? options->convert : ConvertOptions{});
+    });
+}
+
+void ConvertFileInto(pfshost_result& r, const char* path, const pfshost_options* options, pfshost_write_fn write,
+                     void* context) {
+    const pfshost::OpenedInput in = pfshost::OpenInput(path);
+    if (!Opened(in, r)) return;
+    const std::string name = FileName(path);
+    const ConvertOptions o = FileOptions(path, options);
+    ConvertInto(r, name, write, context, [&](std::ostream& out) {
+        return pfshost::ConvertSource(*in.source, name, out, o, nullptr);
+    });
 }
 
 bool BadBytes(const void* data, size_t size) { return data == nullptr && size != 0; }
@@ -323,8 +329,7 @@ int pfshost_convert_bytes_to(const void* data, size_t size, const char* name, co
     if (BadBytes(data, size)) return Usage(kBadBytes, out);
     if (!write) return Usage(kNoWrite, out);
     return Guarded(name, out, [&](pfshost_result& r) {
-        ConvertInto(r, Bytes(data, size), name ? name : kUnnamed, options ? options->convert : ConvertOptions{},
-                    write, context);
+        ConvertBytesInto(r, data, size, name, options, write, context);
     });
 }
 
@@ -332,8 +337,7 @@ int pfshost_convert_bytes(const void* data, size_t size, const char* name, const
                           pfshost_result** out) {
     if (BadBytes(data, size)) return Usage(kBadBytes, out);
     return Guarded(name, out, [&](pfshost_result& r) {
-        ConvertInto(r, Bytes(data, size), name ? name : kUnnamed, options ? options->convert : ConvertOptions{},
-                    nullptr, nullptr);
+        ConvertBytesInto(r, data, size, name, options, nullptr, nullptr);
     });
 }
 
@@ -341,33 +345,31 @@ int pfshost_convert_file_to(const char* path, const pfshost_options* options, pf
                             void* context, pfshost_result** out) {
     if (!path) return Usage(kNoPath, out);
     if (!write) return Usage(kNoWrite, out);
-    return Guarded(path, out, [&](pfshost_result& r) {
-        std::vector<std::uint8_t> bytes;
-        if (ReadWhole(path, bytes, r)) ConvertInto(r, bytes, FileName(path), FileOptions(path, options), write, context);
-    });
+    return Guarded(path, out, [&](pfshost_result& r) { ConvertFileInto(r, path, options, write, context); });
 }
 
 int pfshost_convert_file(const char* path, const pfshost_options* options, pfshost_result** out) {
     if (!path) return Usage(kNoPath, out);
-    return Guarded(path, out, [&](pfshost_result& r) {
-        std::vector<std::uint8_t> bytes;
-        if (ReadWhole(path, bytes, r)) ConvertInto(r, bytes, FileName(path), FileOptions(path, options), nullptr, nullptr);
-    });
+    return Guarded(path, out, [&](pfshost_result& r) { ConvertFileInto(r, path, options, nullptr, nullptr); });
 }
 
 int pfshost_read_bytes(const void* data, size_t size, const char* name, const pfshost_options* options,
                        pfshost_result** out) {
     if (BadBytes(data, size)) return Usage(kBadBytes, out);
     return Guarded(name, out, [&](pfshost_result& r) {
-        ReadInto(r, Bytes(data, size), name ? name : kUnnamed, options ? options->convert : ConvertOptions{});
+        ReadInto(r, [&](pfshost::Document& document) {
+            return pfshost::ReadDocument(Bytes(data, size), name ? name : kUnnamed,
+                                         options ? options->convert : ConvertOptions{}, document);
+        });
     });
 }
 
 int pfshost_read_file(const char* path, const pfshost_options* options, pfshost_result** out) {
     if (!path) return Usage(kNoPath, out);
     return Guarded(path, out, [&](pfshost_result& r) {
-        std::vector<std::uint8_t> bytes;
-        if (ReadWhole(path, bytes, r)) ReadInto(r, bytes, FileName(path), FileOptions(path, options));
+        ReadInto(r, [&](pfshost::Document& document) {
+            return pfshost::ReadDocumentFile(path, FileOptions(path, options), document);
+        });
     });
 }
 

@@ -46,6 +46,11 @@ const char* pfshost_result_warning(const pfshost_result* r, size_t index) {
     return r && index < r->warnings.size() ? r->warnings[index].c_str() : nullptr;
 }
 
+size_t pfshost_result_lost_count(const pfshost_result* r) { return r ? r->lost.size() : 0; }
+const char* pfshost_result_lost(const pfshost_result* r, size_t index) {
+    return r && index < r->lost.size() ? r->lost[index].c_str() : nullptr;
+}
+
 void pfshost_result_free(pfshost_result* r) { delete r; }
 
 size_t pfshost_result_paragraph_count(const pfshost_result* r, int block) {

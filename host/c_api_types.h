@@ -1,5 +1,6 @@
 // What the C interface's opaque handles hold (host/pfshost.h): the C++
-// options, and a result with its message, kind, bytes, warnings and model.
+// options, and a result with its message, kind, bytes, warnings, what the
+// format lost and the model.
 #pragma once
 
 #include <array>
@@ -26,6 +27,7 @@ struct pfshost_result {
     int typeId = 0;
     std::string data;
     std::vector<std::string> warnings;
+    std::vector<std::string> lost;      // of a conversion
     // Body, header and footer, indexed by PFSHOST_BODY, _HEADER, _FOOTER.
     std::array<std::vector<pfshost_paragraph>, 3> blocks;
 };

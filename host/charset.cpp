@@ -4,14 +4,19 @@
 
 #include "codepage_source.h"
 
-// The WebAssembly build decodes from tables made at build time; every other
-// build asks the system's iconv.
+// The WebAssembly build decodes from tables made at build time, the Windows
+// build with the system's tables, every other build asks the system's
+// iconv.  PFSHOST_NO_DECODER says, for a message, why a code page cannot
+// be decoded.
 #ifdef PFSHOST_CODEPAGE_TABLES
 #define PFSHOST_LOAD_CODEPAGE TabledCodePage
+#define PFSHOST_NO_DECODER "this build's code page tables hold none for it"
 #elif defined(_WIN32)
-#define PFSHOST_LOAD_CODEPAGE WindowsCodePage   // the system's tables (windows/charset.cpp)
+#define PFSHOST_LOAD_CODEPAGE WindowsCodePage   // windows/charset.cpp
+#define PFSHOST_NO_DECODER "Windows has no code page table for it"
 #else
 #define PFSHOST_LOAD_CODEPAGE IconvCodePage
+#define PFSHOST_NO_DECODER "iconv has no converter for it"
 #endif
 
 namespace pfshost {
@@ -70,7 +75,7 @@ bool CodePage::Open(std::string_view name, std::string& error) {
     }
     CodePageBytes bytes;
     if (!PFSHOST_LOAD_CODEPAGE(canonical.c_str(), bytes)) {
-        error = "this system cannot decode " + canonical + " (iconv has no converter for it); see --list-encodings";
+        error = "this system cannot decode " + canonical + " (" PFSHOST_NO_DECODER "); see --list-encodings";
         return false;
     }
     for (int b = 0; b < 256; ++b) {

@@ -131,7 +131,8 @@ PFSHOST_API int pfshost_convert_bytes(const void *data, size_t size, const char 
                                       const pfshost_options *options, pfshost_result **out);
 
 /* Converts a file into the result's data; the document's name in titles
- * is the file's base name. */
+ * is the file's base name.  The file is read in place, a piece at a time,
+ * as pfsconv reads it, not copied into memory. */
 PFSHOST_API int pfshost_convert_file(const char *path, const pfshost_options *options, pfshost_result **out);
 
 /* Receives converted bytes as they are made: size bytes at data (size > 0).
@@ -194,6 +195,13 @@ PFSHOST_API const void *pfshost_result_data(const pfshost_result *result, size_t
  * beyond. */
 PFSHOST_API size_t pfshost_result_warning_count(const pfshost_result *result);
 PFSHOST_API const char *pfshost_result_warning(const pfshost_result *result, size_t index);
+
+/* What a conversion's format could not keep of what the document uses,
+ * as pfsconv's batch report names it ("bold", "alignment", "header and
+ * footer", ...; none for the trace); none after a failed conversion and
+ * for identify and read.  Index from 0 to count - 1, NULL beyond. */
+PFSHOST_API size_t pfshost_result_lost_count(const pfshost_result *result);
+PFSHOST_API const char *pfshost_result_lost(const pfshost_result *result, size_t index);
 
 PFSHOST_API void pfshost_result_free(pfshost_result *result);
 

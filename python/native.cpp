@@ -37,16 +37,18 @@ struct Input {
     std::optional<std::string> name;
 };
 
-// (status, message, kind, type id, output, warnings)
-using Answer = std::tuple<int, std::string, std::string, int, py::bytes, std::vector<std::string>>;
+// (status, message, kind, type id, output, warnings, what the format lost)
+using Answer = std::tuple<int, std::string, std::string, int, py::bytes, std::vector<std::string>,
+                          std::vector<std::string>>;
 
 Answer Make(const pfshost_result* r, int status, bool withData) {
-    std::vector<std::string> warnings;
+    std::vector<std::string> warnings, lost;
     for (size_t i = 0; i < pfshost_result_warning_count(r); ++i) warnings.emplace_back(pfshost_result_warning(r, i));
+    for (size_t i = 0; i < pfshost_result_lost_count(r); ++i) lost.emplace_back(pfshost_result_lost(r, i));
     size_t size = 0;
     const void* data = withData ? pfshost_result_data(r, &size) : nullptr;
     return {status, pfshost_result_message(r), pfshost_result_kind(r), pfshost_result_type_id(r),
-            py::bytes(data ? static_cast<const char*>(data) : "", size), std::move(warnings)};
+            py::bytes(data ? static_cast<const char*>(data) : "", size), std::move(warnings), std::move(lost)};
 }
 
 const char* NameOf(const Input& in) { return in.name ? in.name->c_str() : nullptr; }
@@ -82,7 +84,7 @@ int Run(const Settings& settings, Result& result, std::string& refusal, Call&& c
     return status;
 }
 
-Answer Refused(int status, const std::string& refusal) { return {status, refusal, "", 0, py::bytes(), {}}; }
+Answer Refused(int status, const std::string& refusal) { return {status, refusal, "", 0, py::bytes(), {}, {}}; }
 
 Answer Identify(const Input& in) {
     Result r;

@@ -27,7 +27,7 @@ max_jobs=${JOBS:-$(nproc)}
 
 makedoc=$build/bin/pfs_makedoc
 pfsconv=$build/bin/pfsconv
-for tool in "$makedoc" "$pfsconv"; do
+for tool in "$makedoc" "$pfsconv" "$build/bin/pfs_capi_convert"; do
   if [ ! -x "$tool" ]; then
     echo "compare.sh: $tool is missing; build first (bash tools/bench.sh builds $build)" >&2
     exit 3
@@ -111,16 +111,22 @@ small_doc=$work/small.pfs; big_doc=$work/big.pfs
 "$makedoc" "$variant" "$big" "$big_doc"
 small_mb=$(( $(stat -c %s "$small_doc") / 1048576 )); big_mb=$(( $(stat -c %s "$big_doc") / 1048576 ))
 printf '  %-20s %12s %12s %10s\n' "" "${small_mb} MB doc" "${big_mb} MB doc" "growth"
-# flat_row FORMAT SMALL_DOC BIG_DOC: the peaks of -t FORMAT on both, judged.
-flat_row() {
-  local a b growth
-  a=$(peak_kb "$pfsconv" -q -t "$1" "$2")
-  b=$(peak_kb "$pfsconv" -q -t "$1" "$3")
-  growth=$(( (b - a) / 1024 ))
-  printf '  %-20s %9d kB %9d kB %7d MB  %s\n' "pfsconv -t $1" "$a" "$b" "$growth" \
+# judged_row LABEL SMALL_KB BIG_KB: two peaks, judged flat or growing.
+judged_row() {
+  local growth=$(( ($3 - $2) / 1024 ))
+  printf '  %-20s %9d kB %9d kB %7d MB  %s\n' "$1" "$2" "$3" "$growth" \
     "$([ "$growth" -le 8 ] && echo "flat: met" || echo "grows: MISSED (target: within a few MB)")"
 }
+# flat_row FORMAT SMALL_DOC BIG_DOC: the peaks of -t FORMAT on both, judged.
+flat_row() {
+  judged_row "pfsconv -t $1" "$(peak_kb "$pfsconv" -q -t "$1" "$2")" "$(peak_kb "$pfsconv" -q -t "$1" "$3")"
+}
 for fmt in text json; do flat_row "$fmt" "$small_doc" "$big_doc"; done
+# The C interface (and so the Python package) reads its input in place too.
+capi=$build/bin/pfs_capi_convert
+for fmt in text json; do
+  judged_row "C interface $fmt" "$(peak_kb "$capi" "$fmt" "$small_doc")" "$(peak_kb "$capi" "$fmt" "$big_doc")"
+done
 for tool in "cat" "iconv"; do
   if [ "$tool" = cat ]; then a=$(peak_kb cat "$small_doc"); b=$(peak_kb cat "$big_doc");
   else a=$(peak_kb iconv -f CP437 -t UTF-8 "$small_doc"); b=$(peak_kb iconv -f CP437 -t UTF-8 "$big_doc"); fi

@@ -4,7 +4,7 @@ package, writing the outputs mirrored under an output folder and a report
 with one JSON Lines record per input, like `pfsconv --output-dir --report`.
 
     find archive -type f | python3 dask_convert.py --files-from - \\
-        --output-dir converted --to odt --report report.jsonl [--workers 8]
+        --output-dir converted --to odt --report report.jsonl [--workers 8] [--timeout 5]
     ... --scheduler tcp://scheduler:8786     # an existing cluster
 
 The outputs' names are decided once, here, before any document is handed
@@ -17,13 +17,19 @@ place only when complete.  The workers
 read the inputs and write the outputs themselves: on a cluster of several
 machines, the archive and the output folder are shared (NFS, for example)
 under the same paths.
+
+Each document is converted in a process of its own, started by the worker,
+so that a document that takes longer than --timeout (5 s, as pfsconv's
+batch) is stopped with its process and the worker goes on with the next.
 """
 
 import argparse
 import hashlib
 import json
 import os
+import signal
 import stat
+import subprocess
 import sys
 import tempfile
 import time
@@ -35,6 +41,28 @@ import distributed
 import pfsfilter
 
 TOOL = "pfsfilter"
+TIMEOUT = 5.0   # seconds a document may take, as pfsconv's batch --timeout
+
+# What the process that converts one document runs: the document's bytes
+# on standard input; on standard output one JSON line (the status, and the
+# message, or the warnings and what the format lost), then the output.
+CONVERTER = """
+import json, sys
+import pfsfilter
+to, name = sys.argv[1], sys.argv[2]
+try:
+    result = pfsfilter.conversion(sys.stdin.buffer.read(), to, name=name)
+except pfsfilter.NotADocumentError as e:
+    answer, out = {"status": "not-a-document", "message": str(e)}, b""
+except pfsfilter.Error as e:
+    # The bytes were read by the worker: what fails is the module.
+    answer, out = {"status": "module-error", "message": str(e)}, b""
+else:
+    answer = {"status": "converted", "warnings": result.warnings, "lost": result.lost}
+    out = result.output if isinstance(result.output, bytes) else result.output.encode("utf-8")
+sys.stdout.buffer.write(json.dumps(answer).encode() + b"\\n" + out)
+"""
+FAULTS = {signal.SIGSEGV, signal.SIGBUS, signal.SIGILL, signal.SIGFPE, signal.SIGABRT, signal.SIGTRAP, signal.SIGSYS}
 
 
 def mirrored(path):
@@ -94,14 +122,14 @@ def exact(key, name):
 
 
 def record(path, status="input-error", size=0, sha256=None, kind=None, typeId=None, message=None, warnings=(),
-           output=None, outputSha256=None, format=None, seconds=0.0):
-    """A report record in the fields and order of pfsconv's report (but
-    "lost", which only pfsconv's batch works out)."""
+           output=None, outputSha256=None, format=None, lost=(), seconds=0.0):
+    """A report record in the fields and order of pfsconv's report."""
     r = exact("path", path)
     r.update(size=size, sha256=sha256, kind=kind, typeId=typeId, status=status, message=message,
              warnings=list(warnings))
     r.update(exact("output", output) if output is not None else {"output": None})
-    r.update(outputSha256=outputSha256, format=format, seconds=seconds, tool=TOOL, toolVersion=pfsfilter.__version__)
+    r.update(outputSha256=outputSha256, format=format, lost=list(lost), seconds=seconds, tool=TOOL,
+             toolVersion=pfsfilter.__version__)
     return r
 
 
@@ -123,7 +151,36 @@ def write_whole(path, data):
             os.unlink(tmp)
 
 
-def convert_one(item, to, run=None):
+def convert_apart(data, to, path, time_limit):
+    """Converts data in a process of its own, stopped after time_limit
+    seconds (None or 0: no limit); answers (the answer's fields, the
+    output).  A document that hangs or crashes costs that process only."""
+    shown = pfsfilter.printable_name(path)
+    package = os.path.dirname(os.path.dirname(os.path.abspath(pfsfilter.__file__)))
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(filter(None, [package, os.environ.get("PYTHONPATH")])))
+    try:
+        run = subprocess.run([sys.executable, "-c", CONVERTER, to, os.fsencode(path)], input=data,
+                             capture_output=True, env=env, timeout=time_limit or None)
+    except subprocess.TimeoutExpired:   # the process was killed
+        return {"status": "timeout", "message": f"converting {shown} took longer than {time_limit:g} s and was "
+                "stopped; the document may be damaged, or give a larger --timeout"}, b""
+    line, _, out = run.stdout.partition(b"\n")
+    if run.returncode == 0 and line:
+        return json.loads(line), out
+    if run.returncode < 0 and -run.returncode not in FAULTS:
+        return {"status": "killed", "message": f"the conversion of {shown} was killed "
+                f"({signal.strsignal(-run.returncode)}) from outside, or by the system for want of memory; "
+                "convert it again"}, b""
+    if run.returncode < 0:
+        return {"status": "crashed", "message": f"the conversion of {shown} died "
+                f"({signal.strsignal(-run.returncode)}); the document is probably damaged — please report it "
+                "with the file"}, b""
+    why = (run.stderr.decode(errors="replace").strip().splitlines() or ["no message"])[-1]
+    return {"status": "crashed", "message": f"the conversion of {shown} ended without an answer (exit status "
+            f"{run.returncode}: {why}); please report it with the file"}, b""
+
+
+def convert_one(item, to, run=None, time_limit=TIMEOUT):
     """Converts one input on a worker; answers its report record.  run is a
     token of the run: Dask names a task by its arguments, and would answer
     a second run over the same list from the first one's results while it
@@ -161,20 +218,15 @@ def convert_one(item, to, run=None):
         facts.update(kind=kind[0], typeId=kind[1])
         if keep:
             return exists(facts)
-    try:
-        result = pfsfilter.conversion(data, to, name=path)
-    except pfsfilter.NotADocumentError as e:
-        return done(status="not-a-document", message=str(e), **facts)
-    except pfsfilter.Error as e:
-        # The bytes were read here: what fails is the module.
-        return done(status="module-error", message=str(e), **facts)
-    out = result.output if isinstance(result.output, bytes) else result.output.encode("utf-8")
+    answer, out = convert_apart(data, to, path, time_limit)
+    if answer["status"] != "converted":
+        return done(status=answer["status"], message=answer["message"], **facts)
     try:
         write_whole(target, out)
     except OSError as e:
         return done(status="output-error", message=f"cannot write {pfsfilter.printable_name(output)}: {e.strerror}; "
                     "check the output folder and the disk", **facts)
-    return done(status="converted", warnings=result.warnings, output=output,
+    return done(status="converted", warnings=answer["warnings"], lost=answer["lost"], output=output,
                 outputSha256=hashlib.sha256(out).hexdigest(), **facts)
 
 
@@ -184,22 +236,23 @@ def crashed(item, to):
                           "crashed) every time it was tried; the document was left out")
 
 
-def convert_archive(client, paths, output_dir, to="text", force=False, partition_size=None):
-    """Converts every path on the cluster behind client; answers the report's
+def convert_archive(client, paths, output_dir, to="text", force=False, partition_size=None, time_limit=TIMEOUT):
+    """Converts every path on the cluster behind client, each document in
+    at most time_limit seconds (None or 0: no limit); answers the report's
     records in the order of paths.  A partition whose worker died is tried
     again one document at a time, so that a document that kills its worker
     costs its own record only."""
     items = plan(paths, output_dir, to, force)
     size = partition_size or max(1, -(-len(items) // 64))   # about 64 partitions
     bag = dask.bag.from_sequence(items, partition_size=size)
-    parts = client.compute(bag.map(convert_one, to, run=uuid.uuid4().hex).to_delayed())
+    parts = client.compute(bag.map(convert_one, to, run=uuid.uuid4().hex, time_limit=time_limit).to_delayed())
     records = []
     for i, future in enumerate(parts):
         try:
             records += future.result()
         except distributed.scheduler.KilledWorker:
             for item in items[i * size:(i + 1) * size]:   # from_sequence's partitions, in order
-                single = client.submit(convert_one, item, to, pure=False)
+                single = client.submit(convert_one, item, to, time_limit=time_limit, pure=False)
                 try:
                     records.append(single.result())
                 except distributed.scheduler.KilledWorker:
@@ -220,6 +273,8 @@ def main(argv=None):
     parser.add_argument("--to", default="text", help="any format pfsconv -t takes")
     parser.add_argument("--report", required=True)
     parser.add_argument("--force", action="store_true", help="replace existing outputs")
+    parser.add_argument("--timeout", type=float, default=TIMEOUT,
+                        help="seconds a document may take before it is stopped (0: no limit)")
     parser.add_argument("--workers", type=int, default=os.cpu_count(), help="worker processes of a local cluster")
     parser.add_argument("--scheduler", help="the address of an existing cluster's scheduler")
     args = parser.parse_args(argv)
@@ -238,7 +293,7 @@ def main(argv=None):
                                            dashboard_address=None)
         client = distributed.Client(cluster)
     with client:
-        records = convert_archive(client, paths, args.output_dir, args.to, args.force)
+        records = convert_archive(client, paths, args.output_dir, args.to, args.force, time_limit=args.timeout)
     write_report(args.report, records)
     failed = sum(r["status"] not in ("converted", "not-a-document", "not-a-file", "output-exists") for r in records)
     converted = sum(r["status"] == "converted" for r in records)

@@ -101,24 +101,29 @@ class DocumentWarning(UserWarning):
 class Conversion:
     """What convert answers, with the facts a report needs: output (str,
     or bytes for odt), kind ("PFS: WRITE A", ...), type_id (1012..1017,
-    1058) and warnings (pfsconv's warning texts)."""
+    1058), warnings (pfsconv's warning texts) and lost (what the format
+    could not keep of what the document uses, as pfsconv's batch report
+    names it: "bold", "alignment", ...)."""
 
-    __slots__ = ("output", "kind", "type_id", "warnings")
+    __slots__ = ("output", "kind", "type_id", "warnings", "lost")
 
     output: str | bytes
     kind: str
     type_id: int
     warnings: list[str]
+    lost: list[str]
 
-    def __init__(self, output: str | bytes, kind: str, type_id: int, warnings: list[str]) -> None:
+    def __init__(self, output: str | bytes, kind: str, type_id: int, warnings: list[str], lost: list[str]) -> None:
         self.output = output
         self.kind = kind
         self.type_id = type_id
         self.warnings = warnings
+        self.lost = lost
 
     def __repr__(self) -> str:
         return (f"Conversion(kind={self.kind!r}, type_id={self.type_id}, "
-                f"warnings={self.warnings!r}, output={len(self.output)} {type(self.output).__name__})")
+                f"warnings={self.warnings!r}, lost={self.lost!r}, "
+                f"output={len(self.output)} {type(self.output).__name__})")
 
 
 _ERRORS = {1: NotADocumentError, 2: UsageError}
@@ -179,7 +184,7 @@ def identify(data_or_path: DocumentInput, *, name: str | None = None) -> tuple[s
     """The kind of a document, as (kind, type_id), for example
     ("PFS: WRITE A", 1012); None when it is none of these documents.
     InputOutputError when the file cannot be read."""
-    status, message, kind, type_id, _, _ = _native.identify(_input(data_or_path, name))
+    status, message, kind, type_id, _, _, _ = _native.identify(_input(data_or_path, name))
     if status == 1:
         return None
     _raise_unless_ok(status, message)
@@ -193,10 +198,10 @@ def conversion(data_or_path: DocumentInput, to: str = "text", encoding: str = "c
     also holds the kind, type id and warnings (no DocumentWarning is
     issued)."""
     settings = _settings(to, encoding, width, headers, commands, module)
-    status, message, kind, type_id, output, warnings = _native.convert(_input(data_or_path, name), settings)
+    status, message, kind, type_id, output, warnings, lost = _native.convert(_input(data_or_path, name), settings)
     _raise_unless_ok(status, message)
     binary = format_name(to) in ("odt", "pdf", "docx")
-    return Conversion(output if binary else output.decode("utf-8"), kind, type_id, warnings)
+    return Conversion(output if binary else output.decode("utf-8"), kind, type_id, warnings, lost)
 
 
 def convert(data_or_path: DocumentInput, to: str = "text", encoding: str = "cp437", width: int | None = None,

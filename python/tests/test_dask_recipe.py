@@ -1,7 +1,8 @@
 """The Dask recipe of docs/pipelines.md (docs/examples/dask_convert.py), run
 on a local distributed cluster of several worker processes over a tree of
 generated documents: every output against pfsconv's conversion of the same
-input, every report record against pfsconv's batch report of the same list.
+input, every report record against pfsconv's batch report of the same list;
+documents that hang, crash or kill their worker.
 """
 import hashlib
 import json
@@ -20,7 +21,7 @@ import dask_convert  # noqa: E402
 
 # Fields whose values the recipe and pfsconv's batch share; "message" is
 # compared where both take it from the library.
-SHARED = ("path", "size", "sha256", "kind", "typeId", "status", "warnings", "outputSha256", "format")
+SHARED = ("path", "size", "sha256", "kind", "typeId", "status", "warnings", "outputSha256", "format", "lost")
 
 
 @pytest.fixture(scope="module")
@@ -57,9 +58,9 @@ def archive(tmp_path, pfsconv):
     return sorted(str(p.relative_to(tmp_path)) for p in root.rglob("*") if p.is_file() or p.is_symlink())
 
 
-def batch_report(pfsconv, paths, output_dir, to, report):
-    subprocess.run([pfsconv, "--files-from", "-", "--output-dir", output_dir, "--to", to, "--report", report, "-q"],
-                   input="".join(p + "\n" for p in paths).encode(), capture_output=True)
+def batch_report(pfsconv, paths, output_dir, to, report, *options):
+    subprocess.run([pfsconv, "--files-from", "-", "--output-dir", output_dir, "--to", to, "--report", report, "-q",
+                    *options], input="".join(p + "\n" for p in paths).encode(), capture_output=True)
     with open(report, encoding="utf-8") as f:
         return [json.loads(line) for line in f]
 
@@ -86,6 +87,7 @@ def test_the_recipe_converts_as_pfsconv_does(cluster, archive, pfsconv, to):
     assert statuses.count("not-a-document") == 2 and statuses.count("not-a-file") == 1
     assert "converted/archive/box-0/LETTER.TXT" + dask_convert.pfsfilter.format_extension(to) in \
         [r["output"] for r in records]
+    assert any(r["lost"] for r in records) or to == "odt"
     cut = next(r for r in records if r["path"].endswith("CUT.DOC"))
     assert len(cut["warnings"]) == 1 and "looks truncated" in cut["warnings"][0]
     # Nothing but the outputs: no temporary file is left behind.
@@ -154,3 +156,26 @@ def test_a_document_that_kills_its_worker_costs_its_own_record(archive, tmp_path
     assert len(by_status["converted"]) == 4 * 7 + 3
     crashed = next(r for r in records if r["status"] == "crashed")
     assert crashed["message"].startswith(f"the worker converting {poison} died")
+
+
+def test_a_document_that_hangs_or_crashes_costs_its_own_record(tmp_path, pfsconv, monkeypatch):
+    """With a module that hangs and crashes on marked documents: each gets
+    the record pfsconv's batch gives it, the others convert, and no worker
+    is lost on the way."""
+    subprocess.run([os.environ["PFS_MAKE_TEST_DOCUMENTS"], str(tmp_path / "docs")], check=True, capture_output=True)
+    monkeypatch.chdir(tmp_path)
+    monkeypatch.setenv("PFSFILTER_MODULE", os.environ["PFS_MISBEHAVING_MODULE"])
+    paths = ["docs/write-a.doc", "docs/hang.doc", "docs/ibm.doc", "docs/crash.doc", "docs/write-b.doc"]
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None) as c, \
+            distributed.Client(c) as client:
+        workers = sorted(client.scheduler_info()["workers"])
+        records = dask_convert.convert_archive(client, paths, "converted", "md", partition_size=5, time_limit=1)
+        assert sorted(client.scheduler_info()["workers"]) == workers
+    expected = batch_report(pfsconv, paths, "by-pfsconv", "md", "batch.jsonl", "--timeout", "1")
+    assert [r["status"] for r in records] == ["converted", "timeout", "converted", "crashed", "converted"]
+    for got, want in zip(records, expected):
+        assert {k: got[k] for k in SHARED} == {k: want[k] for k in SHARED}, got["path"]
+    hang = records[1]
+    assert hang["message"] == expected[1]["message"] and hang["seconds"] < 10
+    assert records[3]["message"].startswith("the conversion of docs/crash.doc died")
+    assert not pathlib.Path("converted/docs/hang.md").exists()

@@ -1,6 +1,8 @@
 """The pfsfilter package against the reviewed golden outputs and against
 pfsconv itself: the same output, the same messages, the same statuses."""
+import json
 import os
+import pathlib
 import subprocess
 import threading
 import warnings
@@ -50,6 +52,18 @@ def test_convert_gives_the_golden_output(samples, golden, stem, kind, type_id, t
     assert pfsfilter.convert(bytearray(path.read_bytes()), to=extension, name=path.name) == expected
     result = pfsfilter.conversion(memoryview(path.read_bytes()), to, name=path.name)
     assert (result.output, result.kind, result.type_id, result.warnings) == (expected, kind, type_id, [])
+
+
+@pytest.mark.parametrize("to,extension", FORMATS + [("odt", "odt")])
+def test_lost_is_what_the_batch_report_says(samples, pfsconv, tmp_path, to, extension):
+    paths = [str(samples / f"{stem}.pfs") for stem, _, _ in SAMPLES]
+    report = tmp_path / "report.jsonl"
+    subprocess.run([pfsconv, "--files-from", "-", "--output-dir", str(tmp_path / "out"), "--to", to,
+                    "--report", str(report), "-q"], input="".join(p + "\n" for p in paths).encode(), check=True)
+    expected = {r["path"]: r["lost"] for r in map(json.loads, report.read_text(encoding="utf-8").splitlines())}
+    for path in paths:
+        assert pfsfilter.conversion(path, to).lost == expected[path], path
+        assert pfsfilter.conversion(pathlib.Path(path).read_bytes(), to, name=path).lost == expected[path], path
 
 
 @pytest.mark.parametrize("options,args", [

@@ -290,6 +290,45 @@ static void test_refusal_and_warnings(void) {
     free(letter.data);
 }
 
+/* What each format loses of the letter, as pfsconv's batch report says,
+ * from a file and through a write function; nothing after a refused
+ * output. */
+static int lost_is(const pfshost_result *r, const char *const *want) {
+    size_t n = 0;
+    for (; want[n]; ++n)
+        if (!pfshost_result_lost(r, n) || strcmp(pfshost_result_lost(r, n), want[n]) != 0) return 0;
+    return pfshost_result_lost_count(r) == n && pfshost_result_lost(r, n) == NULL;
+}
+
+static void test_lost(void) {
+    static const char *const text[] = {"bold", "italic", "underline", "alignment", "indents", "margins", NULL};
+    static const char *const markdown[] = {"alignment", "indents", "tab stops", "margins", "page breaks", NULL};
+    static const char *const none[] = {NULL};
+    static const struct {
+        const char *to;
+        const char *const *lost;
+    } cases[] = {{"text", text}, {"md", markdown}, {"html", none}, {"jsonl", none}};
+    const char *letter = sample_path("letter-write-a.pfs");
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        pfshost_options *o = pfshost_options_new();
+        pfshost_result *r = NULL;
+        sink s = {NULL, 0, 0, (size_t)-1}, refusing = {NULL, 0, 0, 0};
+        CHECK(pfshost_options_set(o, "to", cases[i].to) == PFSHOST_OK, "%s", cases[i].to);
+        CHECK(pfshost_convert_file(letter, o, &r) == PFSHOST_OK && lost_is(r, cases[i].lost), "%s: lost",
+              cases[i].to);
+        pfshost_result_free(r);
+        CHECK(pfshost_convert_file_to(letter, o, collect, &s, &r) == PFSHOST_OK && lost_is(r, cases[i].lost),
+              "%s: lost through write", cases[i].to);
+        pfshost_result_free(r);
+        free(s.data);
+        CHECK(pfshost_convert_file_to(letter, o, collect, &refusing, &r) == PFSHOST_IO_ERROR && lost_is(r, none),
+              "%s: lost after a refused output", cases[i].to);
+        pfshost_result_free(r);
+        pfshost_options_free(o);
+    }
+    CHECK(pfshost_result_lost_count(NULL) == 0 && pfshost_result_lost(NULL, 0) == NULL, "no result");
+}
+
 /* The model of the letter: its header and footer lines, the body's
  * paragraphs with their runs, and neutral answers out of range. */
 static void test_read(void) {
@@ -353,6 +392,7 @@ int main(int argc, char **argv) {
     test_options();
     test_convert();
     test_refusal_and_warnings();
+    test_lost();
     test_read();
     if (failures) fprintf(stderr, "%d check(s) failed\n", failures);
     return failures ? 1 : 0;

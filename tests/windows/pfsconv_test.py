@@ -9,7 +9,8 @@ codepages: every byte of every DOS code page, decoded by the Windows build
 UTF-8, and both must offer the same code pages.
 pfsconv: every sample in every format, to a file and to standard output,
 is byte for byte the golden output; --identify and --identify --json say
-what Linux pfsconv says; names outside ASCII go in and out; -t odt and
+what Linux pfsconv says; names outside ASCII go in and out (--info
+too); -t odt and
 -r answer in one line with exit status 2.
 (the Windows programs run under wine, with the caller's WINEPREFIX)
 """
@@ -88,7 +89,7 @@ def names_outside_ascii(samples, golden, linux_pfsconv, win_pfsconv, work):
            open(os.path.join(work, out), "rb").read() ==
            open(os.path.join(golden, "letter-write-a.txt"), "rb").read(),
            f"{out} is missing or differs from the golden text")
-    for flags in (["--identify"], ["--identify", "--json"], ["-t", "jsonl"]):
+    for flags in (["--identify"], ["--identify", "--json"], ["--info"], ["-t", "jsonl"]):
         linux = run([linux_pfsconv] + flags + [name], cwd=work)
         windows = run([win_pfsconv] + flags + [name], cwd=work, wine=True)
         expect(linux.stdout == windows.stdout and linux.returncode == windows.returncode == 0,
