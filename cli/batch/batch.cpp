@@ -3,6 +3,9 @@
 // its temporary output itself and hands both, open, to an idle worker,
 // which reads, hashes, converts and writes, and answers.  The batch keeps
 // to what must be decided in order: names, directories, --force, renames.
+// It reads no more of any input than its head: an input it does not
+// convert (not a document, or its output is not to be written) goes to a
+// worker too, only to be hashed, unless the head holds it whole.
 //
 // Outputs are written to a temporary file in their final directory and
 // renamed into place only when complete, and never replace an existing
@@ -72,7 +75,8 @@ constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // A document handed (or about to be handed) to a worker.
 struct Running {
     std::size_t index = 0;
-    FdGuard inFd;       // the input, for its digest where the worker gives none
+    bool converting = true;   // else the input is only hashed, its record made
+    FdGuard inFd;
     FdGuard outFd;      // until handed over, or, unnamed, until placed
     bool unnamed = false;   // the output has no name until it is placed
     FdGuard dirFd;
@@ -171,18 +175,37 @@ private:
         }
     }
 
-    // Records an input that no worker converts, with the size and digest of
-    // what it holds; an input that cannot be read is an input error.
-    void Settle(std::size_t index, ReportRecord r, int inFd) {
-        std::string error;
-        const std::optional<std::string> digest = Sha256File(inFd, r.size, error);
-        if (!digest) {
-            r = Skipped(r.path, Outcome::InputError,
-                        "cannot read " + PrintableName(r.path) + ": " + error + "; check the file and the disk");
-        } else {
-            r.sha256 = *digest;
+    // An input that no worker converts, its record r made but for the size
+    // and digest of what it holds: recorded at once when its head, whole,
+    // holds it whole; else answered as a job for a worker, which hashes it.
+    std::optional<Running> Settle(std::size_t index, ReportRecord r, FdGuard& in,
+                                  std::optional<std::span<const std::uint8_t>> whole, std::uint64_t size) {
+        if (whole) {
+            r.size = whole->size();
+            r.sha256 = Sha256Bytes(std::string_view(reinterpret_cast<const char*>(whole->data()), whole->size()));
+            Record(index, std::move(r));
+            return std::nullopt;
         }
-        Record(index, std::move(r));
+        r.size = size;
+        Running job;
+        job.index = index;
+        job.converting = false;
+        job.inFd = std::move(in);
+        job.record = std::move(r);
+        return job;
+    }
+
+    // The answer of a worker that hashed an input: the record made for it
+    // gets the size and digest, or becomes an input error.
+    void Hashed(Running& job, const WorkerAnswer& answer) {
+        ReportRecord r = std::move(job.record);
+        if (answer.sha256.empty()) {
+            r = Skipped(r.path, Outcome::InputError, answer.message);
+        } else {
+            r.size = answer.size;
+            r.sha256 = answer.sha256;
+        }
+        Record(job.index, std::move(r));
     }
 
     // Everything the batch does before a worker: open and identify the
@@ -244,12 +267,15 @@ private:
             Record(index, std::move(r));
             return std::nullopt;
         }
-        const auto kind = pfshost::IdentifyBytes(std::span<const std::uint8_t>(head, static_cast<std::size_t>(got)));
+        const std::span<const std::uint8_t> headBytes(head, static_cast<std::size_t>(got));
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        std::optional<std::span<const std::uint8_t>> whole;
+        if (headBytes.size() == size) whole = headBytes;
+        const auto kind = pfshost::IdentifyBytes(headBytes);
         if (!kind) {
             r.outcome = Outcome::NotADocument;
             r.message = pfshost::NotADocumentMessage(item.path);
-            Settle(index, std::move(r), in.Get());
-            return std::nullopt;
+            return Settle(index, std::move(r), in, whole, size);
         }
         r.kind = kind->kindName;
         r.typeId = kind->typeId;
@@ -260,8 +286,7 @@ private:
             r.outcome = Outcome::OutputError;
             r.message = "the name " + PrintableName(item.path) +
                         " leaves no file name for its output; name the file itself";
-            Settle(index, std::move(r), in.Get());
-            return std::nullopt;
+            return Settle(index, std::move(r), in, whole, size);
         }
         const std::string inputName = dirs.back();
         dirs.pop_back();
@@ -278,16 +303,14 @@ private:
             r.outcome = Outcome::OutputError;
             r.message = "the output " + PrintableName(shown) + " of " + PrintableName(item.path) +
                         " is also the output of an earlier input; rename one of them";
-            Settle(index, std::move(r), in.Get());
-            return std::nullopt;
+            return Settle(index, std::move(r), in, whole, size);
         }
         std::string error;
         FdGuard dir = OpenOutputDirectory(outFd_, dirs, options_.outputDir, error);
         if (dir.Get() < 0) {
             r.outcome = Outcome::OutputError;
             r.message = error + " (for " + PrintableName(item.path) + ")";
-            Settle(index, std::move(r), in.Get());
-            return std::nullopt;
+            return Settle(index, std::move(r), in, whole, size);
         }
         struct stat existing;
         if (fstatat(dir.Get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -295,22 +318,19 @@ private:
                 r.outcome = Outcome::OutputError;
                 r.message = "the output " + PrintableName(shown) +
                             " would replace its own input; choose another --output-dir";
-                Settle(index, std::move(r), in.Get());
-                return std::nullopt;
+                return Settle(index, std::move(r), in, whole, size);
             }
             if (!options_.force) {
                 r.outcome = Outcome::Exists;
                 r.output = shown;
                 r.message = PrintableName(shown) + " exists and was left as it is; give --force to overwrite it";
-                Settle(index, std::move(r), in.Get());
-                return std::nullopt;
+                return Settle(index, std::move(r), in, whole, size);
             }
             if (S_ISDIR(existing.st_mode)) {
                 r.outcome = Outcome::OutputError;
                 r.message = "the output " + PrintableName(shown) +
                             " is a directory; remove it or choose another --output-dir";
-                Settle(index, std::move(r), in.Get());
-                return std::nullopt;
+                return Settle(index, std::move(r), in, whole, size);
             }
         }
 
@@ -333,8 +353,7 @@ private:
             r.outcome = Outcome::OutputError;
             r.message = "cannot create a file in the directory of " + PrintableName(shown) + ": " + Errno(errno) +
                         "; check that the output directory is writable";
-            Settle(index, std::move(r), in.Get());
-            return std::nullopt;
+            return Settle(index, std::move(r), in, whole, size);
         }
         job.inFd = std::move(in);
         job.dirFd = std::move(dir);
@@ -352,7 +371,8 @@ private:
                                  "; lower -j or free some memory");
                 return;
             }
-            if (SendJob(worker->socket.Get(), job.index, job.record.path, job.inFd.Get(), job.outFd.Get())) {
+            if (SendJob(worker->socket.Get(), job.index, job.record.path, job.inFd.Get(),
+                        job.converting ? job.outFd.Get() : -1)) {
                 if (!job.unnamed) job.outFd.Reset();
                 job.started = Clock::now();
                 worker->job = std::move(job);
@@ -365,14 +385,17 @@ private:
         Abandon(job, "cannot start a worker for " + PrintableName(job.record.path) + ": " + Errno(error));
     }
 
-    // A job no worker took: its temporary output goes, its input is hashed.
+    // A job no worker took: its temporary output goes; its input, read by
+    // no worker, gets no digest.
     void Abandon(Running& job, std::string message) {
-        job.outFd.Reset();
-        unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0);
         ReportRecord r = std::move(job.record);
-        r.outcome = Outcome::OutputError;
-        r.message = std::move(message);
-        Settle(job.index, std::move(r), job.inFd.Get());
+        if (job.converting) {
+            job.outFd.Reset();
+            unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0);
+            r.outcome = Outcome::OutputError;
+            r.message = std::move(message);
+        }
+        Record(job.index, std::move(r));
     }
 
     Worker* IdleWorker(const Running& pending, int& error) {
@@ -483,12 +506,24 @@ private:
         Worker& worker = workers_[at];
         Running job = std::move(*worker.job);
         worker.job.reset();
+        WorkerAnswer answer;
+        const bool read =
+            ReadAnswer(std::span<const char>(message_.data(), messageLength_), worker.answer.Get(), answer);
+        if (!job.converting) {
+            if (!read) {
+                kill(worker.pid, SIGKILL);
+                Retire(at);
+            } else if (answer.last) {
+                Retire(at);
+            }
+            Hashed(job, answer);
+            return;
+        }
         ReportRecord r = std::move(job.record);
         r.seconds = std::chrono::duration<double>(Clock::now() - job.started).count();
         auto discard = [&] { unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0); };
 
-        WorkerAnswer answer;
-        if (!ReadAnswer(std::span<const char>(message_.data(), messageLength_), worker.answer.Get(), answer)) {
+        if (!read) {
             // Not to be trusted with another document.
             kill(worker.pid, SIGKILL);
             Retire(at);
@@ -529,6 +564,11 @@ private:
 
     // The worker converting job ended (status from waitpid) before it answered.
     void Died(Running& job, int status) {
+        if (!job.converting) {
+            // Its record stands, without the digest the worker did not give.
+            Record(job.index, std::move(job.record));
+            return;
+        }
         ReportRecord r = std::move(job.record);
         r.seconds = std::chrono::duration<double>(Clock::now() - job.started).count();
         const std::string& path = r.path;
@@ -613,7 +653,7 @@ private:
         if (options_.timeoutSeconds <= 0) return;
         const auto now = Clock::now();
         for (Worker& w : workers_) {
-            if (w.job && !w.job->timedOut &&
+            if (w.job && w.job->converting && !w.job->timedOut &&
                 std::chrono::duration<double>(now - w.job->started).count() > options_.timeoutSeconds) {
                 w.job->timedOut = true;
                 kill(w.pid, SIGKILL);
@@ -627,6 +667,10 @@ private:
             std::optional<Running> job = std::move(workers_.back().job);
             Retire(workers_.size() - 1);
             if (!job) continue;
+            if (!job->converting) {
+                Record(job->index, std::move(job->record));
+                continue;
+            }
             unlinkat(job->dirFd.Get(), job->tempName.c_str(), 0);
             ReportRecord r = std::move(job->record);
             r.outcome = Outcome::Interrupted;

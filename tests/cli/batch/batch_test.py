@@ -503,6 +503,54 @@ class Workers(BatchBase):
             data = f.read()
         self.assertEqual((rec["size"], rec["sha256"]), (len(data), hashlib.sha256(data).hexdigest()))
 
+    def test_huge_inputs_it_does_not_convert_hold_up_nothing(self):
+        # The batch reads no more than the head of any input: the huge
+        # files it does not convert (not documents, or whose outputs exist)
+        # are hashed by the workers, so every document's answer is taken in
+        # its time and no record's seconds stretch past the limit.
+        root = self.tree({"1-good.doc": "write-a.doc", "3-good.doc": "write-b.doc", "5-good.doc": "ibm.doc",
+                          "6-kept.doc": "prowrite-1.doc", "7-good.doc": "prowrite-2.doc"})
+        huge = 2 << 30
+        zeros = hashlib.sha256()
+        block = bytes(1 << 20)
+        for _ in range(huge >> 20):
+            zeros.update(block)
+        for name in ("2-huge.bin", "4-huge.bin"):
+            with open(os.path.join(root, name), "wb") as f:
+                f.truncate(huge)
+        kept = os.path.join(root, "6-kept.doc")
+        with open(kept, "r+b") as f:   # a document, then a sparse hole
+            f.truncate(huge)
+        out = os.path.join(self.tmp, "out")
+        os.makedirs(out)
+        with open(os.path.join(out, "6-kept.txt"), "w") as f:
+            f.write("left as it is")
+        report = os.path.join(self.tmp, "r.jsonl")
+        proc = subprocess.Popen([ARGS.pfsconv, "--module", ARGS.module, "-r", root, "--output-dir", out,
+                                 "--report", report, "-j", "2", "--timeout", "1"],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        most = 0   # the bytes the batch process itself has read (its one thread)
+        while proc.poll() is None:
+            try:
+                with open("/proc/%d/task/%d/io" % (proc.pid, proc.pid)) as f:   # not its workers
+                    fields = dict(line.split(": ") for line in f.read().splitlines())
+                most = max(most, int(fields["rchar"]))
+            except (OSError, ValueError, KeyError):
+                pass
+            time.sleep(0.01)
+        _, err = proc.communicate(timeout=120)
+        self.assertEqual(proc.returncode, 0, err)
+        self.assertLess(most, 16 << 20, "the batch read its inputs itself")
+        got = {os.path.basename(x["path"]): x for x in records(report)}
+        for name in ("1-good.doc", "3-good.doc", "5-good.doc", "7-good.doc"):
+            self.assertEqual(got[name]["status"], "converted", got[name])
+        for name, status in (("2-huge.bin", "not-a-document"), ("4-huge.bin", "not-a-document"),
+                             ("6-kept.doc", "output-exists")):
+            self.assertEqual((got[name]["status"], got[name]["size"], got[name]["sha256"]),
+                             (status, huge, zeros.hexdigest() if name != "6-kept.doc" else sha256(kept)), name)
+        for rec in got.values():
+            self.assertLessEqual(rec["seconds"], 1.5, rec)
+
     def start_hanging(self, root, out, report):
         """Starts a batch of one worker with the hanging module; answers it
         once the report holds its first record (the hanging document is the
