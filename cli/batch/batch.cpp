@@ -52,6 +52,7 @@
 #include "report_file.h"
 #include "system.h"
 #include "tally.h"
+#include "temporaries.h"
 #include "worker.h"
 
 namespace pfsconv {
@@ -77,7 +78,7 @@ struct Running {
     std::size_t index = 0;
     bool converting = true;   // else the input is only hashed, its record made
     FdGuard inFd;
-    FdGuard outFd;      // until handed over, or, unnamed, until placed
+    FdGuard outFd;      // until placed: its lock (when named) marks it as a living writer's
     bool unnamed = false;   // the output has no name until it is placed
     FdGuard dirFd;
     std::string tempName;
@@ -340,15 +341,12 @@ private:
         job.outputShown = shown;
         job.inputDev = st.st_dev;
         job.inputIno = st.st_ino;
-        job.tempName = ".pfsconv-" + std::to_string(getpid()) + "-" + std::to_string(index) + ".tmp";
+        temporaries_.RemoveLeftovers(dir.Get(), name);
         // Unnamed where the file system allows, so that even a batch that
         // is killed leaves no half-made output.
         job.outFd = FdGuard(openat(dir.Get(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
         job.unnamed = job.outFd.Get() >= 0;
-        if (!job.unnamed) {
-            job.outFd = FdGuard(openat(dir.Get(), job.tempName.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        }
+        if (!job.unnamed) job.outFd = temporaries_.Create(dir.Get(), name, job.tempName);
         if (job.outFd.Get() < 0) {
             r.outcome = Outcome::OutputError;
             r.message = "cannot create a file in the directory of " + PrintableName(shown) + ": " + Errno(errno) +
@@ -373,7 +371,6 @@ private:
             }
             if (SendJob(worker->socket.Get(), job.index, job.record.path, job.inFd.Get(),
                         job.converting ? job.outFd.Get() : -1)) {
-                if (!job.unnamed) job.outFd.Reset();
                 job.started = Clock::now();
                 worker->job = std::move(job);
                 return;
@@ -602,10 +599,8 @@ private:
         const int dirFd = job.dirFd.Get();
         if (job.unnamed) {
             // The finished output gets its temporary name only now.
-            const std::string self = "/proc/self/fd/" + std::to_string(job.outFd.Get());
-            const int named = linkat(AT_FDCWD, self.c_str(), dirFd, job.tempName.c_str(), AT_SYMLINK_FOLLOW);
+            const int named = temporaries_.Name(job.outFd.Get(), dirFd, job.finalName, job.tempName);
             const int e = errno;
-            job.outFd.Reset();
             if (named != 0) {
                 r.outcome = Outcome::OutputError;
                 r.message = "cannot put the output " + PrintableName(job.outputShown) + " in place: " + Errno(e) +
@@ -736,6 +731,7 @@ private:
     std::vector<pollfd> polled_;
     FdGuard signals_;
     std::set<std::string> claimed_;
+    Temporaries temporaries_;
     sigset_t oldMask_{};
     sigset_t stopping_{};   // the stopping signals, blocked while the batch runs
     int jobs_ = 1;

@@ -211,6 +211,43 @@ class TreeConversion(BatchBase):
             self.assertNotEqual(f.read(), "keep me")
         self.assertEqual([x["status"] for x in records(report)], ["converted", "converted"])
 
+    def test_removes_only_what_a_killed_run_left_of_its_outputs(self):
+        import fcntl
+        root = self.tree({"a.doc": "write-a.doc", "b.doc": "write-b.doc", "sub/c.doc": "ibm.doc",
+                          "e.doc": "prowrite-1.doc"})
+        out = os.path.join(self.tmp, "out")
+        os.makedirs(os.path.join(out, "sub"))
+        outside = os.path.join(self.tmp, "outside.txt")
+        with open(outside, "w") as f:
+            f.write("not ours")
+        # What a killed pfsconv leaves where the file system gives no
+        # unnamed files: a named temporary file beside its output.
+        stale = [".a.txt.pfsconv-AbC123", "sub/.c.txt.pfsconv-Zz9Zz9"]
+        kept = [
+            ".b.txt.pfsconv-Lck456",     # a living writer's: locked
+            ".a.txt.pfsconv-Lnk789",     # a link, never followed or removed
+            ".a.txt.pfsconv-Dir000/x",   # a folder
+            ".other.txt.pfsconv-AbC123", # of no output of this batch
+            ".e.txt.pfsconv-AbC123",     # of an output left as it is
+            ".a.txt.pfsconv-AbC1234",    # not our pattern
+            "a.txt.pfsconv-AbC123",
+            "e.txt",
+        ]
+        for rel in stale + kept:
+            if rel.endswith("Lnk789"):
+                os.symlink(outside, os.path.join(out, rel))
+                continue
+            os.makedirs(os.path.dirname(os.path.join(out, rel)), exist_ok=True)
+            with open(os.path.join(out, rel), "w") as f:
+                f.write("half")
+        with open(os.path.join(out, ".b.txt.pfsconv-Lck456")) as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            r = pfsconv("-r", root, "--output-dir", out)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(files_under(out), sorted(kept + ["a.txt", "b.txt", "sub/c.txt"]))
+        with open(outside) as f:
+            self.assertEqual(f.read(), "not ours")
+
     def test_output_never_replaces_its_input(self):
         root = self.tree({"a.txt": "write-a.doc"})
         before = sha256(os.path.join(root, "a.txt"))
