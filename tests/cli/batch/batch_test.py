@@ -616,6 +616,31 @@ class Workers(BatchBase):
         self.assertEqual(files_under(out), ["1-good.txt"], "no temporary output")
         self.assertEqual([x["status"] for x in records(report)], ["converted"], "the record of what was done")
 
+    def test_the_next_batch_removes_what_a_killed_one_left(self):
+        # Where the file system gives no unnamed files, a killed batch
+        # leaves the named temporary file of the output it was writing.
+        if ARGS.sanitized:
+            self.skipTest("the sanitizers' runtime must be the first library loaded")
+        root = self.tree({"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc"})
+        out = os.path.join(self.tmp, "out")
+        report = os.path.join(self.tmp, "r.jsonl")
+        os.environ["LD_PRELOAD"] = ARGS.no_unnamed_files
+        try:
+            proc, workers = self.start_hanging(root, out, report)
+            proc.kill()
+            proc.wait(timeout=30)
+            for pid in workers:
+                os.kill(pid, signal.SIGKILL)
+            proc.communicate(timeout=30)
+            left = [n for n in os.listdir(out) if n.startswith(".2-hang.txt.pfsconv-")]
+            self.assertEqual(len(left), 1, os.listdir(out))
+            self.assertEqual(len(left[0]), len(".2-hang.txt.pfsconv-XXXXXX"))
+            r = pfsconv("-r", root, "--output-dir", out)
+        finally:
+            del os.environ["LD_PRELOAD"]
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(files_under(out), ["1-good.txt", "2-hang.txt"])
+
     def test_a_worker_killed_from_outside_is_reported_as_such(self):
         root = self.tree({"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc"})
         report = os.path.join(self.tmp, "r.jsonl")
@@ -846,6 +871,7 @@ def main():
     ap.add_argument("--module", required=True)
     ap.add_argument("--misbehaving-module", required=True)
     ap.add_argument("--make-documents", required=True)
+    ap.add_argument("--no-unnamed-files", required=True)
     ap.add_argument("--build-dir", required=True)
     ap.add_argument("--sanitized", action="store_true")
     ARGS, rest = ap.parse_known_args()
