@@ -508,11 +508,14 @@ private:
             ReadAnswer(std::span<const char>(message_.data(), messageLength_), worker.answer.Get(), answer);
         if (!job.converting) {
             if (!read) {
+                // Not to be trusted with another input; the record stands
+                // without a digest.
                 kill(worker.pid, SIGKILL);
                 Retire(at);
-            } else if (answer.last) {
-                Retire(at);
+                Record(job.index, std::move(job.record));
+                return;
             }
+            if (answer.last) Retire(at);
             Hashed(job, answer);
             return;
         }
