@@ -52,30 +52,45 @@ std::string CreateError(const std::string& shown, const std::string& dir, int e)
     return "cannot write " + shown + ": " + Errno(e) + "; choose another output";
 }
 
-// Removes what a killed pfsconv left in dir of an output whose temporary
-// files begin with prefix: files of ours of that name that no living
-// writer holds locked.
-void RemoveLeftovers(const std::string& dir, const std::string& prefix) {
+// Removes what a killed pfsconv left in dir of the output named output.
+void RemoveLeftovers(const std::string& dir, const std::string& output) {
     DIR* listing = ::opendir(dir.c_str());
     if (listing == nullptr) return;
     const int dirFd = ::dirfd(listing);
     while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
-        struct stat st {};
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != ::geteuid()) {
-            continue;
-        }
-        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(dirFd, entry->d_name, 0);
-        ::close(fd);
+        if (LeftoverOf(entry->d_name) == output) RemoveLeftover(dirFd, entry->d_name);
     }
     ::closedir(listing);
 }
 
 }  // namespace
+
+std::string TemporaryPrefix(std::string_view output) { return "." + std::string(output) + ".pfsconv-"; }
+
+std::optional<std::string> LeftoverOf(std::string_view entry) {
+    constexpr std::string_view kMark = ".pfsconv-";
+    constexpr std::size_t kRandom = 6;   // as mkstemp makes them
+    if (entry.size() < 2 + kMark.size() + kRandom || entry.front() != '.' ||
+        entry.substr(entry.size() - kRandom - kMark.size(), kMark.size()) != kMark) {
+        return std::nullopt;
+    }
+    return std::string(entry.substr(1, entry.size() - 1 - kMark.size() - kRandom));
+}
+
+bool RemoveLeftover(int dirFd, const char* entry) {
+    struct stat st {};
+    if (::fstatat(dirFd, entry, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        return false;
+    }
+    const int fd = ::openat(dirFd, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    // What is open is what was examined, and no living writer holds it.
+    struct stat opened {};
+    const bool removed = ::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dirFd, entry, 0) == 0;
+    ::close(fd);
+    return removed;
+}
 
 void OutputFile::CloseTemporary() {
     if (tempFd_ >= 0) ::close(tempFd_);
@@ -113,8 +128,8 @@ bool OutputFile::Open(const std::string& input, std::string& error) {
         }
     }
     const std::string dir = DirName(target_);
-    const std::string prefix = "." + BaseName(target_) + ".pfsconv-";
-    RemoveLeftovers(dir, prefix);
+    const std::string prefix = TemporaryPrefix(BaseName(target_));
+    RemoveLeftovers(dir, BaseName(target_));
     // A replaced file keeps its permissions; a new one gets the usual ones.
     const mode_t mode = replacing ? (ost.st_mode & 07777) : CreationMode();
     temp_.reserve(dir.size() + 1 + prefix.size() + 7);   // so that noting the file below cannot fail
@@ -148,7 +163,7 @@ bool OutputFile::Open(const std::string& input, std::string& error) {
 // Gives the complete unnamed file a temporary name beside the output, for
 // the rename onto it: the name mkstemp makes and at once gives back.
 bool OutputFile::NameUnnamed(std::string& error) {
-    const std::string tmp = DirName(target_) + "/." + BaseName(target_) + ".pfsconv-XXXXXX";
+    const std::string tmp = DirName(target_) + "/" + TemporaryPrefix(BaseName(target_)) + "XXXXXX";
     std::vector<char> templ(tmp.begin(), tmp.end());
     templ.push_back('\0');
     const int fd = pending_.Create(templ);

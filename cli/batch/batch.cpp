@@ -3,6 +3,9 @@
 // its temporary output itself and hands both, open, to an idle worker,
 // which reads, hashes, converts and writes, and answers.  The batch keeps
 // to what must be decided in order: names, directories, --force, renames.
+// It reads no more of any input than its head: an input it does not
+// convert (not a document, or its output is not to be written) goes to a
+// worker too, only to be hashed, unless the head holds it whole.
 //
 // Outputs are written to a temporary file in their final directory and
 // renamed into place only when complete, and never replace an existing
@@ -49,6 +52,7 @@
 #include "report_file.h"
 #include "system.h"
 #include "tally.h"
+#include "temporaries.h"
 #include "worker.h"
 
 namespace pfsconv {
@@ -72,8 +76,9 @@ constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // A document handed (or about to be handed) to a worker.
 struct Running {
     std::size_t index = 0;
-    FdGuard inFd;       // the input, for its digest where the worker gives none
-    FdGuard outFd;      // until handed over, or, unnamed, until placed
+    bool converting = true;   // else the input is only hashed, its record made
+    FdGuard inFd;
+    FdGuard outFd;      // until placed: its lock (when named) marks it as a living writer's
     bool unnamed = false;   // the output has no name until it is placed
     FdGuard dirFd;
     std::string tempName;
@@ -171,18 +176,37 @@ private:
         }
     }
 
-    // Records an input that no worker converts, with the size and digest of
-    // what it holds; an input that cannot be read is an input error.
-    void Settle(std::size_t index, ReportRecord r, int inFd) {
-        std::string error;
-        const std::optional<std::string> digest = Sha256File(inFd, r.size, error);
-        if (!digest) {
-            r = Skipped(r.path, Outcome::InputError,
-                        "cannot read " + PrintableName(r.path) + ": " + error + "; check the file and the disk");
-        } else {
-            r.sha256 = *digest;
+    // An input that no worker converts, its record r made but for the size
+    // and digest of what it holds: recorded at once when its head, whole,
+    // holds it whole; else answered as a job for a worker, which hashes it.
+    std::optional<Running> Settle(std::size_t index, ReportRecord r, FdGuard& in,
+                                  std::optional<std::span<const std::uint8_t>> whole, std::uint64_t size) {
+        if (whole) {
+            r.size = whole->size();
+            r.sha256 = Sha256Bytes(std::string_view(reinterpret_cast<const char*>(whole->data()), whole->size()));
+            Record(index, std::move(r));
+            return std::nullopt;
         }
-        Record(index, std::move(r));
+        r.size = size;
+        Running job;
+        job.index = index;
+        job.converting = false;
+        job.inFd = std::move(in);
+        job.record = std::move(r);
+        return job;
+    }
+
+    // The answer of a worker that hashed an input: the record made for it
+    // gets the size and digest, or becomes an input error.
+    void Hashed(Running& job, const WorkerAnswer& answer) {
+        ReportRecord r = std::move(job.record);
+        if (answer.sha256.empty()) {
+            r = Skipped(r.path, Outcome::InputError, answer.message);
+        } else {
+            r.size = answer.size;
+            r.sha256 = answer.sha256;
+        }
+        Record(job.index, std::move(r));
     }
 
     // Everything the batch does before a worker: open and identify the
@@ -244,12 +268,15 @@ private:
             Record(index, std::move(r));
             return std::nullopt;
         }
-        const auto kind = pfshost::IdentifyBytes(std::span<const std::uint8_t>(head, static_cast<std::size_t>(got)));
+        const std::span<const std::uint8_t> headBytes(head, static_cast<std::size_t>(got));
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        std::optional<std::span<const std::uint8_t>> whole;
+        if (headBytes.size() == size) whole = headBytes;
+        const auto kind = pfshost::IdentifyBytes(headBytes);
         if (!kind) {
             r.outcome = Outcome::NotADocument;
             r.message = pfshost::NotADocumentMessage(item.path);
-            Settle(index, std::move(r), in.Get());
-            return std::nullopt;
+            return Settle(index, std::move(r), in, whole, size);
         }
         r.kind = kind->kindName;
         r.typeId = kind->typeId;
@@ -260,8 +287,7 @@ private:
             r.outcome = Outcome::OutputError;
             r.message = "the name " + PrintableName(item.path) +
                         " leaves no file name for its output; name the file itself";
-            Settle(index, std::move(r), in.Get());
-            return std::nullopt;
+            return Settle(index, std::move(r), in, whole, size);
         }
         const std::string inputName = dirs.back();
         dirs.pop_back();
@@ -278,16 +304,14 @@ private:
             r.outcome = Outcome::OutputError;
             r.message = "the output " + PrintableName(shown) + " of " + PrintableName(item.path) +
                         " is also the output of an earlier input; rename one of them";
-            Settle(index, std::move(r), in.Get());
-            return std::nullopt;
+            return Settle(index, std::move(r), in, whole, size);
         }
         std::string error;
         FdGuard dir = OpenOutputDirectory(outFd_, dirs, options_.outputDir, error);
         if (dir.Get() < 0) {
             r.outcome = Outcome::OutputError;
             r.message = error + " (for " + PrintableName(item.path) + ")";
-            Settle(index, std::move(r), in.Get());
-            return std::nullopt;
+            return Settle(index, std::move(r), in, whole, size);
         }
         struct stat existing;
         if (fstatat(dir.Get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -295,22 +319,19 @@ private:
                 r.outcome = Outcome::OutputError;
                 r.message = "the output " + PrintableName(shown) +
                             " would replace its own input; choose another --output-dir";
-                Settle(index, std::move(r), in.Get());
-                return std::nullopt;
+                return Settle(index, std::move(r), in, whole, size);
             }
             if (!options_.force) {
                 r.outcome = Outcome::Exists;
                 r.output = shown;
                 r.message = PrintableName(shown) + " exists and was left as it is; give --force to overwrite it";
-                Settle(index, std::move(r), in.Get());
-                return std::nullopt;
+                return Settle(index, std::move(r), in, whole, size);
             }
             if (S_ISDIR(existing.st_mode)) {
                 r.outcome = Outcome::OutputError;
                 r.message = "the output " + PrintableName(shown) +
                             " is a directory; remove it or choose another --output-dir";
-                Settle(index, std::move(r), in.Get());
-                return std::nullopt;
+                return Settle(index, std::move(r), in, whole, size);
             }
         }
 
@@ -320,21 +341,17 @@ private:
         job.outputShown = shown;
         job.inputDev = st.st_dev;
         job.inputIno = st.st_ino;
-        job.tempName = ".pfsconv-" + std::to_string(getpid()) + "-" + std::to_string(index) + ".tmp";
+        temporaries_.RemoveLeftovers(dir.Get(), name);
         // Unnamed where the file system allows, so that even a batch that
         // is killed leaves no half-made output.
         job.outFd = FdGuard(openat(dir.Get(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
         job.unnamed = job.outFd.Get() >= 0;
-        if (!job.unnamed) {
-            job.outFd = FdGuard(openat(dir.Get(), job.tempName.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        }
+        if (!job.unnamed) job.outFd = temporaries_.Create(dir.Get(), name, job.tempName);
         if (job.outFd.Get() < 0) {
             r.outcome = Outcome::OutputError;
             r.message = "cannot create a file in the directory of " + PrintableName(shown) + ": " + Errno(errno) +
                         "; check that the output directory is writable";
-            Settle(index, std::move(r), in.Get());
-            return std::nullopt;
+            return Settle(index, std::move(r), in, whole, size);
         }
         job.inFd = std::move(in);
         job.dirFd = std::move(dir);
@@ -352,8 +369,8 @@ private:
                                  "; lower -j or free some memory");
                 return;
             }
-            if (SendJob(worker->socket.Get(), job.index, job.record.path, job.inFd.Get(), job.outFd.Get())) {
-                if (!job.unnamed) job.outFd.Reset();
+            if (SendJob(worker->socket.Get(), job.index, job.record.path, job.inFd.Get(),
+                        job.converting ? job.outFd.Get() : -1)) {
                 job.started = Clock::now();
                 worker->job = std::move(job);
                 return;
@@ -365,14 +382,17 @@ private:
         Abandon(job, "cannot start a worker for " + PrintableName(job.record.path) + ": " + Errno(error));
     }
 
-    // A job no worker took: its temporary output goes, its input is hashed.
+    // A job no worker took: its temporary output goes; its input, read by
+    // no worker, gets no digest.
     void Abandon(Running& job, std::string message) {
-        job.outFd.Reset();
-        unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0);
         ReportRecord r = std::move(job.record);
-        r.outcome = Outcome::OutputError;
-        r.message = std::move(message);
-        Settle(job.index, std::move(r), job.inFd.Get());
+        if (job.converting) {
+            job.outFd.Reset();
+            unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0);
+            r.outcome = Outcome::OutputError;
+            r.message = std::move(message);
+        }
+        Record(job.index, std::move(r));
     }
 
     Worker* IdleWorker(const Running& pending, int& error) {
@@ -483,12 +503,27 @@ private:
         Worker& worker = workers_[at];
         Running job = std::move(*worker.job);
         worker.job.reset();
+        WorkerAnswer answer;
+        const bool read =
+            ReadAnswer(std::span<const char>(message_.data(), messageLength_), worker.answer.Get(), answer);
+        if (!job.converting) {
+            if (!read) {
+                // Not to be trusted with another input; the record stands
+                // without a digest.
+                kill(worker.pid, SIGKILL);
+                Retire(at);
+                Record(job.index, std::move(job.record));
+                return;
+            }
+            if (answer.last) Retire(at);
+            Hashed(job, answer);
+            return;
+        }
         ReportRecord r = std::move(job.record);
         r.seconds = std::chrono::duration<double>(Clock::now() - job.started).count();
         auto discard = [&] { unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0); };
 
-        WorkerAnswer answer;
-        if (!ReadAnswer(std::span<const char>(message_.data(), messageLength_), worker.answer.Get(), answer)) {
+        if (!read) {
             // Not to be trusted with another document.
             kill(worker.pid, SIGKILL);
             Retire(at);
@@ -529,6 +564,11 @@ private:
 
     // The worker converting job ended (status from waitpid) before it answered.
     void Died(Running& job, int status) {
+        if (!job.converting) {
+            // Its record stands, without the digest the worker did not give.
+            Record(job.index, std::move(job.record));
+            return;
+        }
         ReportRecord r = std::move(job.record);
         r.seconds = std::chrono::duration<double>(Clock::now() - job.started).count();
         const std::string& path = r.path;
@@ -562,10 +602,8 @@ private:
         const int dirFd = job.dirFd.Get();
         if (job.unnamed) {
             // The finished output gets its temporary name only now.
-            const std::string self = "/proc/self/fd/" + std::to_string(job.outFd.Get());
-            const int named = linkat(AT_FDCWD, self.c_str(), dirFd, job.tempName.c_str(), AT_SYMLINK_FOLLOW);
+            const int named = temporaries_.Name(job.outFd.Get(), dirFd, job.finalName, job.tempName);
             const int e = errno;
-            job.outFd.Reset();
             if (named != 0) {
                 r.outcome = Outcome::OutputError;
                 r.message = "cannot put the output " + PrintableName(job.outputShown) + " in place: " + Errno(e) +
@@ -613,7 +651,7 @@ private:
         if (options_.timeoutSeconds <= 0) return;
         const auto now = Clock::now();
         for (Worker& w : workers_) {
-            if (w.job && !w.job->timedOut &&
+            if (w.job && w.job->converting && !w.job->timedOut &&
                 std::chrono::duration<double>(now - w.job->started).count() > options_.timeoutSeconds) {
                 w.job->timedOut = true;
                 kill(w.pid, SIGKILL);
@@ -627,6 +665,10 @@ private:
             std::optional<Running> job = std::move(workers_.back().job);
             Retire(workers_.size() - 1);
             if (!job) continue;
+            if (!job->converting) {
+                Record(job->index, std::move(job->record));
+                continue;
+            }
             unlinkat(job->dirFd.Get(), job->tempName.c_str(), 0);
             ReportRecord r = std::move(job->record);
             r.outcome = Outcome::Interrupted;
@@ -692,6 +734,7 @@ private:
     std::vector<pollfd> polled_;
     FdGuard signals_;
     std::set<std::string> claimed_;
+    Temporaries temporaries_;
     sigset_t oldMask_{};
     sigset_t stopping_{};   // the stopping signals, blocked while the batch runs
     int jobs_ = 1;

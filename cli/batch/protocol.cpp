@@ -168,12 +168,15 @@ bool SendJob(int socketFd, std::size_t index, const std::string& path, int inFd,
     }
     JobHeader job(message.data(), message.size());
     msghdr& header = job.header;
+    // A job that only hashes its input has no output to carry.
+    const std::size_t count = outFd >= 0 ? 2 : 1;
+    header.msg_controllen = CMSG_SPACE(count * sizeof(int));
     cmsghdr* rights = CMSG_FIRSTHDR(&header);
     rights->cmsg_level = SOL_SOCKET;
     rights->cmsg_type = SCM_RIGHTS;
-    rights->cmsg_len = CMSG_LEN(2 * sizeof(int));
+    rights->cmsg_len = CMSG_LEN(count * sizeof(int));
     const int fds[2] = {inFd, outFd};
-    std::memcpy(CMSG_DATA(rights), fds, sizeof fds);
+    std::memcpy(CMSG_DATA(rights), fds, count * sizeof(int));
     ssize_t sent = 0;
     do {
         sent = sendmsg(socketFd, &header, MSG_NOSIGNAL);
@@ -192,14 +195,15 @@ bool ReceiveJob(int socketFd, std::string& path, FdGuard& in, FdGuard& out) {
     if (got <= 0) return false;
     int fds[2] = {-1, -1};
     for (cmsghdr* c = CMSG_FIRSTHDR(&header); c != nullptr; c = CMSG_NXTHDR(&header, c)) {
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof fds)) {
-            std::memcpy(fds, CMSG_DATA(c), sizeof fds);
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS &&
+            (c->cmsg_len == CMSG_LEN(sizeof fds) || c->cmsg_len == CMSG_LEN(sizeof fds[0]))) {
+            std::memcpy(fds, CMSG_DATA(c), c->cmsg_len - CMSG_LEN(0));
         }
     }
     in = FdGuard(fds[0]);
     out = FdGuard(fds[1]);
     if ((header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 || static_cast<std::size_t>(got) < kIndexBytes ||
-        in.Get() < 0 || out.Get() < 0) {
+        in.Get() < 0) {
         return false;
     }
     path.assign(buffer.data() + kIndexBytes, static_cast<std::size_t>(got) - kIndexBytes);

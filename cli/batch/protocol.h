@@ -39,9 +39,13 @@ std::string Encode(const WorkerAnswer& answer);
 bool Decode(const std::string& encoded, WorkerAnswer& answer);
 
 // The batch hands a job to a worker; false when the socket did not take it.
+// Without an output (outFd -1) the job is only to hash the input: one the
+// batch does not convert, read by a worker so that no input's size holds
+// up the batch.
 bool SendJob(int socketFd, std::size_t index, const std::string& path, int inFd, int outFd);
 // The worker takes its next job; false at the end of the batch (the socket
-// closed) or on a message that is not a job.
+// closed) or on a message that is not a job.  out is closed (-1) for a job
+// that only hashes its input.
 bool ReceiveJob(int socketFd, std::string& path, FdGuard& in, FdGuard& out);
 
 // The worker answers a job on the socket, or into answerFd when it is long.

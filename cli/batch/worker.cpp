@@ -105,13 +105,34 @@ WorkerAnswer ConvertOne(const std::string& path, int socketFd, int inFd, int out
     return answer;
 }
 
+// Hashes an input that the batch does not convert (not a document, or its
+// output is not to be written), read in pieces.
+WorkerAnswer DigestOne(const std::string& path, int inFd) {
+    WorkerAnswer answer;
+    std::string error;
+    if (auto digest = Sha256File(inFd, answer.size, error)) {
+        answer.sha256 = *digest;
+    } else {
+        answer.status = static_cast<int>(pfshost::Status::InputError);
+        answer.message = "cannot read " + PrintableName(path) + ": " + error + "; check the file and the disk";
+    }
+    return answer;
+}
+
 // Raises the worker's CPU limit to what it has used so far plus the time
 // one document may take, so that the limit holds for each document alone.
-void LimitCpuForNextDocument(double timeoutSeconds) {
+// Hashing an input is no conversion and has no time limit: the CPU limit
+// goes up to the hard one.
+void LimitCpuForNextJob(double timeoutSeconds, bool converting) {
     if (timeoutSeconds <= 0) return;
     rusage used{};
     rlimit limit{};
     if (getrusage(RUSAGE_SELF, &used) != 0 || getrlimit(RLIMIT_CPU, &limit) != 0) return;
+    if (!converting) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_CPU, &limit);
+        return;
+    }
     const auto spent = static_cast<rlim_t>(used.ru_utime.tv_sec) + static_cast<rlim_t>(used.ru_stime.tv_sec) + 1;
     const rlim_t wanted = spent + static_cast<rlim_t>(std::ceil(timeoutSeconds)) + 1;
     limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
@@ -142,9 +163,11 @@ void LimitCpuForNextDocument(double timeoutSeconds) {
         std::string path;
         FdGuard in, out;
         if (!ReceiveJob(socketFd, path, in, out)) _exit(0);
-        LimitCpuForNextDocument(timeoutSeconds);
+        const bool converting = out.Get() >= 0;
+        LimitCpuForNextJob(timeoutSeconds, converting);
         bool exhausted = false;
-        WorkerAnswer answer = ConvertOne(path, socketFd, in.Get(), out.Get(), options, exhausted);
+        WorkerAnswer answer = converting ? ConvertOne(path, socketFd, in.Get(), out.Get(), options, exhausted)
+                                         : DigestOne(path, in.Get());
         in.Reset();
         out.Reset();
         answer.last = exhausted;   // a fresh worker takes the next document

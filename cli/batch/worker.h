@@ -1,7 +1,8 @@
 // The worker: a process of the batch's pool that converts one document
 // after another, each handed to it over its socket as the open input (the
 // file the batch examined, not whatever the name leads to by now) and the
-// open temporary output.
+// open temporary output; and hashes, handed without an output, each input
+// that the batch does not convert.
 #pragma once
 
 #include <signal.h>

@@ -211,6 +211,43 @@ class TreeConversion(BatchBase):
             self.assertNotEqual(f.read(), "keep me")
         self.assertEqual([x["status"] for x in records(report)], ["converted", "converted"])
 
+    def test_removes_only_what_a_killed_run_left_of_its_outputs(self):
+        import fcntl
+        root = self.tree({"a.doc": "write-a.doc", "b.doc": "write-b.doc", "sub/c.doc": "ibm.doc",
+                          "e.doc": "prowrite-1.doc"})
+        out = os.path.join(self.tmp, "out")
+        os.makedirs(os.path.join(out, "sub"))
+        outside = os.path.join(self.tmp, "outside.txt")
+        with open(outside, "w") as f:
+            f.write("not ours")
+        # What a killed pfsconv leaves where the file system gives no
+        # unnamed files: a named temporary file beside its output.
+        stale = [".a.txt.pfsconv-AbC123", "sub/.c.txt.pfsconv-Zz9Zz9"]
+        kept = [
+            ".b.txt.pfsconv-Lck456",     # a living writer's: locked
+            ".a.txt.pfsconv-Lnk789",     # a link, never followed or removed
+            ".a.txt.pfsconv-Dir000/x",   # a folder
+            ".other.txt.pfsconv-AbC123", # of no output of this batch
+            ".e.txt.pfsconv-AbC123",     # of an output left as it is
+            ".a.txt.pfsconv-AbC1234",    # not our pattern
+            "a.txt.pfsconv-AbC123",
+            "e.txt",
+        ]
+        for rel in stale + kept:
+            if rel.endswith("Lnk789"):
+                os.symlink(outside, os.path.join(out, rel))
+                continue
+            os.makedirs(os.path.dirname(os.path.join(out, rel)), exist_ok=True)
+            with open(os.path.join(out, rel), "w") as f:
+                f.write("half")
+        with open(os.path.join(out, ".b.txt.pfsconv-Lck456")) as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            r = pfsconv("-r", root, "--output-dir", out)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(files_under(out), sorted(kept + ["a.txt", "b.txt", "sub/c.txt"]))
+        with open(outside) as f:
+            self.assertEqual(f.read(), "not ours")
+
     def test_output_never_replaces_its_input(self):
         root = self.tree({"a.txt": "write-a.doc"})
         before = sha256(os.path.join(root, "a.txt"))
@@ -503,6 +540,54 @@ class Workers(BatchBase):
             data = f.read()
         self.assertEqual((rec["size"], rec["sha256"]), (len(data), hashlib.sha256(data).hexdigest()))
 
+    def test_huge_inputs_it_does_not_convert_hold_up_nothing(self):
+        # The batch reads no more than the head of any input: the huge
+        # files it does not convert (not documents, or whose outputs exist)
+        # are hashed by the workers, so every document's answer is taken in
+        # its time and no record's seconds stretch past the limit.
+        root = self.tree({"1-good.doc": "write-a.doc", "3-good.doc": "write-b.doc", "5-good.doc": "ibm.doc",
+                          "6-kept.doc": "prowrite-1.doc", "7-good.doc": "prowrite-2.doc"})
+        huge = 2 << 30
+        zeros = hashlib.sha256()
+        block = bytes(1 << 20)
+        for _ in range(huge >> 20):
+            zeros.update(block)
+        for name in ("2-huge.bin", "4-huge.bin"):
+            with open(os.path.join(root, name), "wb") as f:
+                f.truncate(huge)
+        kept = os.path.join(root, "6-kept.doc")
+        with open(kept, "r+b") as f:   # a document, then a sparse hole
+            f.truncate(huge)
+        out = os.path.join(self.tmp, "out")
+        os.makedirs(out)
+        with open(os.path.join(out, "6-kept.txt"), "w") as f:
+            f.write("left as it is")
+        report = os.path.join(self.tmp, "r.jsonl")
+        proc = subprocess.Popen([ARGS.pfsconv, "--module", ARGS.module, "-r", root, "--output-dir", out,
+                                 "--report", report, "-j", "2", "--timeout", "1"],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        most = 0   # the bytes the batch process itself has read (its one thread)
+        while proc.poll() is None:
+            try:
+                with open("/proc/%d/task/%d/io" % (proc.pid, proc.pid)) as f:   # not its workers
+                    fields = dict(line.split(": ") for line in f.read().splitlines())
+                most = max(most, int(fields["rchar"]))
+            except (OSError, ValueError, KeyError):
+                pass
+            time.sleep(0.01)
+        _, err = proc.communicate(timeout=120)
+        self.assertEqual(proc.returncode, 0, err)
+        self.assertLess(most, 16 << 20, "the batch read its inputs itself")
+        got = {os.path.basename(x["path"]): x for x in records(report)}
+        for name in ("1-good.doc", "3-good.doc", "5-good.doc", "7-good.doc"):
+            self.assertEqual(got[name]["status"], "converted", got[name])
+        for name, status in (("2-huge.bin", "not-a-document"), ("4-huge.bin", "not-a-document"),
+                             ("6-kept.doc", "output-exists")):
+            self.assertEqual((got[name]["status"], got[name]["size"], got[name]["sha256"]),
+                             (status, huge, zeros.hexdigest() if name != "6-kept.doc" else sha256(kept)), name)
+        for rec in got.values():
+            self.assertLessEqual(rec["seconds"], 1.5, rec)
+
     def start_hanging(self, root, out, report):
         """Starts a batch of one worker with the hanging module; answers it
         once the report holds its first record (the hanging document is the
@@ -530,6 +615,31 @@ class Workers(BatchBase):
         proc.communicate(timeout=30)
         self.assertEqual(files_under(out), ["1-good.txt"], "no temporary output")
         self.assertEqual([x["status"] for x in records(report)], ["converted"], "the record of what was done")
+
+    def test_the_next_batch_removes_what_a_killed_one_left(self):
+        # Where the file system gives no unnamed files, a killed batch
+        # leaves the named temporary file of the output it was writing.
+        if ARGS.sanitized:
+            self.skipTest("the sanitizers' runtime must be the first library loaded")
+        root = self.tree({"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc"})
+        out = os.path.join(self.tmp, "out")
+        report = os.path.join(self.tmp, "r.jsonl")
+        os.environ["LD_PRELOAD"] = ARGS.no_unnamed_files
+        try:
+            proc, workers = self.start_hanging(root, out, report)
+            proc.kill()
+            proc.wait(timeout=30)
+            for pid in workers:
+                os.kill(pid, signal.SIGKILL)
+            proc.communicate(timeout=30)
+            left = [n for n in os.listdir(out) if n.startswith(".2-hang.txt.pfsconv-")]
+            self.assertEqual(len(left), 1, os.listdir(out))
+            self.assertEqual(len(left[0]), len(".2-hang.txt.pfsconv-XXXXXX"))
+            r = pfsconv("-r", root, "--output-dir", out)
+        finally:
+            del os.environ["LD_PRELOAD"]
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(files_under(out), ["1-good.txt", "2-hang.txt"])
 
     def test_a_worker_killed_from_outside_is_reported_as_such(self):
         root = self.tree({"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc"})
@@ -761,6 +871,7 @@ def main():
     ap.add_argument("--module", required=True)
     ap.add_argument("--misbehaving-module", required=True)
     ap.add_argument("--make-documents", required=True)
+    ap.add_argument("--no-unnamed-files", required=True)
     ap.add_argument("--build-dir", required=True)
     ap.add_argument("--sanitized", action="store_true")
     ARGS, rest = ap.parse_known_args()

@@ -92,6 +92,12 @@ TEST(BatchProtocol, AJobCarriesItsPathAndBothDescriptors) {
     ASSERT_TRUE(pfsconv::WriteAll(gotOut.Get(), "output"));
     ASSERT_TRUE(pfsconv::ReadFromStart(out.Get(), bytes));
     EXPECT_EQ(bytes, "output");
+    // A job that only hashes its input carries no output.
+    ASSERT_TRUE(pfsconv::SendJob(batch.Get(), 8, "c.bin", in.Get(), -1));
+    ASSERT_TRUE(pfsconv::ReceiveJob(worker.Get(), path, gotIn, gotOut));
+    EXPECT_EQ(path, "c.bin");
+    EXPECT_GE(gotIn.Get(), 0);
+    EXPECT_EQ(gotOut.Get(), -1);
     // The batch closing its end is the end of the work.
     batch.Reset();
     EXPECT_FALSE(pfsconv::ReceiveJob(worker.Get(), path, gotIn, gotOut));
