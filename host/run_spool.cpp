@@ -107,4 +107,12 @@ const Run* RunReader::Next() {
     return &run_;
 }
 
+KeptParagraph KeptParagraph::Copy(const Paragraph& paragraph, const RunSpool& runs) {
+    KeptParagraph kept{paragraph, std::make_unique<RunSpool>()};
+    RunReader reader(runs);
+    while (const Run* r = reader.Next()) kept.spool->Add(*r);
+    kept.spool->Sync();
+    return kept;
+}
+
 }  // namespace pfshost

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,16 @@ private:
     // Reads the file's bytes [offset_, offset_ + size) into run_.text's
     // place and answers them; throws when the file cannot be read.
     std::string_view Bytes(std::size_t size);
+};
+
+// A paragraph kept until later (a footer line, written at the end), its
+// runs in a spool of its own when they came in one.
+struct KeptParagraph {
+    Paragraph paragraph;
+    std::unique_ptr<RunSpool> spool;
+
+    static KeptParagraph Copy(const Paragraph& paragraph, const RunSpool& runs);
+    RunReader Runs() const { return spool ? RunReader(*spool) : RunReader(paragraph.runs); }
 };
 
 }  // namespace pfshost

@@ -20,7 +20,7 @@ public:
 
     void Put(Block block, Paragraph&& p) override {
         if (block == Block::Footer) {
-            if (options_.headers) footer_.push_back(Footer{std::move(p), nullptr});
+            if (options_.headers) footer_.push_back(KeptParagraph{std::move(p), nullptr});
             return;
         }
         Take(block, p, RunReader(p.runs));
@@ -35,30 +35,18 @@ public:
             Take(block, p, RunReader(runs));
             return;
         }
-        if (!options_.headers) return;
-        // Footer lines are written at the end: the spool's runs are kept.
-        auto kept = std::make_unique<RunSpool>();
-        RunReader reader(runs);
-        while (const Run* r = reader.Next()) kept->Add(*r);
-        kept->Sync();
-        footer_.push_back(Footer{p, std::move(kept)});
+        if (options_.headers) footer_.push_back(KeptParagraph::Copy(p, runs));
     }
 
     void End(const DocumentFacts&) override {
         if (!footer_.empty()) {
             if (wroteHeader_ || wroteBody_) buf_ += '\n';
-            for (const Footer& f : footer_)
-                Write(f.paragraph, f.runs ? RunReader(*f.runs) : RunReader(f.paragraph.runs));
+            for (const KeptParagraph& f : footer_) Write(f.paragraph, f.Runs());
         }
         Flush();
     }
 
 private:
-    struct Footer {
-        Paragraph paragraph;
-        std::unique_ptr<RunSpool> runs;   // when they were spooled
-    };
-
     void Take(Block block, const Paragraph& p, RunReader runs) {
         if (block == Block::Header) {
             if (!options_.headers) return;
@@ -268,7 +256,7 @@ private:
 
     std::ostream& out_;
     const ConvertOptions& options_;
-    std::vector<Footer> footer_;
+    std::vector<KeptParagraph> footer_;
     std::size_t spaces_ = 0;   // trailing spaces of the line not yet written
     std::string buf_;          // output not yet written
     std::string text_, cur_;   // a wrapped segment's text and the line being filled

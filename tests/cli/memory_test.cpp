@@ -1,6 +1,6 @@
 // pfsconv converts documents of any shape in bounded memory: one endless
-// paragraph, one endless word, endless attribute changes, in the formats
-// that stream.  Each is converted by a child whose peak resident memory
+// paragraph, one endless word, endless attribute changes, in text and HTML
+// (the formats that stream).  Each is converted by a child whose peak resident memory
 // must stay far below the document's size.
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ TEST(Memory, EveryShapeOfDocumentConvertsInBoundedMemory) {
     };
     const fs::path dir = fs::temp_directory_path() / ("pfs-memory-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const std::vector<std::vector<std::string>> formats{{"-t", "text"}};
+    const std::vector<std::vector<std::string>> formats{{"-t", "text"}, {"-t", "html"}};
     for (const Shape& shape : shapes) {
         const fs::path in = dir / "doc.pfs";
         {
