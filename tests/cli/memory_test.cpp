@@ -29,6 +29,19 @@ constexpr std::size_t kBody = std::size_t{48} << 20;
 // that holds the paragraph takes more than the document's size.
 constexpr long kBoundKiB = 40 * 1024;
 
+// AddressSanitizer keeps freed memory in quarantine: the peak says nothing
+// of the program's own use there.
+bool UnderAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
 // Peak resident memory of pfsconv run with args, in KiB; -1 when it failed.
 long PeakKiB(const std::vector<std::string>& args) {
     std::vector<std::string> argv{PFSCONV_PATH};
@@ -93,7 +106,9 @@ TEST(Memory, EveryShapeOfDocumentConvertsInBoundedMemory) {
             args.insert(args.end(), {in.string(), "-o", (dir / "out").string()});
             const long peak = PeakKiB(args);
             EXPECT_GT(peak, 0) << shape.name << " " << format[1];
-            EXPECT_LT(peak, kBoundKiB) << shape.name << " " << format[1] << ": " << peak << " KiB";
+            if (!UnderAddressSanitizer()) {
+                EXPECT_LT(peak, kBoundKiB) << shape.name << " " << format[1] << ": " << peak << " KiB";
+            }
         }
     }
     std::error_code ec;
