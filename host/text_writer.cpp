@@ -1,6 +1,7 @@
 // Plain text: UTF-8, one line per paragraph (or wrapped at a width,
 // honouring indents and alignment), page breaks as form feeds, header lines
 // first and footer lines last.
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -95,6 +96,11 @@ private:
             LineEnd(LineStart());
             return;
         }
+        // Columns are counted only where a tab needs them (a spooled
+        // paragraph, whose runs are not at hand, counts them all).
+        const bool count = p.runs.empty() || std::any_of(p.runs.begin(), p.runs.end(), [](const Run& run) {
+                               return run.kind == RunKind::Tab;
+                           });
         bool first = true;   // no line of the paragraph is written yet
         bool open = false;   // a line is being written
         int startColumn = 0;
@@ -122,7 +128,7 @@ private:
                 continue;
             }
             AppendText(r->text);
-            cols += Columns(r->text);
+            if (count) cols += Columns(r->text);
         }
         if (open) EndLine();
     }
