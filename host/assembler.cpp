@@ -25,7 +25,18 @@ ParagraphAssembler::ParagraphAssembler(const CodePage& codePage, ParagraphSink& 
 
 void ParagraphAssembler::AppendPending() {
     if (!countOnly_) current_.runs.back().text.append(pending_, pendingSize_);
+    textBytes_ += pendingSize_;
     pendingSize_ = 0;
+}
+
+void ParagraphAssembler::SpoolIfLarge() {
+    if (textBytes_ < kSpoolAt || !sink_.TakesSpooled()) return;
+    for (const Run& r : current_.runs) spool_.Add(r);
+    current_.runs.clear();
+    textBytes_ = 0;
+    // The next character opens a run of its own (its neighbour in the
+    // spool reads on into it).
+    textRunOpen_ = false;
 }
 
 void ParagraphAssembler::CloseTextRun() {
@@ -52,7 +63,9 @@ void ParagraphAssembler::Append(RunKind kind, std::string_view text) {
     } else {
         runs.push_back(Run{kind, std::string(text), attrs_});
     }
+    textBytes_ += text.size();
     textRunOpen_ = kind == RunKind::Text;
+    SpoolIfLarge();
 }
 
 void ParagraphAssembler::PutChar(std::uint16_t ch) {
@@ -172,6 +185,13 @@ void ParagraphAssembler::Emit() {
     // The paragraph goes out in outgoing_, and the storage of the one sent
     // before (unless its sink kept it) takes the next one's runs: streaming
     // a paragraph allocates nothing but its runs' text.
+    const bool spooled = !spool_.Empty();
+    if (spooled) {
+        for (const Run& r : current_.runs) spool_.Add(r);
+        current_.runs.clear();
+        spool_.Sync();
+    }
+    textBytes_ = 0;
     std::vector<Run> runs = std::move(current_.runs);
     Paragraph& p = outgoing_;
     p = current_;
@@ -185,6 +205,11 @@ void ParagraphAssembler::Emit() {
     case Block::Header: ++facts_.headerLines; break;
     case Block::Footer: ++facts_.footerLines; break;
     }
+    if (spooled) {
+        sink_.PutSpooled(block_, p, spool_);
+        spool_.Clear();
+        return;
+    }
     sink_.Put(block_, std::move(p));
 }
 
@@ -197,11 +222,11 @@ bool ParagraphAssembler::PutBreak(std::uint16_t code, std::uint16_t) {
         Finish();
         break;
     case SO_BREAK_HDRFTR_BEGIN:
-        if (!current_.runs.empty()) Emit();
+        if (HasRuns()) Emit();
         block_ = Block::Header;   // until the kind arrives
         break;
     case SO_BREAK_HDRFTR_END:
-        if (!current_.runs.empty()) Emit();
+        if (HasRuns()) Emit();
         block_ = Block::Body;
         break;
     default:
@@ -211,7 +236,7 @@ bool ParagraphAssembler::PutBreak(std::uint16_t code, std::uint16_t) {
 }
 
 void ParagraphAssembler::Finish() {
-    if (!current_.runs.empty()) Emit();
+    if (HasRuns()) Emit();
     block_ = Block::Body;
 }
 

@@ -10,6 +10,7 @@
 #include "charset.h"
 #include "document.h"
 #include "events.h"
+#include "run_spool.h"
 
 namespace pfshost {
 
@@ -19,6 +20,11 @@ public:
     // Before the first paragraph: what is known before reading (name, kind).
     virtual void Begin(const DocumentFacts& /*facts*/) {}
     virtual void Put(Block block, Paragraph&& paragraph) = 0;
+    // A sink that reads runs in order takes paragraphs of any length: one
+    // whose text outgrows kSpoolAt comes through PutSpooled instead, its
+    // runs in a spool (paragraph.runs is empty).
+    virtual bool TakesSpooled() const { return false; }
+    virtual void PutSpooled(Block /*block*/, const Paragraph& /*paragraph*/, const RunSpool& /*runs*/) {}
     // After the last paragraph: the complete facts (counts, truncation).
     virtual void End(const DocumentFacts& /*facts*/) {}
 };
@@ -78,6 +84,9 @@ private:
     // notes (attributes, line spacing).
     void CloseTextRun();
     void Emit();
+    bool HasRuns() const { return !current_.runs.empty() || !spool_.Empty(); }
+    // Moves the runs so far into the spool once their text outgrows kSpoolAt.
+    void SpoolIfLarge();
 
     const CodePage& codePage_;
     ParagraphSink& sink_;
@@ -100,6 +109,8 @@ private:
     std::int32_t spacingAtCharacter_ = kSingleSpacing;
     bool marginsSeen_ = false;
     std::uint64_t badCharacters_ = 0;
+    RunSpool spool_;             // the runs before current_'s of a long paragraph
+    std::size_t textBytes_ = 0;  // of current_'s runs
 };
 
 // A ParagraphSink that keeps everything: the whole document model.

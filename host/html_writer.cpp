@@ -3,7 +3,9 @@
 // spacing become CSS; the page is set in a 10-pitch monospace font so that
 // columns and tab stops fall where the document put them; a page break
 // starts a paragraph that a printer puts on a new page.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -103,36 +105,32 @@ public:
     }
 
     void Put(Block block, Paragraph&& p) override {
-        Head(p);
-        switch (block) {
-        case Block::Header:
-            if (!options_.headers) return;
-            if (section_ != Section::Header) {
-                Close();
-                buf_ += "<header>\n";
-                section_ = Section::Header;
-            }
-            Write(p);
-            break;
-        case Block::Footer:
-            if (options_.headers) footer_.push_back(std::move(p));
-            break;
-        case Block::Body:
-            if (section_ != Section::Main) {
-                Close();
-                buf_ += "<main>\n";
-                section_ = Section::Main;
-            }
-            Write(p);
-            break;
+        if (block == Block::Footer) {
+            Head(p);
+            if (options_.headers) footer_.push_back(KeptParagraph{std::move(p), nullptr});
+            return;
         }
+        Take(block, p, RunReader(p.runs));
+    }
+
+    // Paragraphs are written as their runs come, so that one of any length
+    // takes bounded memory.
+    bool TakesSpooled() const override { return true; }
+
+    void PutSpooled(Block block, const Paragraph& p, const RunSpool& runs) override {
+        if (block != Block::Footer) {
+            Take(block, p, RunReader(runs));
+            return;
+        }
+        Head(p);
+        if (options_.headers) footer_.push_back(KeptParagraph::Copy(p, runs));
     }
 
     void End(const DocumentFacts&) override {
         Paragraph none;
         none.leftMargin = 1440;
         none.rightMargin = 7 * 1440;
-        Head(footer_.empty() ? none : footer_.front());
+        Head(footer_.empty() ? none : footer_.front().paragraph);
         if (section_ != Section::Main) {
             Close();
             buf_ += "<main>\n";
@@ -142,7 +140,7 @@ public:
         if (!footer_.empty()) {
             buf_ += "<footer>\n";
             pageBreak_ = false;
-            for (const Paragraph& p : footer_) Write(p);
+            for (const KeptParagraph& f : footer_) Write(f.paragraph, f.Runs());
             buf_ += "</footer>\n";
         }
         buf_ += "</body>\n</html>\n";
@@ -151,6 +149,23 @@ public:
 
 private:
     enum class Section { None, Header, Main };
+
+    void Take(Block block, const Paragraph& p, RunReader runs) {
+        Head(p);
+        if (block == Block::Header) {
+            if (!options_.headers) return;
+            if (section_ != Section::Header) {
+                Close();
+                buf_ += "<header>\n";
+                section_ = Section::Header;
+            }
+        } else if (section_ != Section::Main) {
+            Close();
+            buf_ += "<main>\n";
+            section_ = Section::Main;
+        }
+        Write(p, runs);
+    }
 
     void Head(const Paragraph& first) {
         if (headWritten_) return;
@@ -229,54 +244,75 @@ private:
         buf_ += '>';
     }
 
-    void Write(const Paragraph& p) {
-        bool hasBreak = false;
-        for (const Run& r : p.runs)
-            if (r.kind == RunKind::PageBreak) hasBreak = true;
-        if (!ShowsAnything(p, options_.commands)) {
-            if (hasBreak) pageBreak_ = true;
-            return;
-        }
-        if (p.runs.empty()) {
+    // A <p> for each stretch between page breaks, written as the runs come.
+    void Write(const Paragraph& p, RunReader runs) {
+        const Run* r = runs.Next();
+        if (!r) {
             Open(p, true);
             buf_ += "<br></p>\n";
             FlushIfFull();
             return;
         }
-        bool first = true;
-        for (const Segment& s : SplitAtPageBreaks(p, options_.commands)) {
-            if (s.pageBreakBefore) pageBreak_ = true;
-            if (s.runs.empty()) continue;
-            Open(p, first);
-            int column = first ? std::max(0, p.firstLineIndent / kTwipsPerColumn)
+        bool first = true;   // no <p> of the paragraph is written yet
+        bool open = false;
+        std::int64_t column = 0;
+        const Run* last = nullptr;   // the run before, when r may continue it
+        Run previous;
+        for (; r; r = runs.Next()) {
+            if (r->kind == RunKind::PageBreak) {
+                if (open) CloseParagraph();
+                open = false;
+                last = nullptr;
+                pageBreak_ = true;
+                continue;
+            }
+            if (r->kind == RunKind::Command && !options_.commands) {
+                last = nullptr;
+                continue;
+            }
+            if (!open) {
+                Open(p, first);
+                column = first ? std::max(0, p.firstLineIndent / kTwipsPerColumn)
                                : std::max(0, p.leftIndent / kTwipsPerColumn);
-            // Columns are counted only as far as a tab needs them.
-            std::size_t lastTab = 0;
-            for (std::size_t i = 0; i < s.runs.size(); ++i)
-                if (s.runs[i]->kind == RunKind::Tab) lastTab = i;
-            for (std::size_t i = 0; i < s.runs.size(); ++i) WriteRun(p, s, i, i < lastTab, column);
-            buf_ += "</p>\n";
-            first = false;
+                open = true;
+                first = false;
+            }
+            const bool continues = last && r->kind != RunKind::Tab && r->kind == last->kind && r->attrs == last->attrs;
+            WriteRun(p, *r, runs, column, continues);
+            previous.kind = r->kind;
+            previous.attrs = r->attrs;
+            last = &previous;
+            FlushIfFull();
         }
+        if (open) CloseParagraph();
         FlushIfFull();
     }
 
-    // The run s.runs[i], in the tags of its attributes; column is where
-    // it begins, moved past it when count is set.
-    void WriteRun(const Paragraph& p, const Segment& s, std::size_t i, bool count, int& column) {
-        const Run& r = *s.runs[i];
+    // The run r, in the tags of its attributes (closing those of the run
+    // before); column is where it begins, moved past it.  following: the
+    // runs after it.  continues: r goes on with the text of the run before
+    // (a long run comes from a spool in pieces).
+    void WriteRun(const Paragraph& p, const Run& r, const RunReader& following, std::int64_t& column,
+                  bool continues) {
         std::string_view text = r.text;
         const char* cls = nullptr;
         switch (r.kind) {
-        case RunKind::Tab:
-            tabSpaces_.assign(static_cast<std::size_t>(TabAdvance(p, column, s.runs, i)), ' ');
+        case RunKind::Tab: {
+            const int at = column < INT32_MAX ? static_cast<int>(column) : INT32_MAX;
+            tabSpaces_.assign(static_cast<std::size_t>(TabAdvance(p, at, following, options_.commands)), ' ');
             text = tabSpaces_;
             cls = "tab";
             break;
+        }
         case RunKind::Command: cls = "cmd"; break;
         default: break;
         }
-        if (count) column += static_cast<int>(Columns(text));
+        column += static_cast<std::int64_t>(Columns(text));
+        if (continues) {
+            AppendEscaped(buf_, text);
+            return;
+        }
+        buf_ += closing_;
         const Attributes& a = r.attrs;
         if (a.bold) buf_ += "<strong>";
         if (a.italic) buf_ += "<em>";
@@ -299,12 +335,20 @@ private:
             buf_ += '>';
         }
         AppendEscaped(buf_, text);
-        if (span) buf_ += "</span>";
-        if (a.subscript) buf_ += "</sub>";
-        if (a.superscript) buf_ += "</sup>";
-        if (a.underline) buf_ += "</u>";
-        if (a.italic) buf_ += "</em>";
-        if (a.bold) buf_ += "</strong>";
+        closing_.clear();
+        if (span) closing_ += "</span>";
+        if (a.subscript) closing_ += "</sub>";
+        if (a.superscript) closing_ += "</sup>";
+        if (a.underline) closing_ += "</u>";
+        if (a.italic) closing_ += "</em>";
+        if (a.bold) closing_ += "</strong>";
+    }
+
+    // Ends the <p> being written.
+    void CloseParagraph() {
+        buf_ += closing_;
+        closing_.clear();
+        buf_ += "</p>\n";
     }
 
     // The page is gathered in buf_ and written to out_ in large pieces.
@@ -323,9 +367,10 @@ private:
     const ConvertOptions& options_;
     std::string buf_;          // output not yet written
     std::string tabSpaces_;    // the spaces a tab stands for
+    std::string closing_;      // the tags that close the run last written
     std::string title_, kind_;
     std::vector<ProvenanceItem> provenance_;
-    std::vector<Paragraph> footer_;
+    std::vector<KeptParagraph> footer_;
     Section section_ = Section::None;
     bool headWritten_ = false;
     bool pageBreak_ = false;

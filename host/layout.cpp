@@ -63,12 +63,12 @@ NextStop FindStop(const Paragraph& p, int column) {
     return s;
 }
 
-int Advance(const Paragraph& p, const NextStop& s, std::string_view following) {
+// before: the columns of the text after the tab that come before its
+// first "." (only for a decimal stop).
+int Advance(const Paragraph& p, const NextStop& s, std::int64_t before) {
     const std::int64_t here = s.here;
     std::int64_t next = s.next;
     if (s.decimal) {
-        const auto dot = following.find('.');
-        const std::int64_t before = static_cast<std::int64_t>(Columns(following.substr(0, dot)));
         const std::int64_t cols = (next - here + kTwipsPerColumn - 1) / kTwipsPerColumn - before;
         return cols < 1 ? 1 : cols > 1000 ? 1000 : static_cast<int>(cols);
     }
@@ -81,15 +81,34 @@ int Advance(const Paragraph& p, const NextStop& s, std::string_view following) {
     return cols < 1 ? 1 : cols > 1000 ? 1000 : static_cast<int>(cols);
 }
 
+std::int64_t ColumnsBeforeDot(std::string_view following) {
+    return static_cast<std::int64_t>(Columns(following.substr(0, following.find('.'))));
+}
+
 }  // namespace
 
 int TabAdvance(const Paragraph& p, int column, std::string_view following) {
-    return Advance(p, FindStop(p, column), following);
+    return Advance(p, FindStop(p, column), ColumnsBeforeDot(following));
 }
 
 int TabAdvance(const Paragraph& p, int column, const std::vector<const Run*>& runs, std::size_t at) {
     const NextStop s = FindStop(p, column);
-    return s.decimal ? Advance(p, s, TextUntilTab(runs, at + 1)) : Advance(p, s, {});
+    return s.decimal ? Advance(p, s, ColumnsBeforeDot(TextUntilTab(runs, at + 1))) : Advance(p, s, 0);
+}
+
+int TabAdvance(const Paragraph& p, int column, const RunReader& following, bool keepCommands) {
+    const NextStop s = FindStop(p, column);
+    if (!s.decimal) return Advance(p, s, 0);
+    std::int64_t before = 0;
+    RunReader ahead = following;
+    while (const Run* r = ahead.Next()) {
+        if (r->kind == RunKind::Tab || r->kind == RunKind::PageBreak) break;
+        if (r->kind == RunKind::Command && !keepCommands) continue;
+        const auto dot = r->text.find('.');
+        before += static_cast<std::int64_t>(Columns(std::string_view(r->text).substr(0, dot)));
+        if (dot != std::string::npos) break;
+    }
+    return Advance(p, s, before);
 }
 
 std::string Inches(std::int32_t twips) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document.h"
+#include "run_spool.h"
 
 namespace pfshost {
 
@@ -38,6 +39,11 @@ int TabAdvance(const Paragraph& p, int column, std::string_view following = {});
 // TabAdvance for the tab runs[at] of a segment: the text that follows it
 // is gathered only when the stop it goes to is a decimal one.
 int TabAdvance(const Paragraph& p, int column, const std::vector<const Run*>& runs, std::size_t at);
+
+// TabAdvance for a tab whose following runs a reader gives: read only for
+// a decimal stop, up to its first "." or the next tab or page break (Command
+// runs only when kept).
+int TabAdvance(const Paragraph& p, int column, const RunReader& following, bool keepCommands);
 
 // The text of runs[from..] up to the next tab (for decimal stops).
 std::string TextUntilTab(const std::vector<const Run*>& runs, std::size_t from);

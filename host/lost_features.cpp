@@ -10,7 +10,7 @@ void FeatureScan::Present::Add(const Present& o) {
     pageBreaks |= o.pageBreaks, commands |= o.commands, margins |= o.margins;
 }
 
-void FeatureScan::Scan(Block block, const Paragraph& p) {
+void FeatureScan::Scan(Block block, const Paragraph& p, RunReader runs) {
     const bool body = block == Block::Body;
     if (!body) hasHeaderFooter_ = true;
     Present& has = body ? body_ : headerFooter_;
@@ -19,7 +19,8 @@ void FeatureScan::Scan(Block block, const Paragraph& p) {
     if (p.leftIndent != 0 || p.rightIndent != 0) has.blockIndents = true;
     if (p.lineSpacing != kSingleSpacing) has.spacing = true;
     if (body && (p.leftMargin != 0 || p.rightMargin != 0)) has.margins = true;
-    for (const Run& run : p.runs) {
+    while (const Run* next = runs.Next()) {
+        const Run& run = *next;
         if (run.kind == RunKind::PageBreak) {
             if (body) has.pageBreaks = true;
             continue;

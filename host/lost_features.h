@@ -15,7 +15,9 @@ namespace pfshost {
 class FeatureScan {
 public:
     // Notes what the paragraph uses.
-    void Scan(Block block, const Paragraph& paragraph);
+    void Scan(Block block, const Paragraph& paragraph) { Scan(block, paragraph, RunReader(paragraph.runs)); }
+    // The same for a paragraph whose runs a reader gives.
+    void Scan(Block block, const Paragraph& paragraph, RunReader runs);
     // What format loses of everything scanned, given the document's facts:
     // "bold", "alignment", ...
     std::vector<std::string> Lost(Format format, const ConvertOptions& options, const DocumentFacts& facts) const;
@@ -43,6 +45,11 @@ public:
         next_.Put(block, std::move(paragraph));
     }
     void End(const DocumentFacts& facts) override { next_.End(facts); }
+    bool TakesSpooled() const override { return next_.TakesSpooled(); }
+    void PutSpooled(Block block, const Paragraph& paragraph, const RunSpool& runs) override {
+        scan_.Scan(block, paragraph, RunReader(runs));
+        next_.PutSpooled(block, paragraph, runs);
+    }
 
 private:
     ParagraphSink& next_;

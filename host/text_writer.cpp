@@ -1,6 +1,8 @@
 // Plain text: UTF-8, one line per paragraph (or wrapped at a width,
 // honouring indents and alignment), page breaks as form feeds, header lines
 // first and footer lines last.
+#include <algorithm>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -18,33 +20,46 @@ public:
     TextWriter(std::ostream& out, const ConvertOptions& o) : out_(out), options_(o) {}
 
     void Put(Block block, Paragraph&& p) override {
-        switch (block) {
-        case Block::Header:
-            if (options_.headers) {
-                Write(p);
-                wroteHeader_ = true;
-            }
-            break;
-        case Block::Footer:
-            if (options_.headers) footer_.push_back(std::move(p));
-            break;
-        case Block::Body:
-            if (wroteHeader_ && !wroteBody_) buf_ += '\n';
-            wroteBody_ = true;
-            Write(p);
-            break;
+        if (block == Block::Footer) {
+            if (options_.headers) footer_.push_back(KeptParagraph{std::move(p), nullptr});
+            return;
         }
+        Take(block, p, RunReader(p.runs));
+    }
+
+    // Lines without a width are written as the runs come, so that a
+    // paragraph of any length takes bounded memory.
+    bool TakesSpooled() const override { return options_.width <= 0; }
+
+    void PutSpooled(Block block, const Paragraph& p, const RunSpool& runs) override {
+        if (block != Block::Footer) {
+            Take(block, p, RunReader(runs));
+            return;
+        }
+        if (options_.headers) footer_.push_back(KeptParagraph::Copy(p, runs));
     }
 
     void End(const DocumentFacts&) override {
         if (!footer_.empty()) {
             if (wroteHeader_ || wroteBody_) buf_ += '\n';
-            for (const Paragraph& p : footer_) Write(p);
+            for (const KeptParagraph& f : footer_) Write(f.paragraph, f.Runs());
         }
         Flush();
     }
 
 private:
+    void Take(Block block, const Paragraph& p, RunReader runs) {
+        if (block == Block::Header) {
+            if (!options_.headers) return;
+            Write(p, runs);
+            wroteHeader_ = true;
+            return;
+        }
+        if (wroteHeader_ && !wroteBody_) buf_ += '\n';
+        wroteBody_ = true;
+        Write(p, runs);
+    }
+
     // Lines are gathered in buf_ and written to out_ in large pieces.
     static constexpr std::size_t kFlushAt = std::size_t{1} << 16;
 
@@ -71,7 +86,75 @@ private:
         if (buf_.size() >= kFlushAt) Flush();
     }
 
-    void Write(const Paragraph& p) {
+    void Write(const Paragraph& p, RunReader runs) {
+        if (options_.width > 0) {
+            Wrap(p);   // never spooled
+            return;
+        }
+        const Run* r = runs.Next();
+        if (!r) {
+            LineEnd(LineStart());
+            return;
+        }
+        // Columns are counted only where a tab needs them (a spooled
+        // paragraph, whose runs are not at hand, counts them all).
+        const bool count = p.runs.empty() || std::any_of(p.runs.begin(), p.runs.end(), [](const Run& run) {
+                               return run.kind == RunKind::Tab;
+                           });
+        bool first = true;   // no line of the paragraph is written yet
+        bool open = false;   // a line is being written
+        int startColumn = 0;
+        std::size_t cols = 0;   // since startColumn
+        for (; r; r = runs.Next()) {
+            if (r->kind == RunKind::PageBreak) {
+                if (open) EndLine();
+                open = false;
+                formFeed_ = true;
+                continue;
+            }
+            if (r->kind == RunKind::Command && !options_.commands) continue;
+            if (!open) {
+                LineStart();
+                startColumn = first ? Cols(p.firstLineIndent) : Cols(p.leftIndent);
+                spaces_ = static_cast<std::size_t>(startColumn);
+                cols = 0;
+                open = true;
+                first = false;
+            }
+            if (r->kind == RunKind::Tab) {
+                const int n = TabAdvance(p, startColumn + static_cast<int>(cols), runs, options_.commands);
+                spaces_ += static_cast<std::size_t>(n);
+                cols += static_cast<std::size_t>(n);
+                continue;
+            }
+            AppendText(r->text);
+            if (count) cols += Columns(r->text);
+        }
+        if (open) EndLine();
+    }
+
+    // Appends text to the line being written; its trailing spaces wait in
+    // spaces_ until more text comes, as a line drops them.
+    void AppendText(std::string_view text) {
+        const auto last = text.find_last_not_of(' ');
+        if (last == std::string_view::npos) {
+            spaces_ += text.size();
+            return;
+        }
+        buf_.append(spaces_, ' ');
+        buf_.append(text.substr(0, last + 1));
+        spaces_ = text.size() - last - 1;
+        if (buf_.size() >= kFlushAt) Flush();
+    }
+
+    void EndLine() {
+        spaces_ = 0;
+        buf_ += '\n';
+        if (buf_.size() >= kFlushAt) Flush();
+    }
+
+    // The paragraph wrapped at the width.
+    void Wrap(const Paragraph& p) {
         const bool hasBreak = [&] {
             for (const Run& r : p.runs)
                 if (r.kind == RunKind::PageBreak) return true;
@@ -118,13 +201,6 @@ private:
     void Layout(const Paragraph& p, const Segment& s, bool first) {
         const int firstIndent = first ? Cols(p.firstLineIndent) : Cols(p.leftIndent);
         const int laterIndent = Cols(p.leftIndent);
-        if (options_.width <= 0) {
-            const std::size_t start = LineStart();
-            buf_.append(static_cast<std::size_t>(firstIndent), ' ');
-            Flatten(p, s, firstIndent, buf_);
-            LineEnd(start);
-            return;
-        }
         std::string& text = text_;
         text.clear();
         Flatten(p, s, firstIndent, text);
@@ -186,7 +262,8 @@ private:
 
     std::ostream& out_;
     const ConvertOptions& options_;
-    std::vector<Paragraph> footer_;
+    std::vector<KeptParagraph> footer_;
+    std::size_t spaces_ = 0;   // trailing spaces of the line not yet written
     std::string buf_;          // output not yet written
     std::string text_, cur_;   // a wrapped segment's text and the line being filled
     bool wroteHeader_ = false;

@@ -75,6 +75,70 @@ std::string Markdown(std::vector<Item> items, bool commands = true) {
     return Write(&pfshost::MakeMarkdownWriter, o, std::move(items), out);
 }
 
+// What a writer makes of items when every paragraph with runs comes
+// through a spool instead, its text runs cut into pieces of a few bytes (as
+// a long run comes from one).
+std::string WriteSpooled(std::unique_ptr<pfshost::ParagraphSink> (*make)(std::ostream&, const pfshost::ConvertOptions&),
+                         const pfshost::ConvertOptions& o, const std::vector<Item>& items) {
+    std::ostringstream out;
+    auto w = make(out, o);
+    pfshost::DocumentFacts facts;
+    facts.fileName = "t.pfs";
+    w->Begin(facts);
+    for (const Item& i : items) {
+        if (i.p.runs.empty()) {
+            w->Put(i.block, Paragraph(i.p));
+            continue;
+        }
+        pfshost::RunSpool spool;
+        for (const Run& r : i.p.runs) {
+            for (std::size_t at = 0, n = 1; at < r.text.size() || (at == 0 && r.text.empty()); at += n, n = n % 3 + 1) {
+                Run piece = r;
+                piece.text = r.text.substr(at, n);
+                spool.Add(piece);
+                if (r.text.empty()) break;
+            }
+        }
+        spool.Sync();
+        Paragraph properties = i.p;
+        properties.runs.clear();
+        w->PutSpooled(i.block, properties, spool);
+    }
+    w->End(facts);
+    return out.str();
+}
+
+TEST(Writers, ASpooledParagraphIsWrittenAsTheSameParagraphWhole) {
+    Paragraph tabs = P({T("Total"), K(RunKind::Tab), T("12.50  "), K(RunKind::Tab), T("x", true),
+                        K(RunKind::Command, "*cmd*"), T("y", true), K(RunKind::TypedSpace, "   ")},
+                       288, 720);
+    tabs.tabs = {{3600, pfshost::TabKind::Ordinary, 0}, {5760, pfshost::TabKind::Decimal, '.'}};
+    const std::vector<Item> items{
+        {Block::Header, P({T("Head  "), K(RunKind::Command, "*P*")})},
+        {Block::Footer, P({T("Foot one", false, true), K(RunKind::PageBreak)})},
+        {Block::Footer, P({K(RunKind::Command, "*only*")})},
+        {Block::Body, tabs},
+        {Block::Body, P({})},
+        {Block::Body, P({T("before  "), K(RunKind::PageBreak), T("   "), K(RunKind::PageBreak), T("after", false, false, true)},
+                        0, 0, pfshost::Align::Centre)},
+        {Block::Body, P({K(RunKind::PageBreak), K(RunKind::Command, "*x*"), K(RunKind::PageBreak)})},
+        {Block::Body, P({T("a<&>b  "), T("bold", true), T(" "), T("both", true, true)}, 1440, 0, pfshost::Align::Right)},
+    };
+    using Make = std::unique_ptr<pfshost::ParagraphSink> (*)(std::ostream&, const pfshost::ConvertOptions&);
+    for (const Make make : {Make{&pfshost::MakeTextWriter}, Make{&pfshost::MakeHtmlWriter}}) {
+        for (const bool headers : {true, false}) {
+            for (const bool commands : {true, false}) {
+                pfshost::ConvertOptions o;
+                o.headers = headers;
+                o.commands = commands;
+                std::ostringstream whole;
+                const std::string expected = Write(make, o, items, whole, "t.pfs");
+                EXPECT_EQ(WriteSpooled(make, o, items), expected) << headers << commands << "\n" << expected;
+            }
+        }
+    }
+}
+
 struct TextCase {
     const char* what;
     std::vector<Item> items;
