@@ -95,7 +95,7 @@ ZipOut::ZipOut(std::ostream& out) : out_(out) {
         target_.spool = std::tmpfile();
         if (target_.spool == nullptr) {
             throw WriteError(std::string("the output cannot be sought in and no temporary file can be made (") +
-                             std::strerror(errno) + "); write to a file or set TMPDIR to a writable folder");
+                             std::strerror(errno) + "); write to a file, or make room in the temporary folder (/tmp)");
         }
     }
     zlib_filefunc64_def calls{};
