@@ -48,6 +48,7 @@
 #include "inputs.h"
 #include "output_tree.h"
 #include "protocol.h"
+#include "read_progress.h"
 #include "report.h"
 #include "report_file.h"
 #include "system.h"
@@ -88,6 +89,9 @@ struct Running {
     ino_t inputIno = 0;
     Clock::time_point started;
     bool timedOut = false;
+    // A hashing job's reads so far, and when they last grew.
+    std::optional<std::uint64_t> bytesRead;
+    Clock::time_point lastRead;
     ReportRecord record;
 };
 
@@ -199,13 +203,21 @@ private:
     // The answer of a worker that hashed an input: the record made for it
     // gets the size and digest, or becomes an input error.
     void Hashed(Running& job, const WorkerAnswer& answer) {
-        ReportRecord r = std::move(job.record);
         if (answer.sha256.empty()) {
-            r = Skipped(r.path, Outcome::InputError, answer.message);
-        } else {
-            r.size = answer.size;
-            r.sha256 = answer.sha256;
+            Unreadable(job, answer.message);
+            return;
         }
+        ReportRecord r = std::move(job.record);
+        r.size = answer.size;
+        r.sha256 = answer.sha256;
+        Record(job.index, std::move(r));
+    }
+
+    // An input that could not be hashed is an input error; its size is
+    // still the one the system told.
+    void Unreadable(Running& job, std::string message) {
+        ReportRecord r = Skipped(job.record.path, Outcome::InputError, std::move(message));
+        r.size = job.record.size;
         Record(job.index, std::move(r));
     }
 
@@ -372,6 +384,7 @@ private:
             if (SendJob(worker->socket.Get(), job.index, job.record.path, job.inFd.Get(),
                         job.converting ? job.outFd.Get() : -1)) {
                 job.started = Clock::now();
+                job.lastRead = job.started;
                 worker->job = std::move(job);
                 return;
             }
@@ -565,6 +578,12 @@ private:
     // The worker converting job ended (status from waitpid) before it answered.
     void Died(Running& job, int status) {
         if (!job.converting) {
+            if (job.timedOut) {
+                Unreadable(job, "reading " + PrintableName(job.record.path) + " gave nothing for " + TimeoutText() +
+                                    " and was stopped; check the disk or the file system it lies on, or give a "
+                                    "larger --timeout");
+                return;
+            }
             // Its record stands, without the digest the worker did not give.
             Record(job.index, std::move(job.record));
             return;
@@ -647,13 +666,29 @@ private:
         r.output = job.outputShown;
     }
 
+    // A conversion is stopped at the limit.  Hashing an input has no limit
+    // of its own, since a large input takes long, but one whose reads give
+    // nothing for as long is stopped: it would hold its worker for ever.
     void StopLateWorkers() {
         if (options_.timeoutSeconds <= 0) return;
         const auto now = Clock::now();
+        auto late = [&](Clock::time_point since) {
+            return std::chrono::duration<double>(now - since).count() > options_.timeoutSeconds;
+        };
         for (Worker& w : workers_) {
-            if (w.job && w.job->converting && !w.job->timedOut &&
-                std::chrono::duration<double>(now - w.job->started).count() > options_.timeoutSeconds) {
-                w.job->timedOut = true;
+            if (!w.job || w.job->timedOut) continue;
+            Running& job = *w.job;
+            bool stop = false;
+            if (job.converting) {
+                stop = late(job.started);
+            } else if (const std::optional<std::uint64_t> read = BytesReadBy(w.pid); read != job.bytesRead) {
+                job.bytesRead = read;
+                job.lastRead = now;
+            } else {
+                stop = read.has_value() && late(job.lastRead);
+            }
+            if (stop) {
+                job.timedOut = true;
                 kill(w.pid, SIGKILL);
             }
         }

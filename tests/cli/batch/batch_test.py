@@ -588,6 +588,34 @@ class Workers(BatchBase):
         for rec in got.values():
             self.assertLessEqual(rec["seconds"], 1.5, rec)
 
+    def test_an_input_whose_reads_hang_is_stopped(self):
+        # A file the batch only hashes (not a document) whose reads stop
+        # answering: its worker is stopped once they give nothing for the
+        # limit, while a long read that goes on is not.
+        if ARGS.sanitized:
+            self.skipTest("the sanitizers' runtime must be the first library loaded")
+        root = self.tree({"1-good.doc": "write-a.doc", "3-good.doc": "write-b.doc"})
+        for name, size in (("2-stalled-reads.bin", 1 << 20), ("4-long.bin", 3 << 30)):
+            with open(os.path.join(root, name), "wb") as f:
+                f.truncate(size)
+        out = os.path.join(self.tmp, "out")
+        report = os.path.join(self.tmp, "r.jsonl")
+        r = subprocess.run([ARGS.pfsconv, "--module", ARGS.module, "-r", root, "--output-dir", out,
+                            "--report", report, "-j", "2", "--timeout", "0.5"],
+                           env=dict(os.environ, LD_PRELOAD=ARGS.stalled_reads),
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        self.assertEqual(r.returncode, 3, r.stderr)
+        got = {os.path.basename(x["path"]): x for x in records(report)}
+        self.assertEqual(got["1-good.doc"]["status"], "converted")
+        self.assertEqual(got["3-good.doc"]["status"], "converted")
+        stalled = got["2-stalled-reads.bin"]
+        self.assertEqual(stalled["status"], "input-error", stalled)
+        self.assertIn("2-stalled-reads.bin", stalled["message"])
+        self.assertIn("--timeout", stalled["message"])
+        self.assertEqual((stalled["size"], stalled["sha256"]), (1 << 20, None))
+        self.assertEqual((got["4-long.bin"]["status"], got["4-long.bin"]["size"]), ("not-a-document", 3 << 30))
+        self.assertIn("sha256", got["4-long.bin"])
+
     def start_hanging(self, root, out, report):
         """Starts a batch of one worker with the hanging module; answers it
         once the report holds its first record (the hanging document is the
@@ -872,6 +900,7 @@ def main():
     ap.add_argument("--misbehaving-module", required=True)
     ap.add_argument("--make-documents", required=True)
     ap.add_argument("--no-unnamed-files", required=True)
+    ap.add_argument("--stalled-reads", required=True)
     ap.add_argument("--build-dir", required=True)
     ap.add_argument("--sanitized", action="store_true")
     ARGS, rest = ap.parse_known_args()
