@@ -1,6 +1,6 @@
 // pfsconv converts documents of any shape in bounded memory: one endless
-// paragraph, one endless word, endless attribute changes, in text and HTML
-// (the formats that stream).  Each is converted by a child whose peak resident memory
+// paragraph, one endless word, endless attribute changes, the longest
+// header lines, in every format that pfsconv writes itself.  Each is converted by a child whose peak resident memory
 // must stay far below the document's size.
 #include <gtest/gtest.h>
 
@@ -81,13 +81,22 @@ Bytes OneParagraph(std::size_t n) {
 struct Shape {
     const char* name;
     Bytes (*body)(std::size_t n);
+    bool longestHeaderLines = false;
 };
+
+// A header or footer line's length is one byte, so no line is longer than
+// 255 bytes: each of the four says 255 here (running over the fields after
+// it, as in a damaged header).
+void LengthenHeaderLines(Bytes& doc) {
+    for (const std::size_t at : {328, 402, 484, 558}) doc.at(at) = 0xFF;
+}
 
 TEST(Memory, EveryShapeOfDocumentConvertsInBoundedMemory) {
     const Shape shapes[] = {
         {"one paragraph", OneParagraph},
         {"one word", [](std::size_t n) { return Pathological("huge-word", n); }},
         {"attribute changes", [](std::size_t n) { return Pathological("attribute-soup", n); }},
+        {"longest header lines", OneParagraph, true},
     };
     const fs::path dir = fs::temp_directory_path() / ("pfs-memory-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -97,7 +106,8 @@ TEST(Memory, EveryShapeOfDocumentConvertsInBoundedMemory) {
         {
             // Made and freed before the child starts: a child's peak counts
             // what the process held when it forked.
-            const Bytes doc = MakeDocument(Variants()[0], shape.body(kBody), true);
+            Bytes doc = MakeDocument(Variants()[0], shape.body(kBody), true);
+            if (shape.longestHeaderLines) LengthenHeaderLines(doc);
             std::ofstream f(in, std::ios::binary);
             f.write(reinterpret_cast<const char*>(doc.data()), static_cast<std::streamsize>(doc.size()));
         }
