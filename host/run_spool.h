@@ -16,8 +16,13 @@
 namespace pfshost {
 
 // The bytes of run text a paragraph holds in memory before its runs go to
-// a temporary file.
+// a temporary file.  The fuzz build lowers it, so that its short inputs
+// take the spooled paths of every writer too.
+#ifdef PFSHOST_SPOOL_AT
+inline constexpr std::size_t kSpoolAt = PFSHOST_SPOOL_AT;
+#else
 inline constexpr std::size_t kSpoolAt = std::size_t{1} << 20;
+#endif
 
 class RunSpool {
 public:
