@@ -10,12 +10,21 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <vector>
 
 namespace clitest {
 
 Feeder::Feeder(std::string path, std::string bytes, std::uint64_t zeros)
     : path_(std::move(path)), bytes_(std::move(bytes)), zeros_(zeros) {
+    Start();
+}
+
+Feeder::Feeder(std::string path, File file) : path_(std::move(path)), file_(std::move(file.path)), zeros_(0) {
+    Start();
+}
+
+void Feeder::Start() {
     ::signal(SIGPIPE, SIG_IGN);   // the reader stops first: writes then fail
     if (::mkfifo(path_.c_str(), 0600) != 0) return;
     writer_ = std::thread([this] {
@@ -38,6 +47,13 @@ Feeder::Feeder(std::string path, std::string bytes, std::uint64_t zeros)
         };
         const std::vector<char> nothing(std::size_t{1} << 16, 0);
         bool open = put(bytes_.data(), bytes_.size());
+        if (!file_.empty()) {
+            std::ifstream in(file_, std::ios::binary);
+            std::vector<char> piece(std::size_t{1} << 16);
+            while (open && in.read(piece.data(), static_cast<std::streamsize>(piece.size())).gcount() > 0) {
+                open = put(piece.data(), static_cast<std::size_t>(in.gcount()));
+            }
+        }
         for (std::uint64_t left = zeros_; open && left > 0;) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, nothing.size()));
             open = put(nothing.data(), n);

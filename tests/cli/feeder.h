@@ -14,6 +14,12 @@ class Feeder {
 public:
     // Makes the FIFO at path (which must not exist) and starts writing.
     Feeder(std::string path, std::string bytes, std::uint64_t zeros = 0);
+    // The bytes of a file, read as they are written (so that a child
+    // started meanwhile does not inherit them).
+    struct File {
+        std::string path;
+    };
+    Feeder(std::string path, File file);
     ~Feeder();
     Feeder(const Feeder&) = delete;
     Feeder& operator=(const Feeder&) = delete;
@@ -23,9 +29,10 @@ public:
     std::uint64_t Written();
 
 private:
+    void Start();
     void Finish();
 
-    std::string path_, bytes_;
+    std::string path_, bytes_, file_;
     std::uint64_t zeros_;
     std::uint64_t written_ = 0;
     std::atomic<bool> stop_{false};   // the reader is done (or never came)
