@@ -126,7 +126,9 @@ private:
     std::vector<std::uint8_t> memory_;  // the first bytes
     TempFile rest_;                     // the bytes past kStreamInMemory
     std::uint64_t held_ = 0;
-    bool ended_ = false;                // the input ended, or reading it stopped
+    std::vector<std::uint8_t> ahead_;   // read from fd_, not yet asked for
+    std::size_t aheadAt_ = 0;           // what of ahead_ has been taken
+    bool ended_ = false;                // fd_ ended, or reading it stopped
 };
 
 struct OpenedInput {

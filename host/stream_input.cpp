@@ -54,29 +54,37 @@ bool StreamInput::Keep(const std::uint8_t* bytes, std::size_t count) {
     return true;
 }
 
+// The descriptor is read in large pieces; what a piece brings beyond what
+// was asked waits in ahead_, not yet part of what came, so that how far the
+// input is read does not hang on how the writer's bytes arrive.
 bool StreamInput::Pull(std::uint64_t upTo) {
-    std::uint8_t piece[kPiece];
-    while (held_ < upTo && !ended_) {
-        const std::size_t want = std::min<std::uint64_t>(upTo - held_, sizeof piece);
-        const ssize_t n = ::read(fd_, piece, want);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            SetError(name_ == "standard input"
-                         ? std::string("reading standard input failed: ") + std::strerror(errno) +
-                               "; give the document as a file name instead"
-                         : "reading " + PrintableName(name_) + " failed: " + std::strerror(errno) +
-                               "; check the file");
-            return false;
+    while (held_ < upTo) {
+        if (aheadAt_ == ahead_.size()) {
+            if (ended_) break;
+            ahead_.resize(kPiece);
+            aheadAt_ = 0;
+            const ssize_t n = ::read(fd_, ahead_.data(), ahead_.size());
+            if (n < 0) {
+                ahead_.clear();
+                if (errno == EINTR) continue;
+                SetError(name_ == "standard input"
+                             ? std::string("reading standard input failed: ") + std::strerror(errno) +
+                                   "; give the document as a file name instead"
+                             : "reading " + PrintableName(name_) + " failed: " + std::strerror(errno) +
+                                   "; check the file");
+                return false;
+            }
+            ahead_.resize(static_cast<std::size_t>(n));
+            if (n == 0) ended_ = true;
+            continue;
         }
-        if (n == 0) {
-            ended_ = true;
-            break;
-        }
-        if (held_ + static_cast<std::uint64_t>(n) > kMaxInputSize) {
+        const std::size_t take = std::min<std::uint64_t>(upTo - held_, ahead_.size() - aheadAt_);
+        if (held_ + take > kMaxInputSize) {
             SetError(TooLargeMessage(name_));
             return false;
         }
-        if (!Keep(piece, static_cast<std::size_t>(n))) return false;
+        if (!Keep(ahead_.data() + aheadAt_, take)) return false;
+        aheadAt_ += take;
     }
     return true;
 }
@@ -104,10 +112,12 @@ std::int64_t StreamInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t
 }
 
 bool StreamInput::StopReading() {
-    if (ended_) return false;
+    if (ended_ && aheadAt_ == ahead_.size()) return false;
     const std::uint64_t before = held_;
     const bool ok = Pull(held_ + 1);
     ended_ = true;
+    ahead_.clear();
+    aheadAt_ = 0;
     const bool more = ok && held_ > before;
     held_ = before;   // the byte that told is not part of the input
     return more;
