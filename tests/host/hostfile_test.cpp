@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <csignal>
@@ -239,6 +240,10 @@ public:
         if (writer_.joinable()) writer_.join();
     }
     int ReadEnd() const { return read_; }
+    // Waits until every byte is in the pipe (which must have room).
+    void Join() {
+        if (writer_.joinable()) writer_.join();
+    }
 
 private:
     std::vector<std::uint8_t> bytes_;
@@ -289,6 +294,33 @@ TEST(HostFile, StreamKeepsWhatCameAndStopsWhereTold) {
         EXPECT_EQ(in.Size(), c.readTo);
         EXPECT_EQ(in.ReadAt(c.readTo, got.data(), 10), 0);
     }
+}
+
+// When no temporary file can be made for what comes past the memory, the
+// message names the input and the folder, and says what to do.
+TEST(HostFile, StreamWithoutATemporaryFileSaysWhere) {
+    FedPipe pipe(Bytes(pfshost::kStreamInMemory + 1000));
+    pfshost::StreamInput in(pipe.ReadEnd(), false, "the pipe");
+    std::vector<std::uint8_t> first(pfshost::kStreamInMemory - 10);
+    ASSERT_EQ(in.ReadAt(0, first.data(), first.size()), static_cast<std::int64_t>(first.size()));
+    pipe.Join();
+    // Every descriptor taken, tmpfile cannot open its file.
+    std::uint8_t got[100];
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0; fd = ::open("/dev/null", O_RDONLY)) taken.push_back(fd);
+    const std::int64_t n = in.ReadAt(pfshost::kStreamInMemory - 10, got, sizeof got);
+    for (const int fd : taken) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(n, -1);
+    EXPECT_NE(in.Error().find("cannot keep the pipe past its first 8 MiB: no temporary file could be made in the "
+                              "temporary folder (/tmp)"),
+              std::string::npos) << in.Error();
+    EXPECT_NE(in.Error().find("make room there and try again"), std::string::npos) << in.Error();
 }
 
 // A connection that breaks after the document's head is an input error
