@@ -72,7 +72,6 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     facts.docType = r.kind->docType;
     facts.firstChoiceVersion = r.kind->firstChoiceVersion;
     facts.encoding = codePage.Name();
-    facts.fileSize = in.Size();
 
     // With a sink for the paragraphs nothing is written.
     const bool modelOnly = model != nullptr;
@@ -85,16 +84,6 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     // EPUB, PDF and DOCX are made from the whole model.
     const bool epub = !modelOnly && format == Format::Epub;
     const bool fromModel = epub || office;
-    // The outputs that record their provenance carry the input's digest.
-    if (odt || json || html || fromModel) {
-        facts.sha256 = options.sourceSha256.empty() ? Sha256Of(in) : options.sourceSha256;
-        if (in.Failed()) {
-            r.status = Status::InputError;
-            r.message = in.Error();
-            return r;
-        }
-    }
-
     // Whether a reading of the module went wrong; r says how.
     auto failed = [&](const StreamOutcome& outcome) {
         // Memory that ran out is no fault of the output: the callers say
@@ -132,8 +121,39 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
                     ", converting " + named + "): " + e.what();
         return r;
     };
+
     const auto typeId = static_cast<std::int16_t>(r.kind->typeId);
     const bool spacingFromText = IsProfessionalWrite(facts.kind);
+
+    // A pipe or a device is read only as far as the document goes.  The
+    // outputs that record the input's size and digest learn first where
+    // that is, by a reading that only pulls bytes; the others stop where
+    // the conversion does.  Either way one byte more tells whether the
+    // input went on.
+    const bool recordsInput = modelOnly || odt || json || html || fromModel;
+    bool cutShort = false;
+    auto stopReading = [&] {
+        cutShort = in.StopReading();
+        if (!in.Failed()) return false;
+        r.status = Status::InputError;
+        r.message = in.Error();
+        return true;
+    };
+    if (in.Streamed() && recordsInput) {
+        EventSink nothing;
+        if (failed(RunStream(*module, in, typeId, nothing)) || stopReading()) return r;
+    }
+    facts.fileSize = in.Size();
+    facts.readToDocumentEnd = cutShort;
+    // The outputs that record their provenance carry the input's digest.
+    if (odt || json || html || fromModel) {
+        facts.sha256 = options.sourceSha256.empty() ? Sha256Of(in) : options.sourceSha256;
+        if (in.Failed()) {
+            r.status = Status::InputError;
+            r.message = in.Error();
+            return r;
+        }
+    }
 
     // ODT and HTML say before the text what only a whole reading tells
     // (the styles, whether the document is truncated): a first reading
@@ -205,10 +225,17 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     }
     const StreamOutcome outcome = RunStream(*module, in, typeId, *events);
     if (failed(outcome)) return r;
+    if (in.Streamed() && !recordsInput && stopReading()) return r;
     assembler.Finish();
     facts.callbacks = outcome.callbacks;
     r.lost = features.Lost(format, options, facts);
     facts.truncated = !outcome.endsWithEndOfText;
+    if (cutShort) {
+        r.warnings.push_back(named + " went on past the end of the document; only its first " +
+                             std::to_string(in.Size()) +
+                             " bytes were read, and the document they hold was converted; the rest was "
+                             "not read");
+    }
     if (facts.truncated) {
         r.warnings.push_back(named + " looks truncated: its text does not end with the end-of-text byte "
                                     "0x0E; everything up to the end of the file was converted, but the "

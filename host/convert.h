@@ -103,11 +103,11 @@ struct IdentifyResult {
     std::optional<Identification> kind;
 };
 
-// Identifies a file ("-" = standard input, read whole).
+// Identifies a file ("-" = standard input, of which only the first bytes are read).
 IdentifyResult IdentifyFile(const std::string& path);
 
-// Converts input ("-" = standard input, read whole) into output ("-" or ""
-// = standard output).  A file output is written to a temporary file beside
+// Converts input ("-" = standard input; a pipe is read as far as the
+// document goes) into output ("-" or "" = standard output).  A file output is written to a temporary file beside
 // it and renamed into place only when complete; on failure nothing is left
 // behind and an existing output file is untouched.
 ConvertResult ConvertFile(const std::string& input, const std::string& output,

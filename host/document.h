@@ -119,6 +119,9 @@ struct DocumentFacts {
     std::string encoding;       // code page the characters were decoded from
     std::uint64_t fileSize = 0;
     std::string sha256;         // of the input's bytes, hex; "" when not computed
+    // A pipe or a device went on past the document: fileSize and sha256
+    // are of the bytes read, up to the document's end.
+    bool readToDocumentEnd = false;
     std::int32_t leftMargin = 0;    // margins first in force, twips
     std::int32_t rightMargin = 0;
     std::uint64_t paragraphs = 0;   // body paragraphs

@@ -121,49 +121,29 @@ std::int64_t FileInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t c
 
 namespace {
 
-// Reads a pipe, a terminal or a device (or a file whose size the system
-// does not tell, as under /proc) into r: its first bytes first, so that
+// A pipe, a terminal or a device is judged by its first bytes, so that
 // what is none of the seven kinds is refused at once (/dev/zero is not read
-// for long), then the rest, up to the size a document can have.
-void ReadStream(int fd, const std::string& name, OpenedInput& r) {
-    std::vector<std::uint8_t>& bytes = r.stdinBytes;
-    std::uint8_t buf[65536];
-    bool judged = false;
-    for (;;) {
-        // Up to the identification bytes first, then in large pieces.
-        const std::size_t want = judged ? sizeof buf : kIdentifyBytes - bytes.size();
-        const ssize_t n = ::read(fd, buf, want);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            r.error = name == "standard input"
-                          ? std::string("reading standard input failed: ") + std::strerror(errno) +
-                                "; give the document as a file name instead"
-                          : "reading " + PrintableName(name) + " failed: " + std::strerror(errno) + "; check the file";
-            return;
-        }
-        if (n == 0) break;
-        if (bytes.size() + static_cast<std::size_t>(n) > kMaxInputSize) {
-            r.error = TooLargeMessage(name);
-            return;
-        }
-        bytes.insert(bytes.end(), buf, buf + n);
-        if (!judged && bytes.size() >= kIdentifyBytes) {
-            judged = true;
-            if (!IdentifyBytes(bytes)) break;
-        }
+// for long); a document is read on as the conversion asks.
+void OpenStream(int fd, bool closes, const std::string& name, OpenedInput& r) {
+    auto in = std::make_unique<StreamInput>(fd, closes, name);
+    std::uint8_t head[kIdentifyBytes];
+    const std::int64_t n = in->ReadAt(0, head, sizeof head);
+    if (n < 0) {
+        r.error = in->Error();
+        return;
     }
-    if (bytes.empty()) {
+    if (n == 0) {
         r.error = name == "standard input" ? "standard input is empty; pipe a document into pfsconv or give its file name"
                                            : EmptyMessage(name);
         r.notADocument = true;
         return;
     }
-    if (!IdentifyBytes(std::span<const std::uint8_t>(bytes).first(std::min(bytes.size(), kIdentifyBytes)))) {
+    if (!IdentifyBytes(std::span<const std::uint8_t>(head, static_cast<std::size_t>(n)))) {
         r.error = NotADocumentMessage(name);
         r.notADocument = true;
         return;
     }
-    r.source = std::make_unique<MemoryInput>(std::span<const std::uint8_t>(bytes));
+    r.source = std::move(in);
 }
 
 }  // namespace
@@ -171,7 +151,7 @@ void ReadStream(int fd, const std::string& name, OpenedInput& r) {
 OpenedInput OpenInput(const std::string& path) {
     OpenedInput r;
     if (path == "-") {
-        ReadStream(STDIN_FILENO, "standard input", r);
+        OpenStream(STDIN_FILENO, false, "standard input", r);
         return r;
     }
 
@@ -201,8 +181,7 @@ OpenedInput OpenInput(const std::string& path) {
     if (!st.regular || size == 0) {
         // A pipe, terminal or device, or a file of no stated size: read
         // like standard input.
-        ReadStream(fd, path, r);
-        ::close(fd);
+        OpenStream(fd, true, path, r);
         return r;
     }
     if (size > kMaxInputSize) {

@@ -1,5 +1,5 @@
-// The host's file objects: a HostFile over an open file and over bytes in
-// memory (standard input is read whole, so that pipes work).
+// The host's file objects: a HostFile over an open file, over a pipe or a
+// device read as far as it is asked, and over bytes in memory.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pfsfilter/pfsfilter.h"
+#include "temp_file.h"
 
 namespace pfshost {
 
@@ -26,6 +27,7 @@ public:
     // The HostFile handed to VwLocalUp; valid while this object lives.
     HostFile* Host() { return &bridge_.file; }
 
+    // For a streamed input, what has come so far.
     virtual std::uint64_t Size() const = 0;
     // Reads up to count bytes at offset; answers the number read, or -1 on
     // an input error (then Error() tells why).
@@ -37,6 +39,13 @@ public:
     bool Failed() const { return !error_.empty(); }
     // After the conversion: a file that changed while it was read failed.
     virtual void CheckUnchanged() {}
+    // Whether the input comes as it is read (a pipe or a device), so that
+    // its end is known only once met.
+    virtual bool Streamed() const { return false; }
+    // For a streamed input: reads one byte past what has come, to tell
+    // whether the input went on, and from then on ends it at what came
+    // before.  False when it had ended (or the read failed: Failed()).
+    virtual bool StopReading() { return false; }
     const std::string& Error() const { return error_; }
 
     // Counts of the module's calls, for traces and tests.
@@ -86,15 +95,52 @@ private:
     std::int64_t changedSeconds_ = 0, changedNanoseconds_ = 0;
 };
 
+// What a streamed input keeps in memory before its temporary file.
+inline constexpr std::size_t kStreamInMemory = std::size_t{8} << 20;
+
+// A pipe, a terminal or a device (or a file of no stated size, as under
+// /proc), read on demand: a read past what has come reads on, and what has
+// come is kept for reads back, its first kStreamInMemory bytes in memory
+// and the rest in a temporary file, so that memory stays bounded.
+class StreamInput final : public InputSource {
+public:
+    // name: as messages say it ("standard input" or the path); closes:
+    // whether fd is closed with this object.
+    StreamInput(int fd, bool closes, std::string name);
+    ~StreamInput() override;
+    std::uint64_t Size() const override { return held_; }
+    std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) override;
+    bool Streamed() const override { return true; }
+    bool StopReading() override;
+
+private:
+    // Reads until upTo bytes have come or the input ends; false when a
+    // read fails or the input grows past what a document can be.
+    bool Pull(std::uint64_t upTo);
+    bool Keep(const std::uint8_t* bytes, std::size_t count);
+    bool Serve(std::uint64_t offset, std::uint8_t* buffer, std::size_t count);
+
+    int fd_;
+    bool closes_;
+    std::string name_;
+    std::vector<std::uint8_t> memory_;  // the first bytes
+    TempFile rest_;                     // the bytes past kStreamInMemory
+    std::uint64_t held_ = 0;
+    std::vector<std::uint8_t> ahead_;   // read from fd_, not yet asked for
+    std::size_t aheadAt_ = 0;           // what of ahead_ has been taken
+    bool ended_ = false;                // fd_ ended, or reading it stopped
+};
+
 struct OpenedInput {
     std::unique_ptr<InputSource> source;
-    std::vector<std::uint8_t> stdinBytes;   // backing store for "-"
     std::string error;          // when source is null: names the file, the cause, what to do
     bool notADocument = false;  // the error says the file is empty
 };
 
-// Opens path ("-" = standard input, read whole) for reading.  Refuses
-// directories, inputs over 4 GiB and empty inputs, with a message.
+// Opens path ("-" = standard input) for reading.  Refuses directories,
+// inputs over 4 GiB and empty inputs, with a message; a streamed input is
+// judged by its first bytes (kIdentifyBytes) and refused at once when it
+// is no document.
 OpenedInput OpenInput(const std::string& path);
 
 }  // namespace pfshost

@@ -104,6 +104,7 @@ void JsonTraceWriter::Open(const DocumentFacts& f, const FilterInfo& info) {
     buf_ += "{\"record\":\"open\"," + JsonName("file", f.fileName);
     Field("size", static_cast<std::int64_t>(f.fileSize));
     if (!f.sha256.empty()) buf_ += ",\"sha256\":\"" + f.sha256 + "\"";
+    if (f.readToDocumentEnd) buf_ += ",\"readToDocumentEnd\":true";
     Field("typeId", f.typeId);
     buf_ += ",\"kind\":" + JsonString(f.kindName);
     Field("docType", f.docType);

@@ -115,7 +115,8 @@ typedef struct pfshost_result pfshost_result;     /* opaque */
  * pfshost_result_free.  name is the document's name in messages and
  * titles; NULL means "the document".  options may be NULL for the
  * defaults.  data may be NULL only when size is 0.  path is a file's path
- * ("-" is standard input, read whole). */
+ * ("-" is standard input; it, a pipe or a device is read only as far as
+ * the document goes). */
 
 /* The kind of a document in memory, from its signatures (the module is not
  * needed).  PFSHOST_OK and the kind, or PFSHOST_NOT_A_DOCUMENT. */

@@ -12,6 +12,7 @@ std::vector<ProvenanceItem> ProvenanceOf(const DocumentFacts& f) {
     items.push_back({"source-name", f.fileName, Type::String});
     items.push_back({"source-size", std::to_string(f.fileSize), Type::Number});
     if (!f.sha256.empty()) items.push_back({"source-sha256", f.sha256, Type::String});
+    if (f.readToDocumentEnd) items.push_back({"source-read-to-document-end", "true", Type::Boolean});
     items.push_back({"source-kind", f.kindName, Type::String});
     items.push_back({"source-type-id", std::to_string(f.typeId), Type::Number});
     items.push_back({"source-code-page", f.encoding, Type::String});

@@ -20,7 +20,8 @@ struct ProvenanceItem {
     Type type = Type::String;
 };
 
-// The facts in a fixed order; the SHA-256 is left out when it is unknown.
+// The facts in a fixed order; the SHA-256 is left out when it is unknown,
+// source-read-to-document-end is there only when it is true.
 std::vector<ProvenanceItem> ProvenanceOf(const DocumentFacts& facts);
 
 // The maker the outputs name: options.generator, else this converter

@@ -19,26 +19,11 @@ std::runtime_error SpoolError(const char* what) {
                               "); make room in the temporary folder (/tmp) and try again");
 }
 
-int Seek(std::FILE* f, std::uint64_t offset) {
-#ifdef _WIN32
-    return _fseeki64(f, static_cast<long long>(offset), SEEK_SET);
-#else
-    return fseeko(f, static_cast<off_t>(offset), SEEK_SET);
-#endif
-}
-
 }  // namespace
 
-RunSpool::~RunSpool() {
-    if (file_) std::fclose(file_);
-}
-
 void RunSpool::Write(const char* data, std::size_t size) {
-    if (!file_) {
-        file_ = std::tmpfile();
-        if (!file_) throw SpoolError("kept in");
-    }
-    if (Seek(file_, size_) != 0 || std::fwrite(data, 1, size, file_) != size) throw SpoolError("written to");
+    if (!file_.Open()) throw SpoolError("kept in");
+    if (!file_.WriteAt(size_, data, size)) throw SpoolError("written to");
     size_ += size;
 }
 
@@ -66,7 +51,7 @@ void RunSpool::Sync() {
     if (buffer_.empty()) return;
     Write(buffer_.data(), buffer_.size());
     buffer_.clear();
-    if (std::fflush(file_) != 0) throw SpoolError("written to");
+    if (!file_.Flush()) throw SpoolError("written to");
 }
 
 void RunSpool::Clear() {
@@ -77,13 +62,12 @@ void RunSpool::Clear() {
 std::string_view RunReader::Bytes(std::size_t size) {
     const std::uint64_t end = offset_ + size;
     if (offset_ < bufferAt_ || end > bufferAt_ + buffer_.size()) {
-        std::FILE* f = spool_->file_;
         const std::size_t want = size > kBufferAt ? size : kBufferAt;
         const std::uint64_t left = spool_->size_ - offset_;
         const std::size_t n = left < want ? static_cast<std::size_t>(left) : want;
         buffer_.resize(n);
         bufferAt_ = offset_;
-        if (n < size || Seek(f, offset_) != 0 || std::fread(buffer_.data(), 1, n, f) != n) throw SpoolError("read from");
+        if (n < size || !spool_->file_.ReadAt(offset_, buffer_.data(), n)) throw SpoolError("read from");
     }
     const std::string_view bytes = std::string_view(buffer_).substr(static_cast<std::size_t>(offset_ - bufferAt_), size);
     offset_ = end;

@@ -5,13 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document.h"
+#include "temp_file.h"
 
 namespace pfshost {
 
@@ -29,7 +29,6 @@ public:
     RunSpool() = default;
     RunSpool(const RunSpool&) = delete;
     RunSpool& operator=(const RunSpool&) = delete;
-    ~RunSpool();
 
     // Appends a run (a long text run may come as several consecutive runs
     // of the same kind and attributes).  Throws std::runtime_error saying
@@ -45,7 +44,7 @@ private:
     friend class RunReader;
     void Write(const char* data, std::size_t size);
 
-    std::FILE* file_ = nullptr;
+    TempFile file_;              // made on the first write
     std::uint64_t size_ = 0;     // bytes in the file
     std::string buffer_;         // bytes not yet in the file
 };

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "feeder.h"
 #include "host/json_string.h"
 #include "run.h"
 #include "support/documents.h"
@@ -391,6 +392,62 @@ TEST(Cli, DevicesAreJudgedByTheirFirstBytes) {
         const clitest::Outcome r = clitest::Run(args);
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_NE(r.err.find("/dev/zero is not a PFS:Write"), std::string::npos) << r.err;
+    }
+}
+
+// `cat DOC /dev/zero | pfsconv -` converts the document and reads no
+// further than it goes: the conversion ends, says so, and the outputs that
+// record the input's size and digest say they are of the bytes read.
+TEST(Cli, APipeIsReadOnlyAsFarAsTheDocumentGoes) {
+    const std::string letter = clitest::ReadFile(kLetter);
+    const std::string text = clitest::Run({kLetter}).out;
+    struct Format {
+        std::vector<std::string> args;
+        std::string inOut;   // "" = the output of the file alone
+    };
+    const Format formats[] = {
+        {{"-t", "text"}, ""},
+        {{"-t", "md"}, clitest::Run({"-t", "md", kLetter}).out},
+        {{"-t", "html"}, "<meta name=\"source-read-to-document-end\" content=\"true\">"},
+        {{"-t", "json"}, "\"readToDocumentEnd\":true"},
+        {{"-t", "fodt"}, "meta:name=\"source-read-to-document-end\" meta:value-type=\"boolean\">true<"},
+        {{"-t", "odt"}, "source-read-to-document-end"},
+        {{"-t", "epub"}, "PK"},
+        {{"--info"}, "\"size\":"},
+    };
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.args.back());
+        const std::string fifo = clitest::ScratchDir() + "/pipe";
+        clitest::Feeder feeder(fifo, letter, std::uint64_t{64} << 20);
+        std::vector<std::string> args = f.args;
+        args.push_back("-");
+        const clitest::Outcome r = clitest::Run(args, {}, {}, false, {}, fifo);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("standard input went on past the end of the document; only its first"),
+                  std::string::npos) << r.err;
+        if (f.inOut.empty()) EXPECT_EQ(r.out, text);
+        else if (f.inOut.size() > 100) EXPECT_EQ(r.out, f.inOut);
+        else EXPECT_NE(r.out.find(f.inOut), std::string::npos) << r.out.substr(0, 2000);
+        EXPECT_LT(feeder.Written(), std::uint64_t{4} << 20);
+    }
+}
+
+// A whole document through a pipe is converted as the file is, to the
+// byte, in every output that records where it came from.
+TEST(Cli, ADocumentThroughAPipeConvertsAsTheFile) {
+    for (const auto& entry : std::filesystem::directory_iterator(kSamples)) {
+        if (entry.path().extension() != ".pfs") continue;
+        const std::string sample = entry.path().string();
+        for (const char* format : {"json", "html", "odt", "fodt", "epub"}) {
+            SCOPED_TRACE(sample + " " + format);
+            const std::string fifo = clitest::ScratchDir() + "/" + entry.path().filename().string();
+            clitest::Feeder feeder(fifo, clitest::ReadFile(sample));
+            const clitest::Outcome piped = clitest::Run({"-t", format, fifo, "-o", "-"});
+            const clitest::Outcome file = clitest::Run({"-t", format, sample, "-o", "-"});
+            EXPECT_EQ(piped.status, 0) << piped.err;
+            EXPECT_EQ(piped.err, file.err);
+            EXPECT_TRUE(piped.out == file.out);
+        }
     }
 }
 

@@ -12,9 +12,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "feeder.h"
 #include "pathological.h"
 
 namespace robust {
@@ -121,6 +123,37 @@ TEST(Memory, EveryShapeOfDocumentConvertsInBoundedMemory) {
             }
         }
     }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// A document through a pipe, larger than what the reading keeps in memory,
+// is converted as the file is (the temporary file serves the readings
+// back), in the same bounded memory.
+TEST(Memory, APipedDocumentConvertsAsTheFileInBoundedMemory) {
+    const fs::path dir = fs::temp_directory_path() / ("pfs-memory-pipe-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "piped");
+    const fs::path in = dir / "doc.pfs", fifo = dir / "piped" / "doc.pfs";
+    {
+        const Bytes doc = MakeDocument(Variants()[0], OneParagraph(kBody), true);
+        std::ofstream f(in, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(doc.data()), static_cast<std::streamsize>(doc.size()));
+    }
+    const std::string fromFile = (dir / "file.html").string(), fromPipe = (dir / "pipe.html").string();
+    EXPECT_GT(PeakKiB({"-t", "html", in.string(), "-o", fromFile}), 0);
+    long peak = 0;
+    {
+        clitest::Feeder feeder(fifo.string(), clitest::Feeder::File{in.string()});
+        peak = PeakKiB({"-t", "html", fifo.string(), "-o", fromPipe});
+    }
+    EXPECT_GT(peak, 0);
+    if (!UnderAddressSanitizer()) {
+        EXPECT_LT(peak, kBoundKiB) << peak << " KiB";
+    }
+    std::ifstream a(fromFile, std::ios::binary), b(fromPipe, std::ios::binary);
+    const std::string fileHtml((std::istreambuf_iterator<char>(a)), {}), pipeHtml((std::istreambuf_iterator<char>(b)), {});
+    EXPECT_GT(fileHtml.size(), kBody);
+    EXPECT_TRUE(pipeHtml == fileHtml);
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

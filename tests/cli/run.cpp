@@ -50,7 +50,7 @@ std::vector<std::string> List(const std::string& dir) {
 
 Outcome Run(const std::vector<std::string>& args, const std::string& input,
             const std::map<std::string, std::optional<std::string>>& env, bool terminal,
-            const std::string& limits) {
+            const std::string& limits, const std::string& stdinFrom) {
     const std::string dir = ScratchDir();
     const std::string in = dir + "/.stdin", out = dir + "/.stdout", err = dir + "/.stderr";
     WriteFile(in, input);
@@ -77,7 +77,7 @@ Outcome Run(const std::vector<std::string>& args, const std::string& input,
 
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    std::string stdinPath = in;
+    std::string stdinPath = stdinFrom.empty() ? in : stdinFrom;
     const int master = terminal ? posix_openpt(O_RDWR | O_NOCTTY) : -1;
     if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0 && ptsname(master)) stdinPath = ptsname(master);
     posix_spawn_file_actions_addopen(&fa, 0, stdinPath.c_str(), O_RDONLY | O_NOCTTY, 0);

@@ -17,10 +17,11 @@ struct Outcome {
 // env: variables to set (value) or remove (nullopt) for the child.
 // terminal: standard input is a terminal (a pseudo-terminal nobody types
 // on) instead of input.  limits: shell commands run before pfsconv in the
-// same process ("ulimit -f 100").
+// same process ("ulimit -f 100").  stdinPath: standard input from this
+// file (a FIFO) instead of input.
 Outcome Run(const std::vector<std::string>& args, const std::string& input = {},
             const std::map<std::string, std::optional<std::string>>& env = {}, bool terminal = false,
-            const std::string& limits = {});
+            const std::string& limits = {}, const std::string& stdinPath = {});
 
 // Starts pfsconv without waiting (standard streams on /dev/null); answers
 // its process id, or -1.

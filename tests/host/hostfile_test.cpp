@@ -7,10 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <thread>
 
+#include "host/conversion.h"
 #include "host/convert.h"
 #include "host/hostfile.h"
 #include "support/documents.h"
@@ -177,10 +184,10 @@ TEST(HostFile, AFileThatChangesWhileReadFails) {
     }
 }
 
-// A pipe (or a device) is judged by its first bytes: a document is read
-// whole, anything else is refused once its head is read, however much
-// more it would give.
-TEST(HostFile, PipeIsJudgedByItsHeadAndADocumentReadWhole) {
+// A pipe (or a device) is judged by its first bytes: a document is read on
+// only as far as it is asked, anything else is refused once its head is
+// read, however much more it would give.
+TEST(HostFile, PipeIsJudgedByItsHeadAndReadAsFarAsAsked) {
     pfstest::Bytes doc = pfstest::WriteDocument(1, pfstest::B("\rText\r\x0e"));
     doc.resize(5000, 'x');
     int fds[2];
@@ -191,22 +198,147 @@ TEST(HostFile, PipeIsJudgedByItsHeadAndADocumentReadWhole) {
     pfshost::OpenedInput in = pfshost::OpenInput(path);
     ::close(fds[0]);
     ASSERT_TRUE(in.source) << in.error;
-    EXPECT_EQ(in.source->Size(), 5000u);
+    EXPECT_TRUE(in.source->Streamed());
+    EXPECT_EQ(in.source->Size(), pfshost::kIdentifyBytes);
     std::uint8_t b = 0;
     EXPECT_EQ(in.source->ReadAt(4999, &b, 1), 1);
     EXPECT_EQ(b, 'x');
+    EXPECT_EQ(in.source->Size(), 5000u);
 
     // /dev/zero never ends: refused after its first bytes.
     pfshost::OpenedInput zero = pfshost::OpenInput("/dev/zero");
     EXPECT_FALSE(zero.source);
     EXPECT_TRUE(zero.notADocument);
     EXPECT_NE(zero.error.find("/dev/zero is not a PFS:Write"), std::string::npos) << zero.error;
-    EXPECT_LE(zero.stdinBytes.size(), pfshost::kIdentifyBytes);
 
     // A file whose size the system does not tell is read, not "empty".
     pfshost::OpenedInput proc = pfshost::OpenInput("/proc/self/status");
     EXPECT_TRUE(proc.notADocument);
     EXPECT_EQ(proc.error.find("empty"), std::string::npos) << proc.error;
+}
+
+// A pipe whose bytes a thread writes; the reading end is read().
+class FedPipe {
+public:
+    explicit FedPipe(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
+        ::signal(SIGPIPE, SIG_IGN);   // the reader may stop first
+        int fds[2] = {-1, -1};
+        if (::pipe(fds) != 0) return;
+        read_ = fds[0];
+        writer_ = std::thread([this, w = fds[1]] {
+            std::size_t done = 0;
+            while (done < bytes_.size()) {
+                const ssize_t n = ::write(w, bytes_.data() + done, bytes_.size() - done);
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+            ::close(w);
+        });
+    }
+    ~FedPipe() {
+        if (read_ >= 0) ::close(read_);
+        if (writer_.joinable()) writer_.join();
+    }
+    int ReadEnd() const { return read_; }
+    // Waits until every byte is in the pipe (which must have room).
+    void Join() {
+        if (writer_.joinable()) writer_.join();
+    }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    int read_ = -1;
+    std::thread writer_;
+};
+
+TEST(HostFile, StreamAnswersAsTheModuleExpects) {
+    const auto bytes = Bytes(3000);
+    FedPipe pipe(bytes);
+    pfshost::StreamInput in(pipe.ReadEnd(), false, "the pipe");
+    RunSteps(in, bytes, kSteps);
+    EXPECT_FALSE(in.Failed());
+}
+
+// What came is kept for reads back, past its first megabytes in a
+// temporary file; reading stops where it is told, and what came after the
+// byte that told whether the input went on is not part of it.
+TEST(HostFile, StreamKeepsWhatCameAndStopsWhereTold) {
+    const std::size_t size = pfshost::kStreamInMemory + 300000;
+    const auto bytes = Bytes(size);
+    struct Case {
+        const char* what;
+        std::uint64_t readTo;   // how far it is read before it is told to stop
+        bool wentOn;
+    };
+    const Case cases[] = {
+        {"within the memory", 1000, true},
+        {"past the memory", size - 1000, true},
+        {"to its end", size, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FedPipe pipe(bytes);
+        pfshost::StreamInput in(pipe.ReadEnd(), false, "the pipe");
+        std::vector<std::uint8_t> got(70000);
+        // Forward to readTo, then back over the edge of the memory and to the start.
+        const std::uint64_t offsets[] = {c.readTo - 1, pfshost::kStreamInMemory - 100, 0, 40};
+        for (const std::uint64_t at : offsets) {
+            if (at >= c.readTo) continue;
+            const std::int64_t n = in.ReadAt(at, got.data(), at + got.size() > c.readTo ? c.readTo - at : got.size());
+            ASSERT_GT(n, 0) << at << ": " << in.Error();
+            for (std::int64_t k = 0; k < n; ++k) ASSERT_EQ(got[static_cast<std::size_t>(k)], bytes[at + static_cast<std::uint64_t>(k)]) << at + k;
+        }
+        EXPECT_EQ(in.Size(), c.readTo);
+        EXPECT_EQ(in.StopReading(), c.wentOn);
+        EXPECT_FALSE(in.Failed()) << in.Error();
+        EXPECT_EQ(in.Size(), c.readTo);
+        EXPECT_EQ(in.ReadAt(c.readTo, got.data(), 10), 0);
+    }
+}
+
+// When no temporary file can be made for what comes past the memory, the
+// message names the input and the folder, and says what to do.
+TEST(HostFile, StreamWithoutATemporaryFileSaysWhere) {
+    FedPipe pipe(Bytes(pfshost::kStreamInMemory + 1000));
+    pfshost::StreamInput in(pipe.ReadEnd(), false, "the pipe");
+    std::vector<std::uint8_t> first(pfshost::kStreamInMemory - 10);
+    ASSERT_EQ(in.ReadAt(0, first.data(), first.size()), static_cast<std::int64_t>(first.size()));
+    pipe.Join();
+    // Every descriptor taken, tmpfile cannot open its file.
+    std::uint8_t got[100];
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0; fd = ::open("/dev/null", O_RDONLY)) taken.push_back(fd);
+    const std::int64_t n = in.ReadAt(pfshost::kStreamInMemory - 10, got, sizeof got);
+    for (const int fd : taken) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(n, -1);
+    EXPECT_NE(in.Error().find("cannot keep the pipe past its first 8 MiB: no temporary file could be made in the "
+                              "temporary folder (/tmp)"),
+              std::string::npos) << in.Error();
+    EXPECT_NE(in.Error().find("make room there and try again"), std::string::npos) << in.Error();
+}
+
+// A connection that breaks after the document's head is an input error
+// naming the input, not a shorter document.
+TEST(HostFile, StreamThatFailsWhileReadNamesTheInput) {
+    pfstest::Bytes doc = pfstest::WriteDocument(1, pfstest::B("\rText that goes on\r\x0e"));
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    // Unread bytes at the peer that closes reset the connection.
+    ASSERT_EQ(::write(fds[0], "x", 1), 1);
+    ASSERT_EQ(::write(fds[1], doc.data(), pfshost::kIdentifyBytes), static_cast<ssize_t>(pfshost::kIdentifyBytes));
+    ::close(fds[1]);
+    pfshost::StreamInput in(fds[0], true, "the socket");
+    std::ostringstream out;
+    pfshost::ConvertOptions options;
+    const pfshost::ConvertResult r = pfshost::ConvertSource(in, "the socket", out, options, nullptr);
+    EXPECT_EQ(r.status, pfshost::Status::InputError);
+    EXPECT_NE(r.message.find("reading the socket failed: Connection reset by peer"), std::string::npos) << r.message;
 }
 
 }  // namespace
