@@ -82,11 +82,9 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     const bool odt = !modelOnly && (format == Format::Odt || format == Format::Fodt);
     const bool json = !modelOnly && format == Format::Json;
     const bool html = !modelOnly && format == Format::Html;
-    // EPUB, PDF and DOCX are made from the whole model.
     const bool epub = !modelOnly && format == Format::Epub;
-    const bool fromModel = epub || office;
     // The outputs that record their provenance carry the input's digest.
-    if (odt || json || html || fromModel) {
+    if (odt || json || html || epub || office) {
         facts.sha256 = options.sourceSha256.empty() ? Sha256Of(in) : options.sourceSha256;
         if (in.Failed()) {
             r.status = Status::InputError;
@@ -168,12 +166,13 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         case Format::Html: writer = MakeHtmlWriter(out, options); break;
         case Format::Odt:
         case Format::Fodt: writer = MakeOdfWriter(out, format == Format::Fodt, options, *survey); break;
+        case Format::Epub: writer = MakeEpubWriter(out, options); break;
         default: break;
         }
     }
     if (modelOnly) {
         paragraphs = model;
-    } else if (fromModel) {
+    } else if (office) {
         builder = std::make_unique<DocumentBuilder>(book);
         paragraphs = builder.get();
     } else if (writer) {
@@ -227,7 +226,6 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     try {
         if (trace) trace->Close(facts, r.warnings);
         paragraphs->End(facts);
-        if (epub) WriteEpub(book, out, options);
         if (office) {
             std::ostringstream package;
             WriteOdt(book, package, false, options);
