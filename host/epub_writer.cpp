@@ -185,11 +185,14 @@ private:
     void ClosePiece() {
         // An empty line keeps its height.
         if (pieceEmpty_) buf_ += kNoBreakSpace;
+        CloseSpan();
         buf_ += "</p>\n";
         if (buf_.size() >= kFlushAt) Flush();
     }
 
     // A run in the class of its span style; following: the runs after it.
+    // Runs of one style share a span (a long run comes from a spool in
+    // pieces).
     void WriteRun(const Paragraph& p, const Run& r, const RunReader& following) {
         SpanStyle span;
         if (!SpanOf(r, options_.commands, span)) return;
@@ -199,18 +202,27 @@ private:
             lastSpanName_ = spans_.Name(span);
             lastSpanKey_ = key;
         }
-        buf_ += "<span class=\"";
-        buf_ += lastSpanName_;
-        buf_ += "\">";
+        if (!spanOpen_ || key != openSpanKey_) {
+            CloseSpan();
+            buf_ += "<span class=\"";
+            buf_ += lastSpanName_;
+            buf_ += "\">";
+            spanOpen_ = true;
+            openSpanKey_ = key;
+        }
         if (r.kind == RunKind::Tab) {
             TabTo(TabAdvance(p, Column(), following, options_.commands));
             leadingSpace_ = false;
         } else {
             SplitText(r.text, leadingSpace_, *this);
         }
-        buf_ += "</span>";
         pieceEmpty_ = false;
         if (buf_.size() >= kFlushAt) Flush();
+    }
+
+    void CloseSpan() {
+        if (spanOpen_) buf_ += "</span>";
+        spanOpen_ = false;
     }
 
     // The text of a run as XHTML, counting the columns it takes.
@@ -302,6 +314,8 @@ private:
     // The piece being written.
     const Paragraph* para_ = nullptr;
     bool pieceEmpty_ = true;
+    bool spanOpen_ = false;
+    std::uint64_t openSpanKey_ = 0;
     bool leadingSpace_ = true;
     std::int64_t column_ = 0;
 };
