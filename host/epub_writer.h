@@ -6,8 +6,8 @@
 //
 // Paragraphs and runs take classes of the OpenDocument output's paragraph
 // and span styles, named as they are first met.  A new content document
-// begins at a page break (for the first thousand) and once one passes a
-// few MiB, at the next paragraph; one endless paragraph stays in one.
+// begins at a page break (for the first 1024) and once one passes 4 MiB,
+// at the next paragraph; one endless paragraph stays in one.
 #pragma once
 
 #include <iosfwd>
