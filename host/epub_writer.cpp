@@ -17,9 +17,6 @@ namespace pfshost {
 
 namespace {
 
-// A content document larger than this may exceed what a zip entry without
-// Zip64 sizes holds (an input byte becomes at most a few dozen XML bytes).
-constexpr std::uint64_t kZip64FromInput = std::uint64_t{64} << 20;
 // Past this size a content document ends at the next paragraph.
 constexpr std::uint64_t kSectionSize = std::uint64_t{4} << 20;
 // Page breaks that begin a content document of their own; the later ones
