@@ -67,14 +67,17 @@ std::vector<Entry> Book(std::vector<Item> items) {
         return entries;
     }
     for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t st;
-        zip_file_t* file = zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) == 0
-                               ? zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0)
-                               : nullptr;
+        zip_file_t* file = zip_stat_index(archive, index, 0, &st) == 0 ? zip_fopen_index(archive, index, 0) : nullptr;
+        if (file == nullptr) {
+            ADD_FAILURE() << "cannot open entry " << i;
+            continue;
+        }
         Entry e{st.name, std::string(static_cast<std::size_t>(st.size), '\0')};
-        if (file == nullptr || zip_fread(file, e.data.data(), st.size) != static_cast<zip_int64_t>(st.size))
-            ADD_FAILURE() << "cannot read entry " << i;
-        if (file != nullptr) zip_fclose(file);
+        if (zip_fread(file, e.data.data(), st.size) != static_cast<zip_int64_t>(st.size))
+            ADD_FAILURE() << "cannot read " << e.name;
+        zip_fclose(file);
         entries.push_back(std::move(e));
     }
     zip_discard(archive);
