@@ -1,9 +1,9 @@
 // The host's writers on one generated document: each format converted
 // through the host library (module, assembler, writer) into a file, so
 // that the OpenDocument writer, which reads the document twice and
-// deflates its package, is measured beside the text path.  The ratios
-// format / text are printed after the run (target for odt and fodt: at
-// most 4, a quarter of the text path's speed).
+// deflates its package, and the EPUB writer are measured beside the text
+// path.  The ratios format / text are printed after the run (target for
+// odt, fodt and epub: at most 4, a quarter of the text path's speed).
 //
 // Flags besides Google Benchmark's: --doc_mb=N (body size in MB, default
 // 64), --variant=NAME (default DocType1).
@@ -63,12 +63,13 @@ int main(int argc, char** argv) {
     const std::pair<const char*, pfshost::Format> formats[] = {
         {"text", pfshost::Format::Text}, {"html", pfshost::Format::Html},
         {"odt", pfshost::Format::Odt},   {"fodt", pfshost::Format::Fodt},
+        {"epub", pfshost::Format::Epub},
     };
     std::vector<RatioRow> rows;
     for (const auto& [name, format] : formats) {
         const std::string bench = "Writer/" + std::string(name);
         benchmark::RegisterBenchmark(bench.c_str(), BM_Convert, format)->Unit(benchmark::kMillisecond);
-        if (format == pfshost::Format::Odt || format == pfshost::Format::Fodt) {
+        if (format != pfshost::Format::Text && format != pfshost::Format::Html) {
             rows.push_back({std::string(name) + " / text", bench, "Writer/text"});
         }
     }
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::remove(g_output.c_str());
-    PrintRatios(reporter, "OpenDocument / text, whole conversions through the host", rows, 4.0);
+    PrintRatios(reporter, "OpenDocument and EPUB / text, whole conversions through the host", rows, 4.0);
     if (reporter.AnyError()) {
         std::fprintf(stderr, "pfs_bench_writers: a conversion failed (see the errors above)\n");
         return 1;

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     if (!format || !CheckFormatOptions(o, *format, error)) return Usage(error);
 #ifdef PFSHOST_NO_ODT
     if (*format == pfshost::Format::Odt || *format == pfshost::Format::Fodt || *format == pfshost::Format::Pdf ||
-        *format == pfshost::Format::Docx) {
+        *format == pfshost::Format::Docx || *format == pfshost::Format::Epub) {
         std::cerr << "pfsconv: " << pfshost::kNoOdtMessage << "\n";
         return kExitUsage;
     }

@@ -81,9 +81,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     const bool odt = !modelOnly && (format == Format::Odt || format == Format::Fodt);
     const bool json = !modelOnly && format == Format::Json;
     const bool html = !modelOnly && format == Format::Html;
-    // EPUB, PDF and DOCX are made from the whole model.
     const bool epub = !modelOnly && format == Format::Epub;
-    const bool fromModel = epub || office;
     // Whether a reading of the module went wrong; r says how.
     auto failed = [&](const StreamOutcome& outcome) {
         // Memory that ran out is no fault of the output: the callers say
@@ -130,7 +128,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     // that is, by a reading that only pulls bytes; the others stop where
     // the conversion does.  Either way one byte more tells whether the
     // input went on.
-    const bool recordsInput = modelOnly || odt || json || html || fromModel;
+    const bool recordsInput = modelOnly || odt || json || html || epub || office;
     bool cutShort = false;
     auto stopReading = [&] {
         cutShort = in.StopReading();
@@ -146,7 +144,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     facts.fileSize = in.Size();
     facts.readToDocumentEnd = cutShort;
     // The outputs that record their provenance carry the input's digest.
-    if (odt || json || html || fromModel) {
+    if (odt || json || html || epub || office) {
         facts.sha256 = options.sourceSha256.empty() ? Sha256Of(in) : options.sourceSha256;
         if (in.Failed()) {
             r.status = Status::InputError;
@@ -188,12 +186,13 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         case Format::Html: writer = MakeHtmlWriter(out, options); break;
         case Format::Odt:
         case Format::Fodt: writer = MakeOdfWriter(out, format == Format::Fodt, options, *survey); break;
+        case Format::Epub: writer = MakeEpubWriter(out, options); break;
         default: break;
         }
     }
     if (modelOnly) {
         paragraphs = model;
-    } else if (fromModel) {
+    } else if (office) {
         builder = std::make_unique<DocumentBuilder>(book);
         paragraphs = builder.get();
     } else if (writer) {
@@ -254,7 +253,6 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     try {
         if (trace) trace->Close(facts, r.warnings);
         paragraphs->End(facts);
-        if (epub) WriteEpub(book, out, options);
         if (office) {
             std::ostringstream package;
             WriteOdt(book, package, false, options);

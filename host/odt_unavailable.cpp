@@ -1,5 +1,5 @@
-// OpenDocument and EPUB output in builds without their libraries (libxml2,
-// minizip and libepubgen are not built for WebAssembly or Windows).
+// OpenDocument and EPUB output in builds without their libraries (libxml2
+// and minizip are not built for WebAssembly or Windows).
 #include "epub_writer.h"
 #include "odt_writer.h"
 
@@ -29,6 +29,16 @@ std::unique_ptr<ParagraphSink> MakeOdfWriter(std::ostream&, bool, const ConvertO
 
 void WriteOdt(const Document&, std::ostream&, bool, const ConvertOptions&) { Unavailable("OpenDocument"); }
 
-void WriteEpub(const Document&, std::ostream&, const ConvertOptions&) { Unavailable("EPUB"); }
+// Refuses when the conversion begins, where the caller reports it as a
+// failed output.
+class NoEpub final : public ParagraphSink {
+public:
+    void Begin(const DocumentFacts&) override { Unavailable("EPUB"); }
+    void Put(Block, Paragraph&&) override {}
+};
+
+std::unique_ptr<ParagraphSink> MakeEpubWriter(std::ostream&, const ConvertOptions&) {
+    return std::make_unique<NoEpub>();
+}
 
 }  // namespace pfshost

@@ -16,9 +16,6 @@ constexpr const char* kVersion = "1.3";
 // The page style every page takes, with the header and footer.
 constexpr const char* kMasterPage = "Standard";
 constexpr const char* kPageLayout = "pm1";
-// Content larger than this may exceed what a zip entry without Zip64
-// sizes holds (an input byte becomes at most a few dozen XML bytes).
-constexpr std::uint64_t kZip64FromInput = std::uint64_t{64} << 20;
 
 // The namespaces a part uses, on its root element.
 void Namespaces(XmlOut& xml, bool meta) {

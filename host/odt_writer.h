@@ -65,10 +65,10 @@ std::unique_ptr<ParagraphSink> MakeOdfWriter(std::ostream& out, bool flat, const
 void WriteOdt(const Document& doc, std::ostream& out, bool flat, const ConvertOptions& options);
 
 #ifdef PFSHOST_NO_ODT
-// Why a build without the writer's libraries writes no OpenDocument.
+// Why a build without the writers' libraries writes no OpenDocument or EPUB.
 inline constexpr const char* kNoOdtMessage =
-    "this build of pfsconv has no ODT output, nor PDF or DOCX, which are made from it (its libraries are "
-    "not built for Windows); choose text, md, html or json, or convert with pfsconv on Linux";
+    "this build of pfsconv has no ODT output, nor PDF or DOCX, which are made from it, nor EPUB (their "
+    "libraries are not built for Windows); choose text, md, html or json, or convert with pfsconv on Linux";
 #endif
 
 }  // namespace pfshost

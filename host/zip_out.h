@@ -20,6 +20,11 @@
 
 namespace pfshost {
 
+// Inputs larger than this may make an XML entry past what a zip entry
+// without Zip64 sizes holds (an input byte becomes at most a few dozen XML
+// bytes): their large entries are opened as such.
+inline constexpr std::uint64_t kZip64FromInput = std::uint64_t{64} << 20;
+
 class ZipOut {
 public:
     // Throws WriteError when the package cannot be started.

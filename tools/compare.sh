@@ -139,7 +139,7 @@ for size_doc in "$small" "$big"; do
   head -c 2083 samples/letter-write-a.pfs > "$work/endless-$size_doc.pfs"
   truncate -s "$size_doc" "$work/endless-$size_doc.pfs"
 done
-for fmt in json text markdown html; do flat_row "$fmt" "$work/endless-$small.pfs" "$work/endless-$big.pfs"; done
+for fmt in json text markdown html epub; do flat_row "$fmt" "$work/endless-$small.pfs" "$work/endless-$big.pfs"; done
 rm -f "$work"/endless-*.pfs
 # The formats that may hold the document: what they hold beyond the text
 # writer's peak, as a multiple of the document's size.
@@ -154,10 +154,10 @@ for fmt in html; do
 done
 fi
 
-# OpenDocument: memory that does not grow with the document (the two
-# within 1.5 x of each other and under 64 MB) and at least a quarter of
-# the text path's speed.
-for fmt in odt fodt; do
+# OpenDocument and EPUB: memory that does not grow with the document (the
+# two sizes within 1.5 x of each other and under 64 MB) and at least a
+# quarter of the text path's speed.
+for fmt in odt fodt epub; do
   a=$(peak_kb "$pfsconv" -q -t "$fmt" "$small_doc" -o "$work/mem.$fmt")
   b=$(peak_kb "$pfsconv" -q -t "$fmt" "$big_doc" -o "$work/mem.$fmt")
   rm -f "$work/mem.$fmt"
@@ -166,21 +166,23 @@ for fmt in odt fodt; do
 done
 
 echo
-echo "== OpenDocument against text on the $bytes-byte document =="
+echo "== OpenDocument and EPUB against text on the $bytes-byte document =="
 t_odt=$(seconds odt "$pfsconv" -q -t odt "$doc" -o "$work/speed.odt")
 t_fodt=$(seconds fodt "$pfsconv" -q -t fodt "$doc" -o "$work/speed.fodt")
-for row in "pfsconv -t text:$t_text" "pfsconv -t odt:$t_odt" "pfsconv -t fodt:$t_fodt"; do
+t_epub=$(seconds epub "$pfsconv" -q -t epub "$doc" -o "$work/speed.epub")
+for row in "pfsconv -t text:$t_text" "pfsconv -t odt:$t_odt" "pfsconv -t fodt:$t_fodt" "pfsconv -t epub:$t_epub"; do
   name=${row%%:*}; t=${row##*:}
   printf '  %-28s %9s s  %8s MB/s\n' "$name" "$t" "$(python3 -c "print('%.0f' % ($bytes/1048576/max($t,1e-9)))")"
 done
-for fmt in odt fodt; do
+for fmt in odt fodt epub; do
   printf '  output of -t %-5s %12d bytes, %s x the input\n' "$fmt" "$(stat -c %s "$work/speed.$fmt")" \
     "$(ratio "$(stat -c %s "$work/speed.$fmt")" "$bytes")"
   rm -f "$work/speed.$fmt"
 done
-r_odt=$(ratio "$t_odt" "$t_text"); r_fodt=$(ratio "$t_fodt" "$t_text")
+r_odt=$(ratio "$t_odt" "$t_text"); r_fodt=$(ratio "$t_fodt" "$t_text"); r_epub=$(ratio "$t_epub" "$t_text")
 echo "  ratio odt / text:   $r_odt  (target: at most 4)  $(verdict "$r_odt" 4)"
 echo "  ratio fodt / text:  $r_fodt  (target: at most 4)  $(verdict "$r_fodt" 4)"
+echo "  ratio epub / text:  $r_epub  (target: at most 4)  $(verdict "$r_epub" 4)"
 
 echo
 echo "== Batch: $batch_count documents of about $batch_size =="

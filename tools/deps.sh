@@ -10,7 +10,7 @@ set -euo pipefail
 
 build_packages=(
   build-essential binutils cmake ninja-build pkg-config
-  librevenge-dev libepubgen-dev libminizip-dev libxml2-dev libssl-dev
+  libminizip-dev libxml2-dev libssl-dev
   python3 python3-dev pybind11-dev
 )
 test_packages=(

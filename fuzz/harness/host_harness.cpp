@@ -10,13 +10,13 @@ namespace {
 
 // Byte 0 of the input: bits 0-1 text width (0, 1, 20, 72), bit 2 no header
 // and footer lines, bit 3 no command text, bits 4-6 the output format
-// (modulo 6), bit 7 the code page.
+// (modulo 7), bit 7 the code page.
 constexpr std::array<int, 4> kWidths{0, 1, 20, 72};
 constexpr std::array<const char*, 2> kCodePages{"CP437", "CP850"};
 
-constexpr std::array<pfshost::Format, 6> kFormats{
-    pfshost::Format::Text, pfshost::Format::Markdown, pfshost::Format::Html,
-    pfshost::Format::Json, pfshost::Format::Odt,      pfshost::Format::Fodt};
+constexpr std::array<pfshost::Format, 7> kFormats{
+    pfshost::Format::Text, pfshost::Format::Markdown, pfshost::Format::Html, pfshost::Format::Json,
+    pfshost::Format::Odt,  pfshost::Format::Fodt,     pfshost::Format::Epub};
 
 bool ValidUtf8(const std::string& s) {
     std::size_t i = 0;
@@ -69,7 +69,7 @@ void RunHostInput(const std::uint8_t* data, std::size_t size, const std::string&
         // format has a frame around it.
         const bool framed = format != pfshost::Format::Text && format != pfshost::Format::Markdown;
         if (framed && bytes.empty()) throw Finding("a converted document with empty output" + where);
-        const bool textual = format != pfshost::Format::Odt;
+        const bool textual = format != pfshost::Format::Odt && format != pfshost::Format::Epub;
         if (textual && !ValidUtf8(bytes)) throw Finding("output that is not UTF-8" + where);
         if (format == pfshost::Format::Text || format == pfshost::Format::Json) {
             std::ostringstream again;

@@ -1,7 +1,8 @@
 // pfsconv converts documents of any shape in bounded memory: one endless
 // paragraph, one endless word, endless attribute changes, the longest
-// header lines, in every format that pfsconv writes itself.  Each is converted by a child whose peak resident memory
-// must stay far below the document's size.
+// header lines, in every format that pfsconv writes itself.  Each is
+// converted by a child whose peak resident memory must stay far below the
+// document's size.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -102,7 +103,7 @@ TEST(Memory, EveryShapeOfDocumentConvertsInBoundedMemory) {
     };
     const fs::path dir = fs::temp_directory_path() / ("pfs-memory-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const std::vector<std::vector<std::string>> formats{{"-t", "text"}, {"-t", "html"}};
+    const std::vector<std::vector<std::string>> formats{{"-t", "text"}, {"-t", "html"}, {"-t", "epub"}};
     for (const Shape& shape : shapes) {
         const fs::path in = dir / "doc.pfs";
         {

@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "host/epub_writer.h"
 #include "host/json_string.h"
 #include "host/writers.h"
 
@@ -125,7 +126,9 @@ TEST(Writers, ASpooledParagraphIsWrittenAsTheSameParagraphWhole) {
         {Block::Body, P({T("a<&>b  "), T("bold", true), T(" "), T("both", true, true)}, 1440, 0, pfshost::Align::Right)},
     };
     using Make = std::unique_ptr<pfshost::ParagraphSink> (*)(std::ostream&, const pfshost::ConvertOptions&);
-    for (const Make make : {Make{&pfshost::MakeTextWriter}, Make{&pfshost::MakeHtmlWriter}}) {
+    const std::pair<Make, const char*> writers[] = {
+        {&pfshost::MakeTextWriter, "text"}, {&pfshost::MakeHtmlWriter, "html"}, {&pfshost::MakeEpubWriter, "epub"}};
+    for (const auto& [make, name] : writers) {
         for (const bool headers : {true, false}) {
             for (const bool commands : {true, false}) {
                 pfshost::ConvertOptions o;
@@ -133,7 +136,9 @@ TEST(Writers, ASpooledParagraphIsWrittenAsTheSameParagraphWhole) {
                 o.commands = commands;
                 std::ostringstream whole;
                 const std::string expected = Write(make, o, items, whole, "t.pfs");
-                EXPECT_EQ(WriteSpooled(make, o, items), expected) << headers << commands << "\n" << expected;
+                // The book is a zip: equal bytes, equal content documents.
+                EXPECT_EQ(WriteSpooled(make, o, items), expected) << name << headers << commands << "\n"
+                                                                  << (name[0] == 'e' ? "" : expected);
             }
         }
     }

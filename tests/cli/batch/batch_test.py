@@ -474,16 +474,16 @@ class Workers(BatchBase):
     def test_a_document_over_the_memory_limit_is_reported_as_such(self):
         if ARGS.sanitized:
             self.skipTest("sanitizers need more address space than the limit")
-        # EPUB is made from the whole model: 16 MB of text need far more
-        # than the 600 MB the workers get here, while the book of a small
-        # document fits.
-        root = self.tree({"small.doc": "write-a.doc"})
-        subprocess.run([os.path.join(ARGS.build_dir, "bin", "pfs_makedoc"), "DocType1", "16M",
-                        os.path.join(root, "big.doc")], check=True, stdout=subprocess.DEVNULL)
+        # Markdown holds a paragraph whole: one 64 MB paragraph (a document
+        # padded with zero bytes after its text, as a damaged file may be)
+        # needs far more than the 300 MB the workers get here, while a
+        # small document fits.
+        small = open(self.doc("write-a.doc"), "rb").read()
+        root = self.tree({"small.doc": "write-a.doc", "big.doc": small[:-1].ljust(64 << 20, b"\0")})
         out = os.path.join(self.tmp, "out")
         report = os.path.join(self.tmp, "r.jsonl")
-        r = pfsconv("-r", root, "--output-dir", out, "--to", "epub", "--report", report, "--timeout", "60",
-                    address_space=600 << 20)
+        r = pfsconv("-r", root, "--output-dir", out, "--to", "markdown", "--report", report, "--timeout", "60",
+                    address_space=300 << 20)
         self.assertEqual(r.returncode, 3, r.stderr)
         got = {os.path.basename(x["path"]): x for x in records(report)}
         self.assertEqual(got["small.doc"]["status"], "converted")
@@ -493,7 +493,7 @@ class Workers(BatchBase):
         self.assertIn("more memory than a batch worker may use", big["message"])
         self.assertNotIn("bad_alloc", big["message"])
         self.assertEqual(big["mimeType"], "application/x-pfs-write-a")
-        self.assertEqual(files_under(out), ["small.epub"])
+        self.assertEqual(files_under(out), ["small.md"])
 
     def test_one_worker_goes_on_after_a_hang_or_crash(self):
         # With -j 1 every document goes to the same pool slot: the worker
