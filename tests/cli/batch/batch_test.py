@@ -474,16 +474,14 @@ class Workers(BatchBase):
     def test_a_document_over_the_memory_limit_is_reported_as_such(self):
         if ARGS.sanitized:
             self.skipTest("sanitizers need more address space than the limit")
-        # Markdown holds a paragraph whole: one 64 MB paragraph (a document
-        # padded with zero bytes after its text, as a damaged file may be)
-        # needs far more than the 300 MB the workers get here, while a
-        # small document fits.
-        small = open(self.doc("write-a.doc"), "rb").read()
-        root = self.tree({"small.doc": "write-a.doc", "big.doc": small[:-1].ljust(64 << 20, b"\0")})
+        # The module keeps all the address space it can get while it sends
+        # a long paragraph: the worker's writer runs out of memory, while a
+        # small document converts.
+        root = self.tree({"small.doc": "write-a.doc", "big.doc": "hoard.doc"})
         out = os.path.join(self.tmp, "out")
         report = os.path.join(self.tmp, "r.jsonl")
-        r = pfsconv("-r", root, "--output-dir", out, "--to", "markdown", "--report", report, "--timeout", "60",
-                    address_space=300 << 20)
+        r = pfsconv("-r", root, "--output-dir", out, "--report", report, "--timeout", "60",
+                    module=ARGS.misbehaving_module)
         self.assertEqual(r.returncode, 3, r.stderr)
         got = {os.path.basename(x["path"]): x for x in records(report)}
         self.assertEqual(got["small.doc"]["status"], "converted")
@@ -493,7 +491,7 @@ class Workers(BatchBase):
         self.assertIn("more memory than a batch worker may use", big["message"])
         self.assertNotIn("bad_alloc", big["message"])
         self.assertEqual(big["mimeType"], "application/x-pfs-write-a")
-        self.assertEqual(files_under(out), ["small.md"])
+        self.assertEqual(files_under(out), ["small.txt"])
 
     def test_one_worker_goes_on_after_a_hang_or_crash(self):
         # With -j 1 every document goes to the same pool slot: the worker

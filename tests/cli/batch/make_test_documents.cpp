@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     ok &= Put(dir / "hang.doc", Marked("HANG!"));
     ok &= Put(dir / "crash.doc", Marked("CRASH!"));
     ok &= Put(dir / "memory.doc", Marked("MEMORY!"));
+    ok &= Put(dir / "hoard.doc", Marked("HOARD!"));
     ok &= Put(dir / "truncated.doc", pfstest::Truncate(Write(1).Build(), 1500));
     ok &= Put(dir / "notes.txt", pfstest::B("Not a document, only some notes.\n"));
     ok &= Put(dir / "empty.doc", Bytes{});

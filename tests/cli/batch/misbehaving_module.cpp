@@ -3,11 +3,14 @@
 // "fake" unless the document's text holds a marker:
 //   HANG!    the read never ends (the worker's time limit must stop it);
 //   CRASH!   the read dies of SIGSEGV;
-//   MEMORY!  the read asks for address space until none is left.
+//   MEMORY!  the read asks for address space until none is left;
+//   HOARD!   the read keeps all the address space it can get while it
+//            sends a long paragraph, so that the host's memory runs out.
 #include <pfsfilter/pfsfilter.h>
 
 #include <signal.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -96,7 +99,24 @@ int16_t FakeStreamOpen(BufferedFile*, int16_t, void*, FilterInfo* info, ProcData
 int16_t FakeStreamSection(BufferedFile*, ProcData*) { return 0; }
 int16_t FakeStreamTell(BufferedFile*, ProcData*) { return 0; }
 int16_t FakeStreamSeek(BufferedFile*, ProcData*) { return 0; }
-void FakeStreamClose(BufferedFile*, ProcData*) {}
+// What HOARD! took, until the stream closes: blocks of falling sizes, so
+// that hardly any address space is left.
+std::array<void*, 8192> hoard{};
+std::size_t hoarded = 0;
+
+void Hoard() {
+    for (std::size_t size = std::size_t{256} << 20; size >= 4096; size /= 16) {
+        while (hoarded < hoard.size()) {
+            void* block = ::operator new(size, std::nothrow);
+            if (block == nullptr) break;
+            hoard[hoarded++] = block;
+        }
+    }
+}
+
+void FakeStreamClose(BufferedFile*, ProcData*) {
+    while (hoarded > 0) ::operator delete(hoard[--hoarded]);
+}
 
 int16_t FakeStreamRead(BufferedFile* file, ProcData* proc) {
     if (Holds(file, "HANG!")) {
@@ -116,6 +136,10 @@ int16_t FakeStreamRead(BufferedFile* file, ProcData* proc) {
         for (char* block : blocks) ::operator delete(block);
     }
     auto put = reinterpret_cast<SoPutCharRtn>(proc->so[SO_ID_PUTCHAR - 1]);
+    if (Holds(file, "HOARD!")) {
+        Hoard();
+        for (int i = 0; i < (1 << 22); ++i) put('x', proc->user1, proc->user2);
+    }
     for (const char* c = "fake"; *c != '\0'; ++c) put(static_cast<uint16_t>(*c), proc->user1, proc->user2);
     Break(proc, SO_BREAK_PARAGRAPH);
     Break(proc, SO_BREAK_DOCUMENT);
