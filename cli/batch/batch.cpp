@@ -355,8 +355,9 @@ private:
         job.inputIno = st.st_ino;
         temporaries_.RemoveLeftovers(dir.Get(), name);
         // Unnamed where the file system allows, so that even a batch that
-        // is killed leaves no half-made output.
-        job.outFd = FdGuard(openat(dir.Get(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
+        // is killed leaves no half-made output; readable, since the worker
+        // reads what it wrote back for its digest.
+        job.outFd = FdGuard(openat(dir.Get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666));
         job.unnamed = job.outFd.Get() >= 0;
         if (!job.unnamed) job.outFd = temporaries_.Create(dir.Get(), name, job.tempName);
         if (job.outFd.Get() < 0) {

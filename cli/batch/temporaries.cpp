@@ -58,7 +58,7 @@ std::string Temporaries::Candidate(const std::string& name) {
 FdGuard Temporaries::Create(int dirFd, const std::string& name, std::string& made) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         made = Candidate(name);
-        FdGuard fd(openat(dirFd, made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        FdGuard fd(openat(dirFd, made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (fd.Get() >= 0) {
             flock(fd.Get(), LOCK_EX);   // a living writer's, shared with the worker it goes to
             return fd;

@@ -8,9 +8,13 @@
 #include <cerrno>
 #include <cmath>
 #include <new>
-#include <sstream>
+#include <optional>
+#include <stdexcept>
 
 #include "cli/memory_limit.h"
+#include "fd_stream.h"
+#include "host/conversion.h"
+#include "host/hostfile.h"
 #include "host/office.h"
 #include "host/printable.h"
 #include "protocol.h"
@@ -31,40 +35,53 @@ std::string MemoryLimitText() {
     return mib % 1024 == 0 ? std::to_string(mib / 1024) + " GiB" : std::to_string(mib) + " MiB";
 }
 
-// Converts the document open as inFd into outFd. Sets exhausted when the
-// worker ran out of memory, after which it is not trusted with another.
+// Converts the document open as inFd into outFd, both read and written in
+// pieces: the input is hashed first and its digest sent, then converted
+// from the file (a file that changes meanwhile is an input error). Sets
+// exhausted when the worker ran out of memory, after which it is not
+// trusted with another.
 WorkerAnswer ConvertOne(const std::string& path, int socketFd, int inFd, int outFd,
                         const pfshost::ConvertOptions& options, bool& exhausted) {
     WorkerAnswer answer;
+    struct stat before {};
+    std::string error;
+    std::optional<std::string> digest;
+    if (fstat(inFd, &before) != 0 || lseek(inFd, 0, SEEK_SET) != 0) {
+        error = "cannot read it: " + Errno(errno);
+    } else {
+        digest = Sha256File(inFd, answer.size, error);
+    }
+    if (!digest) {
+        answer.status = static_cast<int>(pfshost::Status::InputError);
+        answer.message = "cannot read " + PrintableName(path) + ": " + error + "; check the file and the disk";
+        return answer;
+    }
+    answer.sha256 = *digest;
+    SendDigest(socketFd, answer.size, answer.sha256);
+    const std::uint64_t size = answer.size;
+    const std::string sha256 = answer.sha256;
     try {
-        std::string bytes;
-        struct stat before {}, after {};
-        if (fstat(inFd, &before) != 0 || !ReadFromStart(inFd, bytes)) {
-            answer.status = static_cast<int>(pfshost::Status::InputError);
-            answer.message = "cannot read " + PrintableName(path) + ": cannot read it: " + Errno(errno) +
-                             "; check the file and the disk";
-            return answer;
-        }
-        answer.size = bytes.size();
-        answer.sha256 = Sha256Bytes(bytes);
+        struct stat after {};
         if (fstat(inFd, &after) != 0 || after.st_size != before.st_size ||
-            static_cast<std::uint64_t>(before.st_size) != bytes.size() ||
-            after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec) {
+            static_cast<std::uint64_t>(before.st_size) != size || after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+            after.st_mtim.tv_nsec != before.st_mtim.tv_nsec) {
             answer.status = static_cast<int>(pfshost::Status::InputError);
             answer.message = PrintableName(path) + " changed while it was read; convert it again once nothing "
                              "writes to it";
             return answer;
         }
-        SendDigest(socketFd, answer.size, answer.sha256);
-        const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                 bytes.size());
+        const int own = dup(inFd);
+        if (own < 0) throw std::runtime_error("no descriptor is left for the input: " + Errno(errno));
+        pfshost::FileInput in(own, size, path);   // checks at the end that nothing changed
         const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
         pfshost::ConvertOptions named = options;
         if (named.displayName.empty()) named.displayName = name;
-        named.sourceSha256 = answer.sha256;   // read once, hashed once
+        named.sourceSha256 = answer.sha256;   // hashed once
 
-        std::ostringstream out;
-        const pfshost::ConvertResult result = pfshost::ConvertBytes(view, path, out, named);
+        FdBuffer buffer(outFd);
+        std::ostream out(&buffer);
+        const pfshost::ConvertResult result = pfshost::ConvertSource(in, path, out, named, nullptr);
+        out.flush();
         answer.status = static_cast<int>(result.status);
         answer.message = result.message;
         answer.warnings = result.warnings;
@@ -74,18 +91,25 @@ WorkerAnswer ConvertOne(const std::string& path, int socketFd, int inFd, int out
         }
         if (result.Ok()) {
             answer.lost = result.lost;
-            const std::string written = std::move(out).str();
-            if (!WriteAll(outFd, written)) {
+            std::uint64_t written = 0;
+            std::optional<std::string> outputDigest;
+            if (buffer.Error() == 0 && lseek(outFd, 0, SEEK_SET) == 0) {
+                outputDigest = Sha256File(outFd, written, error);
+            }
+            if (!outputDigest) {
                 answer.status = static_cast<int>(pfshost::Status::OutputError);
-                answer.message = "cannot write the output of " + PrintableName(path) + ": " + Errno(errno) +
+                answer.message = "cannot write the output of " + PrintableName(path) + ": " +
+                                 Errno(buffer.Error() != 0 ? buffer.Error() : errno) +
                                  "; free some space in the output directory";
             } else {
-                answer.outputSha256 = Sha256Bytes(written);
+                answer.outputSha256 = *outputDigest;
             }
         }
     } catch (const std::bad_alloc&) {
         exhausted = true;
         answer = WorkerAnswer{};
+        answer.size = size;
+        answer.sha256 = sha256;
         answer.status = kStatusMemoryLimit;
         const std::string limit = MemoryLimitText();
         answer.message = "converting " + PrintableName(path) + " needed more memory than a batch worker may use" +
@@ -94,13 +118,6 @@ WorkerAnswer ConvertOne(const std::string& path, int socketFd, int inFd, int out
     } catch (const std::exception& e) {
         answer.status = static_cast<int>(pfshost::Status::InputError);
         answer.message = "cannot convert " + PrintableName(path) + ": " + e.what();
-    }
-    if (exhausted) {
-        // The report still names the input exactly, read in small pieces.
-        std::string error;
-        if (lseek(inFd, 0, SEEK_SET) == 0) {
-            if (auto digest = Sha256File(inFd, answer.size, error)) answer.sha256 = *digest;
-        }
     }
     return answer;
 }

@@ -105,7 +105,8 @@ TEST(Memory, EveryShapeOfDocumentConvertsInBoundedMemory) {
     fs::create_directories(dir);
     const std::vector<std::vector<std::string>> formats{{"-t", "text"}, {"-t", "html"}, {"-t", "epub"}};
     for (const Shape& shape : shapes) {
-        const fs::path in = dir / "doc.pfs";
+        const fs::path in = dir / "in" / "doc.pfs";
+        fs::create_directories(in.parent_path());
         {
             // Made and freed before the child starts: a child's peak counts
             // what the process held when it forked.
@@ -121,6 +122,16 @@ TEST(Memory, EveryShapeOfDocumentConvertsInBoundedMemory) {
             EXPECT_GT(peak, 0) << shape.name << " " << format[1];
             if (!UnderAddressSanitizer()) {
                 EXPECT_LT(peak, kBoundKiB) << shape.name << " " << format[1] << ": " << peak << " KiB";
+            }
+        }
+        // A batch's workers read the document and write its output in
+        // pieces too (the peak counts the workers, which pfsconv waits for).
+        for (const char* format : {"text"}) {
+            const long peak = PeakKiB({"-r", in.parent_path().string(), "--output-dir", (dir / "batch").string(),
+                                       "--force", "-q", "-t", format});
+            EXPECT_GT(peak, 0) << shape.name << " batch " << format;
+            if (!UnderAddressSanitizer()) {
+                EXPECT_LT(peak, kBoundKiB) << shape.name << " batch " << format << ": " << peak << " KiB";
             }
         }
     }

@@ -1,0 +1,49 @@
+#include "fd_stream.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace pfsconv {
+
+FdBuffer::FdBuffer(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+bool FdBuffer::Drain() {
+    const char* from = pbase();
+    const char* const end = pptr();
+    while (error_ == 0 && from < end) {
+        const ssize_t n = write(fd_, from, static_cast<std::size_t>(end - from));
+        if (n < 0) {
+            if (errno != EINTR) error_ = errno;
+            continue;
+        }
+        from += n;
+    }
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return error_ == 0;
+}
+
+FdBuffer::int_type FdBuffer::overflow(int_type c) {
+    if (!Drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+int FdBuffer::sync() { return Drain() ? 0 : -1; }
+
+FdBuffer::pos_type FdBuffer::seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) {
+    if ((which & std::ios_base::out) == 0 || !Drain()) return pos_type(off_type(-1));
+    const int whence = dir == std::ios_base::beg ? SEEK_SET : dir == std::ios_base::cur ? SEEK_CUR : SEEK_END;
+    const off_t at = lseek(fd_, static_cast<off_t>(off), whence);
+    if (at < 0) return pos_type(off_type(-1));
+    return pos_type(static_cast<off_type>(at));
+}
+
+FdBuffer::pos_type FdBuffer::seekpos(pos_type pos, std::ios_base::openmode which) {
+    return seekoff(off_type(pos), std::ios_base::beg, which);
+}
+
+}  // namespace pfsconv
