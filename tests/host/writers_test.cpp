@@ -123,17 +123,33 @@ TEST(Writers, ASpooledParagraphIsWrittenAsTheSameParagraphWhole) {
                         0, 0, pfshost::Align::Centre)},
         {Block::Body, P({K(RunKind::PageBreak), K(RunKind::Command, "*x*"), K(RunKind::PageBreak)})},
         {Block::Body, P({T("a<&>b  "), T("bold", true), T(" "), T("both", true, true)}, 1440, 0, pfshost::Align::Right)},
+        {Block::Body, P({T("  12.5 lead ", true), T("x"), T("y", false, true), K(RunKind::Command, "*c*"),
+                         T(".z", false, true), T("  "), T("-end  ", true)},
+                        288, 576, pfshost::Align::Centre)},
+        {Block::Body, P({T("123"), T("), then a word far too long for any line of the width ", false, true),
+                         T("and*more*words*in*one*piece*with*no*space*", false, false, true), K(RunKind::Tab),
+                         T("after")})},
     };
     using Make = std::unique_ptr<pfshost::ParagraphSink> (*)(std::ostream&, const pfshost::ConvertOptions&);
-    for (const Make make : {Make{&pfshost::MakeTextWriter}, Make{&pfshost::MakeHtmlWriter}}) {
+    struct Writer {
+        Make make;
+        int width;
+    };
+    const Writer writers[] = {{&pfshost::MakeTextWriter, 0}, {&pfshost::MakeHtmlWriter, 0},
+                              {&pfshost::MakeMarkdownWriter, 0}, {&pfshost::MakeTextWriter, 1},
+                              {&pfshost::MakeTextWriter, 9}, {&pfshost::MakeTextWriter, 20},
+                              {&pfshost::MakeTextWriter, 72}};
+    for (const Writer& writer : writers) {
         for (const bool headers : {true, false}) {
             for (const bool commands : {true, false}) {
                 pfshost::ConvertOptions o;
+                o.width = writer.width;
                 o.headers = headers;
                 o.commands = commands;
                 std::ostringstream whole;
-                const std::string expected = Write(make, o, items, whole, "t.pfs");
-                EXPECT_EQ(WriteSpooled(make, o, items), expected) << headers << commands << "\n" << expected;
+                const std::string expected = Write(writer.make, o, items, whole, "t.pfs");
+                EXPECT_EQ(WriteSpooled(writer.make, o, items), expected)
+                    << writer.width << headers << commands << "\n" << expected;
             }
         }
     }
