@@ -1,7 +1,8 @@
 // pfsconv converts documents of any shape in bounded memory: one endless
-// paragraph, one endless word, endless attribute changes, in text and HTML
-// (the formats that stream).  Each is converted by a child whose peak resident memory
-// must stay far below the document's size.
+// paragraph, one endless word, endless attribute changes, in text (with and
+// without a width), Markdown and HTML (the formats that stream).  Each is
+// converted by a child whose peak resident memory must stay far below the
+// document's size.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -91,7 +92,8 @@ TEST(Memory, EveryShapeOfDocumentConvertsInBoundedMemory) {
     };
     const fs::path dir = fs::temp_directory_path() / ("pfs-memory-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const std::vector<std::vector<std::string>> formats{{"-t", "text"}, {"-t", "html"}};
+    const std::vector<std::vector<std::string>> formats{
+        {"-t", "text"}, {"-t", "text", "-w", "72"}, {"-t", "md"}, {"-t", "html"}};
     for (const Shape& shape : shapes) {
         const fs::path in = dir / "doc.pfs";
         {
@@ -105,9 +107,10 @@ TEST(Memory, EveryShapeOfDocumentConvertsInBoundedMemory) {
             std::vector<std::string> args = format;
             args.insert(args.end(), {in.string(), "-o", (dir / "out").string()});
             const long peak = PeakKiB(args);
-            EXPECT_GT(peak, 0) << shape.name << " " << format[1];
+            const std::string what = std::string(shape.name) + " " + format[1] + (format.size() > 2 ? " -w" : "");
+            EXPECT_GT(peak, 0) << what;
             if (!UnderAddressSanitizer()) {
-                EXPECT_LT(peak, kBoundKiB) << shape.name << " " << format[1] << ": " << peak << " KiB";
+                EXPECT_LT(peak, kBoundKiB) << what << ": " << peak << " KiB";
             }
         }
     }
