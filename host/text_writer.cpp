@@ -211,13 +211,20 @@ private:
     }
 
     void WrapText(std::string_view text) {
+        const std::size_t n = text.size();
         std::size_t i = 0;
-        while (i < text.size()) {
-            const bool space = text[i] == ' ';
-            std::size_t j = space ? text.find_first_not_of(' ', i) : text.find(' ', i);
-            if (j == std::string_view::npos) j = text.size();
-            if (space) WrapSpaces(j - i);
-            else WrapWord(text.substr(i, j - i));
+        while (i < n) {
+            std::size_t j = i;
+            if (text[i] == ' ') {
+                while (j < n && text[j] == ' ') ++j;
+                WrapSpaces(j - i);
+            } else {
+                // The word's columns are counted as it is found (what
+                // Columns counts: the bytes that begin a character).
+                std::size_t cols = 0;
+                for (; j < n && text[j] != ' '; ++j) cols += (static_cast<unsigned char>(text[j]) & 0xC0) != 0x80;
+                WrapWord(text.substr(i, j - i), cols, j < n);
+            }
             i = j;
         }
     }
@@ -235,10 +242,10 @@ private:
         }
     }
 
-    // A piece of a word (a word may come in several runs).
-    void WrapWord(std::string_view piece) {
+    // A piece of a word (a word may come in several runs), of cols
+    // columns; ends: a space follows it.
+    void WrapWord(std::string_view piece, std::size_t cols, bool ends) {
         Wrapping& w = wrap_;
-        const std::size_t cols = Columns(piece);
         w.columns += cols;
         if (!w.inWord) {
             w.inWord = true;
@@ -253,8 +260,15 @@ private:
             return;
         }
         if (w.lineCols + w.gap + w.wordCols + cols <= Avail()) {
-            w.word += piece;
-            w.wordCols += cols;
+            if (!ends || !w.word.empty()) {
+                w.word += piece;
+                w.wordCols += cols;
+                return;
+            }
+            // The whole word is at hand and fits.
+            PutGap();
+            LinePut(piece, cols);
+            w.inWord = w.wordHeld = false;
             return;
         }
         // The word does not fit: it opens the next line.
@@ -268,12 +282,18 @@ private:
     void EndWord() {
         Wrapping& w = wrap_;
         if (w.wordHeld) {
-            w.lineCols += w.gap;
-            w.blank += w.gap;
-            w.gap = 0;
+            PutGap();
             LinePut(w.word, w.wordCols);
         }
         w.inWord = w.wordHeld = false;
+    }
+
+    // The spaces before a word that fits join the line.
+    void PutGap() {
+        Wrapping& w = wrap_;
+        w.lineCols += w.gap;
+        w.blank += w.gap;
+        w.gap = 0;
     }
 
     // Adds text (no spaces) to the line, after its spaces not yet written.
@@ -283,22 +303,23 @@ private:
         Wrapping& w = wrap_;
         if (text.empty()) return;
         w.lineCols += cols;
-        if (!w.started && (w.align == Align::Left || w.lineCols >= Avail())) {
+        if (!w.started) {
+            if (w.align != Align::Left && w.lineCols < Avail()) {
+                w.held.append(w.blank, ' ');
+                w.held += text;
+                w.blank = 0;
+                return;
+            }
             LineStart();
             AppendSpaces(static_cast<std::size_t>(w.indent < options_.width ? w.indent : 0));
             buf_ += w.held;
             w.held.clear();
             w.started = true;
         }
-        if (w.started) {
-            AppendSpaces(w.blank);
-            buf_ += text;
-            if (buf_.size() >= kFlushAt) Flush();
-        } else {
-            w.held.append(w.blank, ' ');
-            w.held += text;
-        }
+        if (w.blank > 0) AppendSpaces(w.blank);
         w.blank = 0;
+        buf_ += text;
+        if (buf_.size() >= kFlushAt) Flush();
     }
 
     // Ends the line being filled (its trailing spaces dropped); the next
