@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "layout.h"
 #include "writers.h"
 
 namespace pfshost {
