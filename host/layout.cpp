@@ -4,42 +4,12 @@
 
 namespace pfshost {
 
-std::vector<Segment> SplitAtPageBreaks(const Paragraph& p, bool keepCommands) {
-    std::vector<Segment> out(1);
-    for (const Run& r : p.runs) {
-        if (r.kind == RunKind::PageBreak) {
-            out.emplace_back();
-            out.back().pageBreakBefore = true;
-            continue;
-        }
-        if (r.kind == RunKind::Command && !keepCommands) continue;
-        out.back().runs.push_back(&r);
-    }
-    return out;
-}
-
-bool ShowsAnything(const Paragraph& p, bool keepCommands) {
-    if (p.runs.empty()) return true;
-    for (const Run& r : p.runs) {
-        if (r.kind == RunKind::PageBreak) continue;
-        if (r.kind == RunKind::Command && !keepCommands) continue;
-        return true;
-    }
-    return false;
-}
-
 std::size_t Columns(std::string_view utf8) {
     std::size_t n = 0;
     for (unsigned char c : utf8) {
         if ((c & 0xC0) != 0x80) ++n;
     }
     return n;
-}
-
-std::string TextUntilTab(const std::vector<const Run*>& runs, std::size_t from) {
-    std::string text;
-    for (std::size_t i = from; i < runs.size() && runs[i]->kind != RunKind::Tab; ++i) text += runs[i]->text;
-    return text;
 }
 
 namespace {
@@ -89,11 +59,6 @@ std::int64_t ColumnsBeforeDot(std::string_view following) {
 
 int TabAdvance(const Paragraph& p, int column, std::string_view following) {
     return Advance(p, FindStop(p, column), ColumnsBeforeDot(following));
-}
-
-int TabAdvance(const Paragraph& p, int column, const std::vector<const Run*>& runs, std::size_t at) {
-    const NextStop s = FindStop(p, column);
-    return s.decimal ? Advance(p, s, ColumnsBeforeDot(TextUntilTab(runs, at + 1))) : Advance(p, s, 0);
 }
 
 int TabAdvance(const Paragraph& p, int column, const RunReader& following, bool keepCommands) {

@@ -103,7 +103,8 @@ TEST(Memory, EveryShapeOfDocumentConvertsInBoundedMemory) {
     };
     const fs::path dir = fs::temp_directory_path() / ("pfs-memory-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const std::vector<std::vector<std::string>> formats{{"-t", "text"}, {"-t", "html"}, {"-t", "epub"}};
+    const std::vector<std::vector<std::string>> formats{
+        {"-t", "text"}, {"-t", "text", "-w", "72"}, {"-t", "md"}, {"-t", "html"}, {"-t", "epub"}};
     for (const Shape& shape : shapes) {
         const fs::path in = dir / "in" / "doc.pfs";
         fs::create_directories(in.parent_path());
@@ -119,9 +120,10 @@ TEST(Memory, EveryShapeOfDocumentConvertsInBoundedMemory) {
             std::vector<std::string> args = format;
             args.insert(args.end(), {in.string(), "-o", (dir / "out").string()});
             const long peak = PeakKiB(args);
-            EXPECT_GT(peak, 0) << shape.name << " " << format[1];
+            const std::string what = std::string(shape.name) + " " + format[1] + (format.size() > 2 ? " -w" : "");
+            EXPECT_GT(peak, 0) << what;
             if (!UnderAddressSanitizer()) {
-                EXPECT_LT(peak, kBoundKiB) << shape.name << " " << format[1] << ": " << peak << " KiB";
+                EXPECT_LT(peak, kBoundKiB) << what << ": " << peak << " KiB";
             }
         }
         // A batch's workers read the document and write its output in

@@ -124,21 +124,36 @@ TEST(Writers, ASpooledParagraphIsWrittenAsTheSameParagraphWhole) {
                         0, 0, pfshost::Align::Centre)},
         {Block::Body, P({K(RunKind::PageBreak), K(RunKind::Command, "*x*"), K(RunKind::PageBreak)})},
         {Block::Body, P({T("a<&>b  "), T("bold", true), T(" "), T("both", true, true)}, 1440, 0, pfshost::Align::Right)},
+        {Block::Body, P({T("  12.5 lead ", true), T("x"), T("y", false, true), K(RunKind::Command, "*c*"),
+                         T(".z", false, true), T("  "), T("-end  ", true)},
+                        288, 576, pfshost::Align::Centre)},
+        {Block::Body, P({T("123"), T("), then a word far too long for any line of the width ", false, true),
+                         T("and*more*words*in*one*piece*with*no*space*", false, false, true), K(RunKind::Tab),
+                         T("after")})},
     };
     using Make = std::unique_ptr<pfshost::ParagraphSink> (*)(std::ostream&, const pfshost::ConvertOptions&);
-    const std::pair<Make, const char*> writers[] = {
-        {&pfshost::MakeTextWriter, "text"}, {&pfshost::MakeHtmlWriter, "html"}, {&pfshost::MakeEpubWriter, "epub"}};
-    for (const auto& [make, name] : writers) {
+    struct Writer {
+        Make make;
+        const char* name;
+        int width;
+    };
+    const Writer writers[] = {{&pfshost::MakeTextWriter, "text", 0},   {&pfshost::MakeHtmlWriter, "html", 0},
+                              {&pfshost::MakeEpubWriter, "epub", 0},   {&pfshost::MakeMarkdownWriter, "md", 0},
+                              {&pfshost::MakeTextWriter, "text", 1},   {&pfshost::MakeTextWriter, "text", 9},
+                              {&pfshost::MakeTextWriter, "text", 20},  {&pfshost::MakeTextWriter, "text", 72}};
+    for (const Writer& writer : writers) {
         for (const bool headers : {true, false}) {
             for (const bool commands : {true, false}) {
                 pfshost::ConvertOptions o;
+                o.width = writer.width;
                 o.headers = headers;
                 o.commands = commands;
                 std::ostringstream whole;
-                const std::string expected = Write(make, o, items, whole, "t.pfs");
+                const std::string expected = Write(writer.make, o, items, whole, "t.pfs");
                 // The book is a zip: equal bytes, equal content documents.
-                EXPECT_EQ(WriteSpooled(make, o, items), expected) << name << headers << commands << "\n"
-                                                                  << (name[0] == 'e' ? "" : expected);
+                EXPECT_EQ(WriteSpooled(writer.make, o, items), expected)
+                    << writer.name << writer.width << headers << commands << "\n"
+                    << (writer.name[0] == 'e' ? "" : expected);
             }
         }
     }
