@@ -23,7 +23,7 @@ public:
     Replay(librevenge::RVNGTextInterface& out, PageGeometry page, bool commands)
         : out_(out), page_(page), commands_(commands) {}
 
-    void Piece(const ParagraphStyle& style, const Paragraph& para, std::size_t from, std::size_t to) override {
+    void Open(const ParagraphStyle& style) override {
         const ParagraphProperties props = PropertiesOf(style, page_);
         RVNGPropertyList list;
         Insert(list, props.properties);
@@ -38,23 +38,24 @@ public:
         if (stops.count() > 0) list.insert("style:tab-stops", stops);
         out_.openParagraph(list);
         leadingSpace_ = true;
-        SpanStyle span;
-        for (std::size_t i = from; i < to; ++i) {
-            const Run& run = para.runs[i];
-            if (!SpanOf(run, commands_, span)) continue;
-            RVNGPropertyList spanProps;
-            Insert(spanProps, PropertiesOf(span));
-            out_.openSpan(spanProps);
-            if (run.kind == RunKind::Tab) {
-                out_.insertTab();
-                leadingSpace_ = false;
-            } else {
-                SplitText(XmlSafe(run.text), leadingSpace_, *this);
-            }
-            out_.closeSpan();
-        }
-        out_.closeParagraph();
     }
+
+    void Add(const Run& run) override {
+        SpanStyle span;
+        if (!SpanOf(run, commands_, span)) return;
+        RVNGPropertyList spanProps;
+        Insert(spanProps, PropertiesOf(span));
+        out_.openSpan(spanProps);
+        if (run.kind == RunKind::Tab) {
+            out_.insertTab();
+            leadingSpace_ = false;
+        } else {
+            SplitText(XmlSafe(run.text), leadingSpace_, *this);
+        }
+        out_.closeSpan();
+    }
+
+    void Close() override { out_.closeParagraph(); }
 
 private:
     void Chars(std::string_view text) override { out_.insertText(RVNGString(std::string(text).c_str())); }
