@@ -15,8 +15,8 @@
 
 namespace pfshost {
 
-// The bytes of run text a paragraph holds in memory before its runs go to
-// a temporary file.
+// The bytes a paragraph's runs (their text and the runs themselves) take in
+// memory before they go to a temporary file.
 inline constexpr std::size_t kSpoolAt = std::size_t{1} << 20;
 
 class RunSpool {

@@ -1,7 +1,7 @@
 // pfsconv converts documents of any shape in bounded memory: one endless
-// paragraph, one endless word, endless attribute changes, in text and HTML
-// (the formats that stream).  Each is converted by a child whose peak resident memory
-// must stay far below the document's size.
+// paragraph, one endless word, endless attribute changes, in text, HTML,
+// ODT and flat ODT (the formats that stream).  Each is converted by a child
+// whose peak resident memory must stay far below the document's size.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -91,7 +91,8 @@ TEST(Memory, EveryShapeOfDocumentConvertsInBoundedMemory) {
     };
     const fs::path dir = fs::temp_directory_path() / ("pfs-memory-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const std::vector<std::vector<std::string>> formats{{"-t", "text"}, {"-t", "html"}};
+    const std::vector<std::vector<std::string>> formats{{"-t", "text"}, {"-t", "html"}, {"-t", "odt"},
+                                                      {"-t", "fodt"}};
     for (const Shape& shape : shapes) {
         const fs::path in = dir / "doc.pfs";
         {
