@@ -213,6 +213,9 @@ void WriteSpanStyle(XmlOut& xml, const std::string& name, const SpanStyle& s) {
 }
 
 void TextSplitter::Add(std::string_view text, TextPieces& out) {
+    // The state in locals through the loop: out may be anything.
+    bool leadingSpace = leadingSpace_;
+    std::size_t spaces = spaces_;
     std::size_t begin = 0;   // of the characters not yet given
     auto flush = [&](std::size_t end) {
         if (end > begin) out.Chars(text.substr(begin, end - begin));
@@ -221,32 +224,32 @@ void TextSplitter::Add(std::string_view text, TextPieces& out) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == ' ') {
-            if (leadingSpace_) {
+            if (leadingSpace) {
                 flush(i);
-                ++spaces_;
+                ++spaces;
                 begin = i + 1;
             } else {
-                leadingSpace_ = true;
+                leadingSpace = true;
             }
             continue;
         }
-        Flush(out);
+        if (spaces > 0) {
+            out.Spaces(spaces);
+            spaces = 0;
+        }
         if (c == '\t' || c == '\n' || c == '\r') {
             flush(i);
             begin = i + 1;
             if (c == '\t') out.Tab();
             else out.LineBreak();
-            leadingSpace_ = c != '\t';
+            leadingSpace = c != '\t';
         } else {
-            leadingSpace_ = false;
+            leadingSpace = false;
         }
     }
     flush(text.size());
-}
-
-void TextSplitter::Flush(TextPieces& out) {
-    if (spaces_ > 0) out.Spaces(spaces_);
-    spaces_ = 0;
+    leadingSpace_ = leadingSpace;
+    spaces_ = spaces;
 }
 
 void SplitText(std::string_view text, bool& leadingSpace, TextPieces& out) {

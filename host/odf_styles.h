@@ -102,7 +102,10 @@ public:
     explicit TextSplitter(bool leadingSpace = true) : leadingSpace_(leadingSpace) {}
     void Add(std::string_view text, TextPieces& out);
     // Gives the spaces still owed; the text so far ends here.
-    void Flush(TextPieces& out);
+    void Flush(TextPieces& out) {
+        if (spaces_ > 0) out.Spaces(spaces_);
+        spaces_ = 0;
+    }
     // Whether a space now would be one of its own (true at a paragraph's
     // start and after a line end, false after a tab or a character).
     bool LeadingSpace() const { return leadingSpace_; }

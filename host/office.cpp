@@ -121,9 +121,13 @@ int RunOffice(const std::vector<std::string>& argv, const std::string& log) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// What a LibreOffice that failed on a large document may have lacked.
-std::string LargeDocumentHint(std::uint64_t odtBytes) {
-    if (odtBytes < kLargeOdt) return std::string();
+// What a LibreOffice that failed may have lacked, and what to do.
+std::string LargeDocumentHint(const OfficeOutcome& o, std::uint64_t odtBytes) {
+    if (o.timedOut) {
+        return "; a long document, or one long paragraph, can take it longer: convert it with -t odt instead, or "
+               "split the document";
+    }
+    if (o.missing || odtBytes < kLargeOdt) return std::string();
     return "; its ODT is " + std::to_string(odtBytes >> 20) + " MiB, and one this large may need more memory or time "
            "than LibreOffice had: convert it with -t odt instead, or split the document";
 }
@@ -150,6 +154,7 @@ OfficeOutcome ConvertAlone(const std::string& folder, const std::string& input, 
         return o;
     }
     if (status == -2) {
+        o.timedOut = true;
         o.error = "LibreOffice did not finish writing " + name + " within " +
                   std::to_string(kOfficeTimeLimit.count()) + " s and was stopped";
         return o;
@@ -232,7 +237,7 @@ OfficeOutcome OfficeJob::Convert(std::ostream& out) {
     o = s.own ? ConvertAlone(s.folder, s.input, s.folder + "/out", s.output, s.format)
               : ConvertWithKeptOffice(s.input, s.output, s.format);
     if (!o.ok) {
-        if (!o.missing) o.error += LargeDocumentHint(odtBytes);
+        o.error += LargeDocumentHint(o, odtBytes);
         return o;
     }
     if (!CopyFile(s.output, out)) {

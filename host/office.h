@@ -15,6 +15,7 @@ namespace pfshost {
 struct OfficeOutcome {
     bool ok = false;
     bool missing = false;   // LibreOffice is not installed
+    bool timedOut = false;  // it ran past its time limit and was stopped
     std::string error;      // what went wrong and what to do, when not ok
 };
 

@@ -53,7 +53,10 @@ public:
     // The spool must have been synced and not change while read.
     explicit RunReader(const RunSpool& spool) : spool_(&spool) {}
     // The next run, nullptr after the last; valid until the next call.
-    const Run* Next();
+    const Run* Next() {
+        if (runs_) return index_ < runs_->size() ? &(*runs_)[index_++] : nullptr;
+        return NextInSpool();
+    }
 
 private:
     const std::vector<Run>* runs_ = nullptr;
@@ -64,6 +67,8 @@ private:
     std::string buffer_;
     std::uint64_t bufferAt_ = 0;
     Run run_;
+
+    const Run* NextInSpool();
 
     // Reads the file's bytes [offset_, offset_ + size) into run_.text's
     // place and answers them; throws when the file cannot be read.
