@@ -30,7 +30,9 @@ void ParagraphAssembler::AppendPending() {
 }
 
 void ParagraphAssembler::SpoolIfLarge() {
-    if (textBytes_ < kSpoolAt || !sink_.TakesSpooled()) return;
+    // Many short runs (an attribute change at every character) take more
+    // memory than their text: the runs count too.
+    if (textBytes_ + current_.runs.size() * sizeof(Run) < kSpoolAt || !sink_.TakesSpooled()) return;
     for (const Run& r : current_.runs) spool_.Add(r);
     current_.runs.clear();
     textBytes_ = 0;

@@ -21,8 +21,8 @@ public:
     virtual void Begin(const DocumentFacts& /*facts*/) {}
     virtual void Put(Block block, Paragraph&& paragraph) = 0;
     // A sink that reads runs in order takes paragraphs of any length: one
-    // whose text outgrows kSpoolAt comes through PutSpooled instead, its
-    // runs in a spool (paragraph.runs is empty).
+    // whose runs outgrow kSpoolAt in memory comes through PutSpooled
+    // instead, its runs in a spool (paragraph.runs is empty).
     virtual bool TakesSpooled() const { return false; }
     virtual void PutSpooled(Block /*block*/, const Paragraph& /*paragraph*/, const RunSpool& /*runs*/) {}
     // After the last paragraph: the complete facts (counts, truncation).
@@ -85,7 +85,8 @@ private:
     void CloseTextRun();
     void Emit();
     bool HasRuns() const { return !current_.runs.empty() || !spool_.Empty(); }
-    // Moves the runs so far into the spool once their text outgrows kSpoolAt.
+    // Moves the runs so far into the spool once they outgrow kSpoolAt in
+    // memory (their text and the runs themselves).
     void SpoolIfLarge();
 
     const CodePage& codePage_;

@@ -76,7 +76,7 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     // With a sink for the paragraphs nothing is written.
     const bool modelOnly = model != nullptr;
     const Format format = options.format;
-    // PDF and DOCX are written by LibreOffice from the ODT of the model.
+    // PDF and DOCX are written by LibreOffice from the ODT, as for odt.
     const bool office = !modelOnly && (format == Format::Pdf || format == Format::Docx);
     const bool odt = !modelOnly && (format == Format::Odt || format == Format::Fodt);
     const bool json = !modelOnly && format == Format::Json;
@@ -156,17 +156,18 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     // ODT and HTML say before the text what only a whole reading tells
     // (the styles, whether the document is truncated): a first reading
     // finds it.
+    const bool odf = odt || office;
     std::optional<OdfSurvey> survey;
-    if (odt || html) {
+    if (odf || html) {
         DocumentFacts first = facts;
         NullParagraphs none;
-        if (odt) survey.emplace(options);
-        ParagraphSink& sink = odt ? static_cast<ParagraphSink&>(*survey) : none;
+        if (odf) survey.emplace(options);
+        ParagraphSink& sink = odf ? static_cast<ParagraphSink&>(*survey) : none;
         ParagraphAssembler surveyor(codePage, sink, first);
         surveyor.SetSpacingFromText(spacingFromText);
         EventSink nothing;
         sink.Begin(first);
-        const StreamOutcome outcome = RunStream(*module, in, typeId, odt ? static_cast<EventSink&>(surveyor) : nothing);
+        const StreamOutcome outcome = RunStream(*module, in, typeId, odf ? static_cast<EventSink&>(surveyor) : nothing);
         if (failed(outcome)) return r;
         surveyor.Finish();
         first.truncated = !outcome.endsWithEndOfText;
@@ -174,10 +175,11 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         facts.truncated = first.truncated;
     }
 
+    // The ODT that LibreOffice converts goes to a file of its own.
+    std::optional<OfficeJob> officeJob;
+    if (office) officeJob.emplace(format);
     std::unique_ptr<ParagraphSink> writer;
     NullParagraphs none;
-    Document book;
-    std::unique_ptr<DocumentBuilder> builder;
     ParagraphSink* paragraphs = &none;
     if (!modelOnly) {
         switch (format) {
@@ -187,14 +189,15 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         case Format::Odt:
         case Format::Fodt: writer = MakeOdfWriter(out, format == Format::Fodt, options, *survey); break;
         case Format::Epub: writer = MakeEpubWriter(out, options); break;
+        case Format::Pdf:
+        case Format::Docx:
+            if (std::ostream* package = officeJob->Odt()) writer = MakeOdfWriter(*package, false, options, *survey);
+            break;
         default: break;
         }
     }
     if (modelOnly) {
         paragraphs = model;
-    } else if (office) {
-        builder = std::make_unique<DocumentBuilder>(book);
-        paragraphs = builder.get();
     } else if (writer) {
         paragraphs = writer.get();
     }
@@ -254,16 +257,13 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
         if (trace) trace->Close(facts, r.warnings);
         paragraphs->End(facts);
         if (office) {
-            std::ostringstream package;
-            WriteOdt(book, package, false, options);
-            const OfficeOutcome converted = ConvertWithOffice(package.str(), format);
+            const OfficeOutcome converted = officeJob->Convert(out);
             if (!converted.ok) {
                 r.status = Status::OutputError;
                 r.message = "cannot write " + std::string(FormatName(format)) + " for " + named + ": " +
                             converted.error;
                 return r;
             }
-            out.write(converted.bytes.data(), static_cast<std::streamsize>(converted.bytes.size()));
         }
     } catch (const std::bad_alloc&) {
         throw;

@@ -212,16 +212,14 @@ void WriteSpanStyle(XmlOut& xml, const std::string& name, const SpanStyle& s) {
     xml.End();
 }
 
-void SplitText(std::string_view text, bool& leadingSpace, TextPieces& out) {
+void TextSplitter::Add(std::string_view text, TextPieces& out) {
+    // The state in locals through the loop: out may be anything.
+    bool leadingSpace = leadingSpace_;
+    std::size_t spaces = spaces_;
     std::size_t begin = 0;   // of the characters not yet given
-    std::size_t spaces = 0;  // spaces owed
     auto flush = [&](std::size_t end) {
         if (end > begin) out.Chars(text.substr(begin, end - begin));
         begin = end;
-    };
-    auto owe = [&] {
-        if (spaces > 0) out.Spaces(spaces);
-        spaces = 0;
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -235,7 +233,10 @@ void SplitText(std::string_view text, bool& leadingSpace, TextPieces& out) {
             }
             continue;
         }
-        owe();
+        if (spaces > 0) {
+            out.Spaces(spaces);
+            spaces = 0;
+        }
         if (c == '\t' || c == '\n' || c == '\r') {
             flush(i);
             begin = i + 1;
@@ -247,7 +248,15 @@ void SplitText(std::string_view text, bool& leadingSpace, TextPieces& out) {
         }
     }
     flush(text.size());
-    owe();
+    leadingSpace_ = leadingSpace;
+    spaces_ = spaces;
+}
+
+void SplitText(std::string_view text, bool& leadingSpace, TextPieces& out) {
+    TextSplitter splitter(leadingSpace);
+    splitter.Add(text, out);
+    splitter.Flush(out);
+    leadingSpace = splitter.LeadingSpace();
 }
 
 bool SpanOf(const Run& run, bool commands, SpanStyle& style) {
@@ -266,35 +275,40 @@ bool SpanOf(const Run& run, bool commands, SpanStyle& style) {
     return false;
 }
 
-bool PieceLayout::Shows(const Paragraph& para, std::size_t from, std::size_t to) const {
-    for (std::size_t i = from; i < to; ++i) {
-        if (para.runs[i].kind != RunKind::Command || commands_) return true;
-    }
-    return false;
-}
-
-void PieceLayout::Body(const Paragraph& para, Visitor& visitor) {
+void PieceLayout::Body(const Paragraph& para, RunReader runs, Visitor& visitor) {
     sawBody_ = true;
     style_.Take(para);
     style_.gap = Gap::None;
     style_.firstPiece = true;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < para.runs.size(); ++i) {
-        if (para.runs[i].kind != RunKind::PageBreak) continue;
-        if (Shows(para, start, i)) {
-            style_.breakBefore = breakPending_;
-            breakPending_ = false;
-            visitor.Piece(style_, para, start, i);
-            style_.firstPiece = false;
-        }
-        breakPending_ = true;
-        start = i + 1;
-    }
-    if (para.runs.empty() || Shows(para, start, para.runs.size())) {
+    bool open = false;
+    bool anyRun = false;
+    // A piece opens at its first run that shows and closes at the next
+    // page break or the paragraph's end.
+    auto openPiece = [&] {
         style_.breakBefore = breakPending_;
         breakPending_ = false;
-        visitor.Piece(style_, para, start, para.runs.size());
+        visitor.Open(style_);
+        open = true;
+    };
+    while (const Run* run = runs.Next()) {
+        anyRun = true;
+        if (run->kind == RunKind::PageBreak) {
+            if (open) {
+                visitor.Close();
+                open = false;
+                style_.firstPiece = false;
+            }
+            breakPending_ = true;
+            continue;
+        }
+        if (!open) {
+            if (run->kind == RunKind::Command && !commands_) continue;
+            openPiece();
+        }
+        visitor.Add(*run);
     }
+    if (!anyRun) openPiece();
+    if (open) visitor.Close();
     last_.align = para.align;
     last_.leftIndent = para.leftIndent;
     last_.rightIndent = para.rightIndent;
@@ -306,28 +320,45 @@ void PieceLayout::Body(const Paragraph& para, Visitor& visitor) {
 }
 
 void PieceLayout::Finish(Visitor& visitor) {
-    const Paragraph empty;
     if (!sawBody_) {
         style_ = ParagraphStyle{};
-        style_.Take(empty);
-        visitor.Piece(style_, empty, 0, 0);
+        style_.Take(Paragraph{});
+        visitor.Open(style_);
+        visitor.Close();
     }
     if (breakPending_) {
         style_ = ParagraphStyle{};
         style_.Take(last_);
         style_.breakBefore = true;
         breakPending_ = false;
-        visitor.Piece(style_, empty, 0, 0);
+        visitor.Open(style_);
+        visitor.Close();
     }
 }
 
-void PieceLayout::Block(const std::vector<Paragraph>& lines, bool header, Visitor& visitor) const {
+void PieceLayout::Line(const Paragraph& line, RunReader runs, Gap gap, Visitor& visitor) {
     ParagraphStyle style;
+    style.Take(line);
+    style.gap = gap;
+    visitor.Open(style);
+    while (const Run* run = runs.Next()) visitor.Add(*run);
+    visitor.Close();
+}
+
+Gap PieceLayout::GapOf(std::size_t i, std::size_t lines, bool header) {
+    const bool apart = header ? i + 1 == lines : i == 0;
+    return apart ? (header ? Gap::After : Gap::Before) : Gap::None;
+}
+
+void PieceLayout::Block(const std::vector<Paragraph>& lines, bool header, Visitor& visitor) const {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        style.Take(lines[i]);
-        const bool apart = header ? i + 1 == lines.size() : i == 0;
-        style.gap = apart ? (header ? Gap::After : Gap::Before) : Gap::None;
-        visitor.Piece(style, lines[i], 0, lines[i].runs.size());
+        Line(lines[i], RunReader(lines[i].runs), GapOf(i, lines.size(), header), visitor);
+    }
+}
+
+void PieceLayout::Block(const std::vector<KeptParagraph>& lines, bool header, Visitor& visitor) const {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Line(lines[i].paragraph, lines[i].Runs(), GapOf(i, lines.size(), header), visitor);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "document.h"
+#include "run_spool.h"
 #include "xml_out.h"
 
 namespace pfshost {
@@ -84,8 +85,7 @@ void WriteSpanStyle(XmlOut& xml, const std::string& name, const SpanStyle& style
 
 // Text as OpenDocument lays it out, which collapses runs of white space:
 // every space that follows another (or opens the paragraph) is a space of
-// its own, and tabs and line ends are elements.  leadingSpace carries the
-// state from run to run of a paragraph (true at its start).
+// its own, and tabs and line ends are elements.
 class TextPieces {
 public:
     virtual ~TextPieces() = default;
@@ -94,6 +94,29 @@ public:
     virtual void Tab() = 0;
     virtual void LineBreak() = 0;
 };
+// Splits text that may come in several pieces (a long run read in parts):
+// spaces at a piece's end are owed to the next piece, so that the pieces
+// give what their text would give whole.
+class TextSplitter {
+public:
+    explicit TextSplitter(bool leadingSpace = true) : leadingSpace_(leadingSpace) {}
+    void Add(std::string_view text, TextPieces& out);
+    // Gives the spaces still owed; the text so far ends here.
+    void Flush(TextPieces& out) {
+        if (spaces_ > 0) out.Spaces(spaces_);
+        spaces_ = 0;
+    }
+    // Whether a space now would be one of its own (true at a paragraph's
+    // start and after a line end, false after a tab or a character).
+    bool LeadingSpace() const { return leadingSpace_; }
+    void SetLeadingSpace(bool leadingSpace) { leadingSpace_ = leadingSpace; }
+
+private:
+    bool leadingSpace_;
+    std::size_t spaces_ = 0;   // owed
+};
+// One piece of text whole; leadingSpace carries the state from run to run
+// of a paragraph (true at its start).
 void SplitText(std::string_view text, bool& leadingSpace, TextPieces& out);
 
 // Styles by key, named in the order first met (prefix and a number).  A
@@ -136,26 +159,36 @@ bool SpanOf(const Run& run, bool commands, SpanStyle& style);
 // break opens a paragraph on the next page; a break with nothing to show
 // after it (the paragraph's end, or commands left out) is left to the
 // paragraph that follows.  The first piece that shows anything carries the
-// first-line indent, and an empty paragraph (an empty line) is kept.
+// first-line indent, and an empty paragraph (an empty line) is kept.  Runs
+// are read once, in order, so that a paragraph of any length (its runs in
+// a spool) takes bounded memory.
 class PieceLayout {
 public:
+    // An output paragraph: Open, its runs in order, Close.  A body piece
+    // opens at its first run that shows (the commands left out before it
+    // are not given); header and footer lines give every run.
     class Visitor {
     public:
         virtual ~Visitor() = default;
-        // runs [from, to) of para as one output paragraph of style.
-        virtual void Piece(const ParagraphStyle& style, const Paragraph& para, std::size_t from, std::size_t to) = 0;
+        virtual void Open(const ParagraphStyle& style) = 0;
+        virtual void Add(const Run& run) = 0;
+        virtual void Close() = 0;
     };
 
     explicit PieceLayout(bool commands) : commands_(commands) {}
-    void Body(const Paragraph& para, Visitor& visitor);
+    // para's properties, with its runs read from runs.
+    void Body(const Paragraph& para, RunReader runs, Visitor& visitor);
+    void Body(const Paragraph& para, Visitor& visitor) { Body(para, RunReader(para.runs), visitor); }
     // After the last body paragraph: a document without text still has its
     // page, and a page break after the last paragraph still starts a page.
     void Finish(Visitor& visitor);
     // Header (or footer) lines, with a blank line's room towards the body.
     void Block(const std::vector<Paragraph>& lines, bool header, Visitor& visitor) const;
+    void Block(const std::vector<KeptParagraph>& lines, bool header, Visitor& visitor) const;
 
 private:
-    bool Shows(const Paragraph& para, std::size_t from, std::size_t to) const;
+    static void Line(const Paragraph& line, RunReader runs, Gap gap, Visitor& visitor);
+    static Gap GapOf(std::size_t i, std::size_t lines, bool header);
 
     bool commands_;
     bool breakPending_ = false;

@@ -21,6 +21,7 @@ namespace {
 
 OdfSurvey::OdfSurvey(const ConvertOptions& options) : options_(options), layout_(options.commands) {}
 void OdfSurvey::Put(Block, Paragraph&&) {}
+void OdfSurvey::PutSpooled(Block, const Paragraph&, const RunSpool&) {}
 void OdfSurvey::End(const DocumentFacts& facts) { facts_ = facts; }
 
 std::unique_ptr<ParagraphSink> MakeOdfWriter(std::ostream&, bool, const ConvertOptions&, const OdfSurvey&) {

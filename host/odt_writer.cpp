@@ -100,56 +100,68 @@ void Styles(XmlOut& xml, const ParagraphStyles& paragraphs, const SpanStyles& sp
     for (std::size_t i = 0; i < spans.Size(); ++i) WriteSpanStyle(xml, spans.NameAt(i), spans.At(i));
 }
 
-// One output paragraph: runs [from, to) of para, assembled whole and
-// handed to the XML writer in one piece.
+// Whether run continues the run before it (a long run spooled in parts):
+// the paragraph held whole would have them as one run, and one span.
+bool Continues(RunKind kind, const Attributes& attrs, const Run& run) {
+    return run.kind == kind && kind != RunKind::Tab && kind != RunKind::PageBreak && run.attrs == attrs;
+}
+
+// Output paragraphs as XML, assembled in a buffer and handed to the XML
+// writer in large pieces (a short paragraph in one).
 class PieceWriter final : public PieceLayout::Visitor {
 public:
     PieceWriter(XmlOut& xml, const ParagraphStyles& paragraphs, const SpanStyles& spans, bool commands)
         : xml_(xml), paragraphs_(paragraphs), spans_(spans), commands_(commands) {}
 
-    void Piece(const ParagraphStyle& style, const Paragraph& para, std::size_t from, std::size_t to) override {
+    void Open(const ParagraphStyle& style) override {
         // Paragraphs mostly take the style of the one before.
         if (!haveStyle_ || !(style == lastStyle_)) {
             lastStyle_ = style;
             lastStyleName_ = paragraphs_.Name(style);
             haveStyle_ = true;
         }
-        buf_.clear();
         buf_ += "<text:p text:style-name=\"";
         buf_ += lastStyleName_;
         buf_ += "\">";
-        const std::size_t opened = buf_.size();
-        leadingSpace_ = true;
-        SpanStyle span;
-        for (std::size_t i = from; i < to; ++i) {
-            const Run& run = para.runs[i];
-            if (!SpanOf(run, commands_, span)) continue;
-            const std::uint64_t key = span.Key();
-            if (key != lastSpanKey_) {
-                lastSpanKey_ = key;
-                lastSpanName_ = spans_.Name(span);
-            }
-            buf_ += "<text:span text:style-name=\"";
-            buf_ += lastSpanName_;
-            buf_ += "\">";
-            if (run.kind == RunKind::Tab) {
-                buf_ += "<text:tab/>";
-                leadingSpace_ = false;
-            } else {
-                Text(run.text);
-            }
-            buf_ += "</text:span>";
+        opened_ = buf_.size();
+        handedOn_ = false;
+        splitter_ = TextSplitter();
+        spanOpen_ = false;
+    }
+
+    void Add(const Run& run) override {
+        if (spanOpen_ && Continues(lastKind_, lastAttrs_, run)) {
+            Text(run.text);
+        } else {
+            CloseSpan();
+            OpenSpan(run);
         }
-        if (buf_.size() == opened) {
+        lastKind_ = run.kind;
+        lastAttrs_ = run.attrs;
+        if (buf_.size() >= kHandOnAt) {
+            xml_.Raw(buf_);
+            buf_.clear();
+            handedOn_ = true;
+        }
+    }
+
+    void Close() override {
+        CloseSpan();
+        if (!handedOn_ && buf_.size() == opened_) {
             buf_.back() = '/';
             buf_ += '>';
         } else {
             buf_ += "</text:p>";
         }
         xml_.Raw(buf_);
+        buf_.clear();
     }
 
 private:
+    // What the buffer holds at most before it goes to the XML writer,
+    // besides one run's text.
+    static constexpr std::size_t kHandOnAt = std::size_t{1} << 16;
+
     // The text of a run as XML.
     class Pieces final : public TextPieces {
     public:
@@ -171,17 +183,50 @@ private:
         std::string& buf_;
     };
 
+    void OpenSpan(const Run& run) {
+        SpanStyle span;
+        if (!SpanOf(run, commands_, span)) return;
+        const std::uint64_t key = span.Key();
+        if (key != lastSpanKey_) {
+            lastSpanKey_ = key;
+            lastSpanName_ = spans_.Name(span);
+        }
+        buf_ += "<text:span text:style-name=\"";
+        buf_ += lastSpanName_;
+        buf_ += "\">";
+        if (run.kind == RunKind::Tab) {
+            buf_ += "<text:tab/></text:span>";
+            splitter_.SetLeadingSpace(false);
+            return;
+        }
+        spanOpen_ = true;
+        Text(run.text);
+    }
+
+    void CloseSpan() {
+        if (!spanOpen_) return;
+        Pieces pieces(buf_);
+        splitter_.Flush(pieces);
+        buf_ += "</text:span>";
+        spanOpen_ = false;
+    }
+
     void Text(const std::string& text) {
         Pieces pieces(buf_);
-        SplitText(text, leadingSpace_, pieces);
+        splitter_.Add(text, pieces);
     }
 
     XmlOut& xml_;
     const ParagraphStyles& paragraphs_;
     const SpanStyles& spans_;
     bool commands_;
-    bool leadingSpace_ = true;
     std::string buf_;
+    std::size_t opened_ = 0;     // buffer size once the paragraph opened
+    bool handedOn_ = false;      // part of the paragraph went to the XML writer
+    TextSplitter splitter_;
+    bool spanOpen_ = false;      // a text span that the next run may continue
+    RunKind lastKind_ = RunKind::Text;
+    Attributes lastAttrs_;
     bool haveStyle_ = false;
     ParagraphStyle lastStyle_;
     std::string lastStyleName_;
@@ -275,6 +320,10 @@ public:
     void Put(Block block, Paragraph&& paragraph) override {
         if (block == Block::Body) layout_.Body(paragraph, *body_);
     }
+    bool TakesSpooled() const override { return true; }
+    void PutSpooled(Block block, const Paragraph& paragraph, const RunSpool& runs) override {
+        if (block == Block::Body) layout_.Body(paragraph, RunReader(runs), *body_);
+    }
 
     void End(const DocumentFacts&) override {
         layout_.Finish(*body_);
@@ -348,32 +397,40 @@ class OdfSurvey::Gather final : public PieceLayout::Visitor {
 public:
     Gather(ParagraphStyles& paragraphs, SpanStyles& spans, bool commands)
         : paragraphs_(paragraphs), spans_(spans), commands_(commands) {}
-    void Piece(const ParagraphStyle& style, const Paragraph& para, std::size_t from, std::size_t to) override {
-        paragraphs_.Add(style);
-        SpanStyle span;
-        for (std::size_t i = from; i < to; ++i) {
-            if (SpanOf(para.runs[i], commands_, span)) spans_.Add(span);
-        }
+    void Open(const ParagraphStyle& style) override { paragraphs_.Add(style); }
+    void Add(const Run& run) override {
+        if (SpanOf(run, commands_, span_)) spans_.Add(span_);
     }
+    void Close() override {}
 
 private:
     ParagraphStyles& paragraphs_;
     SpanStyles& spans_;
     bool commands_;
+    SpanStyle span_;
 };
 
 OdfSurvey::OdfSurvey(const ConvertOptions& options) : options_(options), layout_(options.commands) {}
 
 void OdfSurvey::Put(Block block, Paragraph&& paragraph) {
     switch (block) {
-        case Block::Header: header_.push_back(std::move(paragraph)); break;
-        case Block::Footer: footer_.push_back(std::move(paragraph)); break;
-        case Block::Body: {
-            Gather body(bodyParagraphs_, bodySpans_, options_.commands);
-            layout_.Body(paragraph, body);
-            break;
-        }
+        case Block::Header: header_.push_back(KeptParagraph{std::move(paragraph), nullptr}); break;
+        case Block::Footer: footer_.push_back(KeptParagraph{std::move(paragraph), nullptr}); break;
+        case Block::Body: Body(paragraph, RunReader(paragraph.runs)); break;
     }
+}
+
+void OdfSurvey::PutSpooled(Block block, const Paragraph& paragraph, const RunSpool& runs) {
+    switch (block) {
+        case Block::Header: header_.push_back(KeptParagraph::Copy(paragraph, runs)); break;
+        case Block::Footer: footer_.push_back(KeptParagraph::Copy(paragraph, runs)); break;
+        case Block::Body: Body(paragraph, RunReader(runs)); break;
+    }
+}
+
+void OdfSurvey::Body(const Paragraph& paragraph, RunReader runs) {
+    Gather body(bodyParagraphs_, bodySpans_, options_.commands);
+    layout_.Body(paragraph, runs, body);
 }
 
 void OdfSurvey::End(const DocumentFacts& facts) {

@@ -32,11 +32,13 @@ class OdfSurvey final : public ParagraphSink {
 public:
     explicit OdfSurvey(const ConvertOptions& options);
     void Put(Block block, Paragraph&& paragraph) override;
+    bool TakesSpooled() const override { return true; }
+    void PutSpooled(Block block, const Paragraph& paragraph, const RunSpool& runs) override;
     void End(const DocumentFacts& facts) override;
 
     const DocumentFacts& Facts() const { return facts_; }
-    const std::vector<Paragraph>& Header() const { return header_; }
-    const std::vector<Paragraph>& Footer() const { return footer_; }
+    const std::vector<KeptParagraph>& Header() const { return header_; }
+    const std::vector<KeptParagraph>& Footer() const { return footer_; }
     // Styles of the header and footer lines (they live with the page
     // style) and of the body.
     const ParagraphStyles& BlockParagraphs() const { return blockParagraphs_; }
@@ -46,9 +48,10 @@ public:
 
 private:
     class Gather;
+    void Body(const Paragraph& paragraph, RunReader runs);
     const ConvertOptions& options_;
     DocumentFacts facts_;
-    std::vector<Paragraph> header_, footer_;
+    std::vector<KeptParagraph> header_, footer_;
     ParagraphStyles blockParagraphs_{"MP"}, bodyParagraphs_{"P"};
     SpanStyles blockSpans_{"MT"}, bodySpans_{"T"};
     PieceLayout layout_;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,8 @@ namespace {
 // A conversion of one of these documents takes a second or two; a
 // LibreOffice that has not finished after this long never will.
 constexpr auto kOfficeTimeLimit = std::chrono::seconds(180);
+// An ODT at least this large may be what LibreOffice fails on.
+constexpr std::uint64_t kLargeOdt = std::uint64_t{16} << 20;
 // The last bytes of LibreOffice's own output shown when it fails.
 constexpr std::size_t kShownOutput = 600;
 
@@ -118,34 +121,27 @@ int RunOffice(const std::vector<std::string>& argv, const std::string& log) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Converts with a LibreOffice started for this document alone.
-OfficeOutcome ConvertAlone(const std::string& odt, Format format) {
+// What a LibreOffice that failed may have lacked, and what to do.
+std::string LargeDocumentHint(const OfficeOutcome& o, std::uint64_t odtBytes) {
+    if (o.timedOut) {
+        return "; a long document, or one long paragraph, can take it longer: convert it with -t odt instead, or "
+               "split the document";
+    }
+    if (o.missing || odtBytes < kLargeOdt) return std::string();
+    return "; its ODT is " + std::to_string(odtBytes >> 20) + " MiB, and one this large may need more memory or time "
+           "than LibreOffice had: convert it with -t odt instead, or split the document";
+}
+
+// Converts input into outdir with a LibreOffice started for this document
+// alone, its profile in folder.
+OfficeOutcome ConvertAlone(const std::string& folder, const std::string& input, const std::string& outdir,
+                           const std::string& output, Format format) {
     OfficeOutcome o;
-    const char* convertTo = ConvertToArgument(format);
     const std::string name(FormatName(format));
-    if (convertTo == nullptr) {
-        o.error = "LibreOffice does not write " + name + " here";
-        return o;
-    }
-    WorkFolder work;
-    if (work.path().empty()) {
-        o.error = "cannot make a temporary folder for LibreOffice (" + std::string(std::strerror(errno)) +
-                  "); check that TMPDIR (or /tmp) is writable";
-        return o;
-    }
-    // A fixed name inside our own folder: the document's name never reaches
-    // LibreOffice's command line.
-    const std::string input = work.path() + "/document.odt";
-    const std::string outdir = work.path() + "/out";
-    const std::string output = outdir + "/document" + std::string(FormatExtension(format));
-    const std::string log = work.path() + "/soffice.log";
-    if (!WriteFile(input, odt)) {
-        o.error = "cannot write the document for LibreOffice into " + work.path() + "; check that the disk is not full";
-        return o;
-    }
+    const std::string log = folder + "/soffice.log";
     const int status = RunOffice({"soffice", "--headless", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
-                            "-env:UserInstallation=" + FileUrl(work.path() + "/profile"), "--convert-to", convertTo,
-                            "--outdir", outdir, input},
+                            "-env:UserInstallation=" + FileUrl(folder + "/profile"), "--convert-to",
+                            ConvertToArgument(format), "--outdir", outdir, input},
                            log);
     if (status == -1 && errno == ENOENT) {
         o.missing = true;
@@ -158,11 +154,12 @@ OfficeOutcome ConvertAlone(const std::string& odt, Format format) {
         return o;
     }
     if (status == -2) {
+        o.timedOut = true;
         o.error = "LibreOffice did not finish writing " + name + " within " +
                   std::to_string(kOfficeTimeLimit.count()) + " s and was stopped";
         return o;
     }
-    if (status != 0 || !ReadFile(output, o.bytes) || o.bytes.empty()) {
+    if (status != 0 || FileSize(output) == 0) {
         o.error = "LibreOffice could not write " + name + " (exit status " + std::to_string(status) +
                   "; it said: " + Tail(log) + ")";
         return o;
@@ -173,10 +170,81 @@ OfficeOutcome ConvertAlone(const std::string& odt, Format format) {
 
 }  // namespace
 
-OfficeOutcome ConvertWithOffice(const std::string& odt, Format format) {
-    OfficeOutcome kept;
-    if (ConvertWithKeptOffice(odt, format, kept)) return kept;
-    return ConvertAlone(odt, format);
+struct OfficeJob::State {
+    Format format = Format::Pdf;
+    std::unique_ptr<WorkFolder> own;   // when no LibreOffice is kept running
+    std::string folder, input, output;
+    std::ofstream odt;
+    std::string error;                 // why there is no ODT file
+};
+
+OfficeJob::OfficeJob(Format format) : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.format = format;
+    // A fixed name inside our own folder: the document's name never reaches
+    // LibreOffice.
+    const std::string document = "/document" + std::string(FormatExtension(format));
+    s.folder = KeptOfficeFolder();
+    if (!s.folder.empty()) {
+        s.output = s.folder + document;
+    } else {
+        s.own = std::make_unique<WorkFolder>();
+        s.folder = s.own->path();
+        if (s.folder.empty()) {
+            s.error = "cannot make a temporary folder for LibreOffice (" + std::string(std::strerror(errno)) +
+                      "); check that TMPDIR (or /tmp) is writable";
+            return;
+        }
+        s.output = s.folder + "/out" + document;
+    }
+    s.input = s.folder + "/document.odt";
+    s.odt.open(s.input, std::ios::binary | std::ios::trunc);
+    if (!s.odt) {
+        s.error = "cannot write the document for LibreOffice into " + s.folder + " (" + std::strerror(errno) +
+                  "); check that the disk is not full";
+    }
+}
+
+OfficeJob::~OfficeJob() {
+    // The kept LibreOffice's folder lives on; our own removes itself.
+    if (!state_->own && !state_->folder.empty()) {
+        state_->odt.close();
+        ::unlink(state_->input.c_str());
+        ::unlink(state_->output.c_str());
+    }
+}
+
+std::ostream* OfficeJob::Odt() { return state_->error.empty() ? &state_->odt : nullptr; }
+
+OfficeOutcome OfficeJob::Convert(std::ostream& out) {
+    State& s = *state_;
+    OfficeOutcome o;
+    const std::string name(FormatName(s.format));
+    if (ConvertToArgument(s.format) == nullptr) {
+        o.error = "LibreOffice does not write " + name + " here";
+        return o;
+    }
+    if (!s.error.empty()) {
+        o.error = s.error;
+        return o;
+    }
+    const auto odtBytes = static_cast<std::uint64_t>(s.odt.tellp());
+    s.odt.close();
+    if (!s.odt) {
+        o.error = "cannot write the document for LibreOffice into " + s.folder + "; check that the disk is not full";
+        return o;
+    }
+    o = s.own ? ConvertAlone(s.folder, s.input, s.folder + "/out", s.output, s.format)
+              : ConvertWithKeptOffice(s.input, s.output, s.format);
+    if (!o.ok) {
+        o.error += LargeDocumentHint(o, odtBytes);
+        return o;
+    }
+    if (!CopyFile(s.output, out)) {
+        o.ok = false;
+        o.error = "cannot read the " + name + " that LibreOffice wrote (" + s.output + ")";
+    }
+    return o;
 }
 
 }  // namespace pfshost

@@ -4,6 +4,8 @@
 // LibreOffice, the user's settings or the document's name.
 #pragma once
 
+#include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "convert.h"
@@ -13,14 +15,33 @@ namespace pfshost {
 struct OfficeOutcome {
     bool ok = false;
     bool missing = false;   // LibreOffice is not installed
-    std::string bytes;      // the converted document when ok
+    bool timedOut = false;  // it ran past its time limit and was stopped
     std::string error;      // what went wrong and what to do, when not ok
 };
 
-// Converts an ODT package (odt) into format (Pdf or Docx) with LibreOffice:
-// the one kept running by KeepOfficeRunning when there is one, else a
-// LibreOffice started for this document alone.
-OfficeOutcome ConvertWithOffice(const std::string& odt, Format format);
+// One document converted into format (Pdf or Docx) by LibreOffice: the one
+// kept running by KeepOfficeRunning when there is one, else a LibreOffice
+// started for this document alone.  Its ODT package is written to a file
+// in LibreOffice's private folder, LibreOffice converts that file into
+// another there, and the result is copied to the output in pieces: none
+// of them is held whole in memory.
+class OfficeJob {
+public:
+    explicit OfficeJob(Format format);
+    ~OfficeJob();
+    OfficeJob(const OfficeJob&) = delete;
+    OfficeJob& operator=(const OfficeJob&) = delete;
+
+    // Where the ODT package goes; nullptr when no file could be made for it
+    // (Convert then says why).
+    std::ostream* Odt();
+    // Converts the package written to Odt() and copies the result to out.
+    OfficeOutcome Convert(std::ostream& out);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Starts one LibreOffice for the rest of this process's life (a batch
 // worker converting one document after another), through a Python-UNO
@@ -29,7 +50,7 @@ OfficeOutcome ConvertWithOffice(const std::string& odt, Format format);
 // helper and its LibreOffice end when this process ends, however it ends.
 void KeepOfficeRunning();
 
-// The Debian package that provides what ConvertWithOffice runs.
+// The Debian package that provides what OfficeJob runs.
 inline constexpr const char* kOfficePackage = "libreoffice-writer-nogui";
 
 }  // namespace pfshost

@@ -38,4 +38,21 @@ bool ReadFile(const std::string& path, std::string& bytes) {
     return !f.bad();
 }
 
+std::uint64_t FileSize(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<std::uint64_t>(size);
+}
+
+bool CopyFile(const std::string& path, std::ostream& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::vector<char> piece(std::size_t{1} << 16);
+    while (f && out) {
+        f.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        out.write(piece.data(), f.gcount());
+    }
+    return !f.bad();
+}
+
 }  // namespace pfshost

@@ -54,29 +54,24 @@ public:
 
     bool Running() const { return fd_ >= 0; }
 
-    OfficeOutcome Convert(const std::string& odt, Format format) {
+    const std::string& Folder() const { return folder_; }
+
+    OfficeOutcome Convert(const std::string& input, const std::string& output, Format format) {
         OfficeOutcome o;
         const std::string name(FormatName(format));
-        const std::string input = folder_ + "/document.odt";
-        const std::string output = folder_ + "/document" + std::string(FormatExtension(format));
-        if (!WriteFile(input, odt)) {
-            o.error = "cannot write the document for LibreOffice into " + folder_ + "; check that the disk is not full";
-            return o;
-        }
         const std::string request = name + "\t" + input + "\t" + output + "\n";
-        const bool sent = ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) ==
-                          static_cast<ssize_t>(request.size());
+        const bool sent = fd_ >= 0 && ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) ==
+                                          static_cast<ssize_t>(request.size());
         const std::string answer = sent ? ReadLine() : "";
-        if (answer == "ok" && ReadFile(output, o.bytes) && !o.bytes.empty()) {
+        if (answer == "ok" && FileSize(output) > 0) {
             o.ok = true;
         } else if (answer.rfind("error\t", 0) == 0) {
             o.error = "LibreOffice could not write " + name + " (it said: " + answer.substr(6) + ")";
         } else {
             Stop();   // the next document starts another
-            o.error = "LibreOffice stopped while writing " + name + "; the document may be damaged";
+            o.error = "LibreOffice stopped while writing " + name + "; the document may be damaged, or too large "
+                      "for the memory LibreOffice had";
         }
-        ::unlink(input.c_str());
-        ::unlink(output.c_str());
         return o;
     }
 
@@ -126,10 +121,13 @@ void KeepOfficeRunning() {
     gSession.Start();
 }
 
-bool ConvertWithKeptOffice(const std::string& odt, Format format, OfficeOutcome& outcome) {
-    if (!gKeepRunning || !(gSession.Running() || gSession.Start())) return false;
-    outcome = gSession.Convert(odt, format);
-    return true;
+std::string KeptOfficeFolder() {
+    if (!gKeepRunning || !(gSession.Running() || gSession.Start())) return std::string();
+    return gSession.Folder();
+}
+
+OfficeOutcome ConvertWithKeptOffice(const std::string& input, const std::string& output, Format format) {
+    return gSession.Convert(input, output, format);
 }
 
 }  // namespace pfshost

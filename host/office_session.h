@@ -8,9 +8,13 @@
 
 namespace pfshost {
 
-// Converts with the LibreOffice kept running, into outcome, and answers
-// true; answers false when none is kept (KeepOfficeRunning was not called,
-// or the helper cannot start), and the caller starts one of its own.
-bool ConvertWithKeptOffice(const std::string& odt, Format format, OfficeOutcome& outcome);
+// The private folder of the LibreOffice kept running, where the documents
+// it converts go; "" when none is kept (KeepOfficeRunning was not called, or
+// the helper cannot start), and the caller starts one of its own.
+std::string KeptOfficeFolder();
+
+// Converts input into output (both in that folder) with the LibreOffice
+// kept running.
+OfficeOutcome ConvertWithKeptOffice(const std::string& input, const std::string& output, Format format);
 
 }  // namespace pfshost

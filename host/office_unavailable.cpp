@@ -4,10 +4,21 @@
 
 namespace pfshost {
 
-OfficeOutcome ConvertWithOffice(const std::string&, Format format) {
+struct OfficeJob::State {
+    Format format;
+};
+
+OfficeJob::OfficeJob(Format format) : state_(std::make_unique<State>(State{format})) {}
+
+OfficeJob::~OfficeJob() = default;
+
+std::ostream* OfficeJob::Odt() { return nullptr; }
+
+OfficeOutcome OfficeJob::Convert(std::ostream&) {
+    const std::string name(FormatName(state_->format));
     OfficeOutcome o;
-    o.error = std::string(FormatName(format)) + " output is not part of this build (it needs LibreOffice); "
-              "convert with pfsconv -t " + std::string(FormatName(format)) + " instead";
+    o.error = name + " output is not part of this build (it needs LibreOffice); convert with pfsconv -t " + name +
+              " instead";
     return o;
 }
 

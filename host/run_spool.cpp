@@ -74,8 +74,7 @@ std::string_view RunReader::Bytes(std::size_t size) {
     return bytes;
 }
 
-const Run* RunReader::Next() {
-    if (runs_) return index_ < runs_->size() ? &(*runs_)[index_++] : nullptr;
+const Run* RunReader::NextInSpool() {
     if (!spool_ || offset_ >= spool_->size_) return nullptr;
     const std::string_view h = Bytes(kHeader);
     const auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(h[i])); };

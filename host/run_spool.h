@@ -15,9 +15,9 @@
 
 namespace pfshost {
 
-// The bytes of run text a paragraph holds in memory before its runs go to
-// a temporary file.  The fuzz build lowers it, so that its short inputs
-// take the spooled paths of every writer too.
+// The bytes a paragraph's runs (their text and the runs themselves) take in
+// memory before they go to a temporary file.  The fuzz build lowers it, so
+// that its short inputs take the spooled paths of every writer too.
 #ifdef PFSHOST_SPOOL_AT
 inline constexpr std::size_t kSpoolAt = PFSHOST_SPOOL_AT;
 #else
@@ -57,7 +57,10 @@ public:
     // The spool must have been synced and not change while read.
     explicit RunReader(const RunSpool& spool) : spool_(&spool) {}
     // The next run, nullptr after the last; valid until the next call.
-    const Run* Next();
+    const Run* Next() {
+        if (runs_) return index_ < runs_->size() ? &(*runs_)[index_++] : nullptr;
+        return NextInSpool();
+    }
 
 private:
     const std::vector<Run>* runs_ = nullptr;
@@ -68,6 +71,8 @@ private:
     std::string buffer_;
     std::uint64_t bufferAt_ = 0;
     Run run_;
+
+    const Run* NextInSpool();
 
     // Reads the file's bytes [offset_, offset_ + size) into run_.text's
     // place and answers them; throws when the file cannot be read.

@@ -139,7 +139,7 @@ for size_doc in "$small" "$big"; do
   head -c 2083 samples/letter-write-a.pfs > "$work/endless-$size_doc.pfs"
   truncate -s "$size_doc" "$work/endless-$size_doc.pfs"
 done
-for fmt in json text markdown html epub; do flat_row "$fmt" "$work/endless-$small.pfs" "$work/endless-$big.pfs"; done
+for fmt in json text markdown html epub odt fodt; do flat_row "$fmt" "$work/endless-$small.pfs" "$work/endless-$big.pfs"; done
 rm -f "$work"/endless-*.pfs
 # The formats that may hold the document: what they hold beyond the text
 # writer's peak, as a multiple of the document's size.

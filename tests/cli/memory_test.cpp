@@ -104,7 +104,8 @@ TEST(Memory, EveryShapeOfDocumentConvertsInBoundedMemory) {
     const fs::path dir = fs::temp_directory_path() / ("pfs-memory-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::vector<std::vector<std::string>> formats{
-        {"-t", "text"}, {"-t", "text", "-w", "72"}, {"-t", "md"}, {"-t", "html"}, {"-t", "epub"}};
+        {"-t", "text"}, {"-t", "text", "-w", "72"}, {"-t", "md"},   {"-t", "html"},
+        {"-t", "epub"}, {"-t", "odt"},              {"-t", "fodt"}};
     for (const Shape& shape : shapes) {
         const fs::path in = dir / "in" / "doc.pfs";
         fs::create_directories(in.parent_path());
@@ -128,7 +129,7 @@ TEST(Memory, EveryShapeOfDocumentConvertsInBoundedMemory) {
         }
         // A batch's workers read the document and write its output in
         // pieces too (the peak counts the workers, which pfsconv waits for).
-        for (const char* format : {"text"}) {
+        for (const char* format : {"text", "odt"}) {
             const long peak = PeakKiB({"-r", in.parent_path().string(), "--output-dir", (dir / "batch").string(),
                                        "--force", "-q", "-t", format});
             EXPECT_GT(peak, 0) << shape.name << " batch " << format;

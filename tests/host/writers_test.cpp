@@ -6,6 +6,7 @@
 #include "host/epub_writer.h"
 #include "host/json_string.h"
 #include "host/writers.h"
+#include "support/spooled.h"
 
 namespace {
 
@@ -77,8 +78,7 @@ std::string Markdown(std::vector<Item> items, bool commands = true) {
 }
 
 // What a writer makes of items when every paragraph with runs comes
-// through a spool instead, its text runs cut into pieces of a few bytes (as
-// a long run comes from one).
+// through a spool instead.
 std::string WriteSpooled(std::unique_ptr<pfshost::ParagraphSink> (*make)(std::ostream&, const pfshost::ConvertOptions&),
                          const pfshost::ConvertOptions& o, const std::vector<Item>& items) {
     std::ostringstream out;
@@ -86,25 +86,7 @@ std::string WriteSpooled(std::unique_ptr<pfshost::ParagraphSink> (*make)(std::os
     pfshost::DocumentFacts facts;
     facts.fileName = "t.pfs";
     w->Begin(facts);
-    for (const Item& i : items) {
-        if (i.p.runs.empty()) {
-            w->Put(i.block, Paragraph(i.p));
-            continue;
-        }
-        pfshost::RunSpool spool;
-        for (const Run& r : i.p.runs) {
-            for (std::size_t at = 0, n = 1; at < r.text.size() || (at == 0 && r.text.empty()); at += n, n = n % 3 + 1) {
-                Run piece = r;
-                piece.text = r.text.substr(at, n);
-                spool.Add(piece);
-                if (r.text.empty()) break;
-            }
-        }
-        spool.Sync();
-        Paragraph properties = i.p;
-        properties.runs.clear();
-        w->PutSpooled(i.block, properties, spool);
-    }
+    for (const Item& i : items) pfstest::PutSpooled(*w, i.block, i.p);
     w->End(facts);
     return out.str();
 }

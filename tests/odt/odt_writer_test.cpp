@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/odt_writer.h"
+#include "support/spooled.h"
 
 // minizip (1.1) keeps the central header it allocates for an entry when
 // writing that entry's local header fails, a leak of its own on an output
@@ -256,6 +257,56 @@ TEST(OdtWriter, AParagraphOpeningWithAPageBreakKeepsItsFirstLineIndent) {
     EXPECT_EQ(ParagraphProperty(xml, "Indented", "fo:break-before"), "page");
     EXPECT_EQ(ParagraphProperty(xml, "Indented", "fo:text-indent"), "0.5000in");
     EXPECT_EQ(xml.Count("//office:text/text:p"), 2);
+}
+
+// Both readings of doc, every paragraph with runs coming through a spool
+// when spooled is true (its text runs in pieces of a few bytes).
+std::string WriteStreamed(const Document& doc, bool flat, const pfshost::ConvertOptions& options, bool spooled) {
+    auto feed = [&](pfshost::ParagraphSink& sink) {
+        sink.Begin(doc.facts);
+        for (const auto& [block, lines] : {std::pair{pfshost::Block::Header, &doc.header},
+                                           std::pair{pfshost::Block::Footer, &doc.footer},
+                                           std::pair{pfshost::Block::Body, &doc.body}}) {
+            for (const Paragraph& p : *lines) {
+                if (spooled) pfstest::PutSpooled(sink, block, p);
+                else sink.Put(block, Paragraph(p));
+            }
+        }
+        sink.End(doc.facts);
+    };
+    std::ostringstream out;
+    pfshost::OdfSurvey survey(options);
+    feed(survey);
+    feed(*pfshost::MakeOdfWriter(out, flat, options, survey));
+    return out.str();
+}
+
+TEST(OdtWriter, ASpooledParagraphIsWrittenAsTheSameParagraphWhole) {
+    Document doc = Letter();
+    const pfshost::Run hidden{RunKind::Command, "*cmd*", {}};
+    doc.header.push_back(Para({Text("Head   line  "), hidden, Item(RunKind::PageBreak), Text("more", Bold())}));
+    doc.footer.insert(doc.footer.begin(), Para({hidden}));
+    doc.body.push_back(Para({Text("a      b "), Text("  c", Bold()), Item(RunKind::Tab), Text("   d"),
+                             pfshost::Run{RunKind::TypedSpace, "   ", {}}, Text("e\n  f")}));
+    // An empty run between two of the same style: two spans, as whole.
+    doc.body.push_back(Para({Text("one"), Text("", Bold()), Text("two"), hidden, Text("three")}));
+    doc.body.push_back(Para({hidden, Item(RunKind::PageBreak), hidden, Text("  after  "), Item(RunKind::PageBreak),
+                             hidden, Item(RunKind::PageBreak), Text("last  ", Italic()), Item(RunKind::PageBreak)}));
+    doc.body.push_back(Para({Text("x<&>y  "), Item(RunKind::PageBreak)}));
+    for (const bool flat : {true, false}) {
+        for (const bool headers : {true, false}) {
+            for (const bool commands : {true, false}) {
+                SCOPED_TRACE(std::string(flat ? "flat" : "package") + (headers ? "" : " --no-headers") +
+                             (commands ? "" : " --no-commands"));
+                pfshost::ConvertOptions options;
+                options.headers = headers;
+                options.commands = commands;
+                const std::string whole = WriteStreamed(doc, flat, options, false);
+                EXPECT_EQ(whole, Write(doc, flat, options));
+                EXPECT_EQ(WriteStreamed(doc, flat, options, true), whole);
+            }
+        }
+    }
 }
 
 TEST(OdtWriter, AnyTextGivesWellFormedXml) {
