@@ -16,6 +16,7 @@
 #include "host/json_string.h"
 #include "run.h"
 #include "support/documents.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -506,13 +507,9 @@ TEST(Cli, StoppedBySignalLeavesNothingHalfWritten) {
 // so that a damaged document fails with a message instead of being killed
 // by the system (not under AddressSanitizer, which reserves far more).
 TEST(Cli, OneFileHasAMemoryLimit) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
-#endif
-#endif
+    if (pfstest::kUnderAddressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+    }
     const std::string dir = clitest::ScratchDir();
     const std::string input = dir + "/hangs.pfs";
     clitest::WriteFile(input,

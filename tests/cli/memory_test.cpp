@@ -19,6 +19,7 @@
 
 #include "feeder.h"
 #include "pathological.h"
+#include "support/sanitizers.h"
 
 namespace robust {
 namespace {
@@ -27,23 +28,16 @@ namespace fs = std::filesystem;
 using pfstest::B;
 using pfstest::operator+;
 
-constexpr std::size_t kBody = std::size_t{48} << 20;
+// Under the sanitizers, whose peaks are not checked, the documents only
+// need to pass the point where a paragraph goes to a temporary file.
+constexpr std::size_t kBody = std::size_t{pfstest::kUnderAddressSanitizer ? 4 : 48} << 20;
 // What pfsconv itself takes (about 12 MiB) and room for buffers; a writer
 // that holds the paragraph takes more than the document's size.
 constexpr long kBoundKiB = 40 * 1024;
 
 // AddressSanitizer keeps freed memory in quarantine: the peak says nothing
 // of the program's own use there.
-bool UnderAddressSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
+bool UnderAddressSanitizer() { return pfstest::kUnderAddressSanitizer; }
 
 // Peak resident memory of pfsconv run with args, in KiB; -1 when it failed.
 long PeakKiB(const std::vector<std::string>& args) {

@@ -21,6 +21,7 @@
 #include "host/convert.h"
 #include "host/hostfile.h"
 #include "support/documents.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -299,6 +300,9 @@ TEST(HostFile, StreamKeepsWhatCameAndStopsWhereTold) {
 // When no temporary file can be made for what comes past the memory, the
 // message names the input and the folder, and says what to do.
 TEST(HostFile, StreamWithoutATemporaryFileSaysWhere) {
+    if (pfstest::kUnderAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own to check the calls";
+    }
     FedPipe pipe(Bytes(pfshost::kStreamInMemory + 1000));
     pfshost::StreamInput in(pipe.ReadEnd(), false, "the pipe");
     std::vector<std::uint8_t> first(pfshost::kStreamInMemory - 10);
