@@ -125,7 +125,7 @@ TEST(Memory, EveryShapeOfDocumentConvertsInBoundedMemory) {
         // pieces too (the peak counts the workers, which pfsconv waits for).
         for (const char* format : {"text", "odt"}) {
             const long peak = PeakKiB({"-r", in.parent_path().string(), "--output-dir", (dir / "batch").string(),
-                                       "--force", "-q", "-t", format});
+                                       "--force", "-q", "--timeout", "0", "-t", format});
             EXPECT_GT(peak, 0) << shape.name << " batch " << format;
             if (!UnderAddressSanitizer()) {
                 EXPECT_LT(peak, kBoundKiB) << shape.name << " batch " << format << ": " << peak << " KiB";
