@@ -1,0 +1,160 @@
+// A worker's answer, or its death before it answered, made into the record
+// of the document it had: converted, hashed, or failed, and why.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/convert.h"
+#include "protocol.h"
+#include "report.h"
+#include "run.h"
+
+namespace pfsconv {
+
+namespace {
+
+// The signals a worker dies of when it faults; any other came from outside.
+bool IsFault(int sig) {
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGILL || sig == SIGFPE || sig == SIGABRT || sig == SIGTRAP ||
+           sig == SIGSYS;
+}
+
+}  // namespace
+
+// The answer of a worker that hashed an input: the record made for it
+// gets the size and digest, or becomes an input error.
+void Batch::Hashed(Running& job, const WorkerAnswer& answer) {
+    if (answer.sha256.empty()) {
+        Unreadable(job, answer.message);
+        return;
+    }
+    ReportRecord r = std::move(job.record);
+    r.size = answer.size;
+    r.sha256 = answer.sha256;
+    Record(job.index, std::move(r));
+}
+
+// An input that could not be hashed is an input error; its size is
+// still the one the system told.
+void Batch::Unreadable(Running& job, std::string message) {
+    ReportRecord r = Skipped(job.record.path, Outcome::InputError, std::move(message));
+    r.size = job.record.size;
+    Record(job.index, std::move(r));
+}
+
+void Batch::Answered(std::size_t at) {
+    Worker& worker = workers_[at];
+    Running job = std::move(*worker.job);
+    worker.job.reset();
+    WorkerAnswer answer;
+    const bool read =
+        ReadAnswer(std::span<const char>(message_.data(), messageLength_), worker.answer.Get(), answer);
+    if (!job.converting) {
+        if (!read) {
+            // Not to be trusted with another input; the record stands
+            // without a digest.
+            kill(worker.pid, SIGKILL);
+            Retire(at);
+            Record(job.index, std::move(job.record));
+            return;
+        }
+        if (answer.last) Retire(at);
+        Hashed(job, answer);
+        return;
+    }
+    ReportRecord r = std::move(job.record);
+    r.seconds = std::chrono::duration<double>(Clock::now() - job.started).count();
+    auto discard = [&] { unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0); };
+
+    if (!read) {
+        // Not to be trusted with another document.
+        kill(worker.pid, SIGKILL);
+        Retire(at);
+        discard();
+        r.outcome = Outcome::Crashed;
+        r.message = "the conversion of " + PrintableName(r.path) + " ended without an answer that could be read; "
+                    "please report it with the file";
+        Record(job.index, std::move(r));
+        return;
+    }
+    if (answer.last) Retire(at);   // before anything more is handed to it
+    r.size = answer.size;
+    r.sha256 = answer.sha256;
+    if (!answer.kind.empty()) r.kind = answer.kind;
+    if (answer.typeId != 0) r.typeId = static_cast<std::uint16_t>(answer.typeId);
+    r.warnings = answer.warnings;
+    r.lost = answer.lost;
+    switch (static_cast<pfshost::Status>(answer.status)) {
+        case pfshost::Status::Converted: r.outcome = Outcome::Converted; break;
+        case pfshost::Status::NotADocument: r.outcome = Outcome::NotADocument; break;
+        case pfshost::Status::InputError: r.outcome = Outcome::InputError; break;
+        case pfshost::Status::OutputError: r.outcome = Outcome::OutputError; break;
+        case pfshost::Status::ModuleError: r.outcome = Outcome::ModuleError; break;
+        default:
+            r.outcome = answer.status == kStatusMemoryLimit ? Outcome::MemoryLimit : Outcome::Crashed;
+            break;
+    }
+    if (r.outcome != Outcome::Converted) {
+        discard();
+        r.message = answer.message;
+        r.lost.clear();
+    } else {
+        PlaceOutput(job, r);
+        if (!r.output.empty()) r.outputSha256 = answer.outputSha256;
+    }
+    Record(job.index, std::move(r));
+}
+
+// The worker converting job ended (status from waitpid) before it answered.
+void Batch::Died(Running& job, int status) {
+    if (!job.converting) {
+        if (job.timedOut) {
+            Unreadable(job, "reading " + PrintableName(job.record.path) + " gave nothing for " + TimeoutText() +
+                                " and was stopped; check the disk or the file system it lies on, or give a "
+                                "larger --timeout");
+            return;
+        }
+        // Its record stands, without the digest the worker did not give.
+        Record(job.index, std::move(job.record));
+        return;
+    }
+    ReportRecord r = std::move(job.record);
+    r.seconds = std::chrono::duration<double>(Clock::now() - job.started).count();
+    const std::string& path = r.path;
+    unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0);
+    if (job.timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
+        r.outcome = Outcome::Timeout;
+        r.message = "converting " + PrintableName(path) + " took longer than " + TimeoutText() +
+                    " and was stopped; the document may be damaged, or give a larger --timeout";
+    } else if (WIFSIGNALED(status) && !IsFault(WTERMSIG(status))) {
+        const char* name = strsignal(WTERMSIG(status));
+        r.outcome = Outcome::Killed;
+        r.message = "the conversion of " + PrintableName(path) + " was killed (" +
+                    (name != nullptr ? name : "signal") +
+                    ") from outside pfsconv, or by the system for want of memory; convert it again";
+    } else if (WIFSIGNALED(status)) {
+        const char* name = strsignal(WTERMSIG(status));
+        r.outcome = Outcome::Crashed;
+        r.message = "the conversion of " + PrintableName(path) + " died (" + (name != nullptr ? name : "signal") +
+                    "); the document is probably damaged — please report it with the file";
+    } else {
+        r.outcome = Outcome::Crashed;
+        r.message = "the conversion of " + PrintableName(path) + " ended without an answer (exit status " +
+                    std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
+                    "); please report it with the file";
+    }
+    Record(job.index, std::move(r));
+}
+
+std::string Batch::TimeoutText() const {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g s", options_.timeoutSeconds);
+    return buffer;
+}
+
+}  // namespace pfsconv

@@ -1,0 +1,115 @@
+// Where each input's outcome goes: its record, into the report in the
+// inputs' order; a converted output, renamed into place; and at the end of
+// the batch, its exit status and summary.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <iostream>
+#include <string>
+
+#include "cli/options.h"
+#include "host/convert.h"
+#include "report.h"
+#include "report_file.h"
+#include "run.h"
+#include "system.h"
+#include "temporaries.h"
+
+namespace pfsconv {
+
+void Batch::Record(std::size_t index, ReportRecord record) {
+    record.format = std::string(pfshost::FormatName(format_));
+    tally_.Count(record);
+    records_[index] = std::move(record);
+    recorded_[index] = true;
+    // Into the report in the inputs' order, as soon as every input
+    // before is done.
+    while (reported_ < records_.size() && recorded_[reported_]) {
+        if (report_ != nullptr) report_->Put(records_[reported_]);
+        records_[reported_] = ReportRecord{};   // written: not kept
+        ++reported_;
+    }
+}
+
+// Renames a finished output into place.
+void Batch::PlaceOutput(Running& job, ReportRecord& r) {
+    const int dirFd = job.dirFd.Get();
+    if (job.unnamed) {
+        // The finished output gets its temporary name only now.
+        const int named = temporaries_.Name(job.outFd.Get(), dirFd, job.finalName, job.tempName);
+        const int e = errno;
+        if (named != 0) {
+            r.outcome = Outcome::OutputError;
+            r.message = "cannot put the output " + PrintableName(job.outputShown) + " in place: " + Errno(e) +
+                        "; check the output directory";
+            r.lost.clear();
+            return;
+        }
+    }
+    struct stat existing;
+    if (fstatat(dirFd, job.finalName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        existing.st_dev == job.inputDev && existing.st_ino == job.inputIno) {
+        unlinkat(dirFd, job.tempName.c_str(), 0);
+        r.outcome = Outcome::OutputError;
+        r.message = "the output " + PrintableName(job.outputShown) +
+                    " would replace its own input; choose another --output-dir";
+        return;
+    }
+    int placed = 0;
+    if (options_.force) {
+        placed = renameat(dirFd, job.tempName.c_str(), dirFd, job.finalName.c_str());
+    } else {
+        // Appearing meanwhile is still no reason to overwrite.
+        placed = linkat(dirFd, job.tempName.c_str(), dirFd, job.finalName.c_str(), 0);
+        unlinkat(dirFd, job.tempName.c_str(), 0);
+    }
+    if (placed != 0) {
+        const int e = errno;
+        unlinkat(dirFd, job.tempName.c_str(), 0);
+        if (e == EEXIST) {
+            r.outcome = Outcome::Exists;
+            r.message = PrintableName(job.outputShown) + " appeared while " + PrintableName(r.path) +
+                        " was converted and was left as it is; give --force to overwrite it";
+        } else {
+            r.outcome = Outcome::OutputError;
+            r.message = "cannot put the output " + PrintableName(job.outputShown) + " in place: " + Errno(e) +
+                        "; check the output directory";
+        }
+        r.lost.clear();
+        return;
+    }
+    r.output = job.outputShown;
+}
+
+int Batch::Finish(std::size_t started) {
+    if (interrupted_) {
+        for (std::size_t i = started; i < items_.size(); ++i) {
+            Record(i, Skipped(items_[i].path, Outcome::NotStarted,
+                              "the batch was interrupted before " + PrintableName(items_[i].path) +
+                                  " was begun; nothing was written for it"));
+        }
+    }
+    int status = kExitConverted;
+    // Nothing but non-documents: as for one input that is none.
+    if (tally_.converted == 0 && tally_.skipped > 0 && tally_.existing == 0) status = kExitNotADocument;
+    if (tally_.failed > 0) status = kExitInputOutput;
+    else if (options_.failIfWarnings && (tally_.warned > 0 || tally_.existing > 0)) status = kExitWarnings;
+    std::string error;
+    if (report_ != nullptr && !report_->Close(error)) {
+        std::cerr << "pfsconv: " << error << "\n";
+        if (status == kExitConverted || status == kExitWarnings) status = kExitInputOutput;
+    }
+    if (interrupted_) {
+        std::cerr << "pfsconv: interrupted after " << tally_.finished << " of " << items_.size()
+                  << " inputs; outputs of finished conversions were kept"
+                  << (options_.reportPath.empty() ? "" : ", and the report lists them") << "\n";
+        return 128 + stoppedBy_;
+    }
+    // Every batch ends with its counts, on a terminal or in a log.
+    if (!options_.quiet) std::cerr << "pfsconv: " << tally_.Summary() << "\n";
+    return status;
+}
+
+}  // namespace pfsconv

@@ -1,0 +1,147 @@
+// The batch as it runs: the documents in hand, the pool's workers, and the
+// class that drives them.  Its members are defined by job: the run and its
+// signals in batch.cpp, preparing a document in prepare.cpp, the worker
+// pool in pool.cpp, a worker's answer or death in answers.cpp, and each
+// input's record, its output's placing and the batch's end in outcomes.cpp.
+#pragma once
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "host/convert.h"
+#include "host/printable.h"
+#include "inputs.h"
+#include "protocol.h"
+#include "report.h"
+#include "report_file.h"
+#include "system.h"
+#include "tally.h"
+#include "temporaries.h"
+
+namespace pfsconv {
+
+using Clock = std::chrono::steady_clock;
+// Names in messages and on standard error are shown in their printable form;
+// the report's path and output fields keep them exactly.
+using pfshost::PrintableName;
+
+// A document handed (or about to be handed) to a worker.
+struct Running {
+    std::size_t index = 0;
+    bool converting = true;   // else the input is only hashed, its record made
+    FdGuard inFd;
+    FdGuard outFd;      // until placed: its lock (when named) marks it as a living writer's
+    bool unnamed = false;   // the output has no name until it is placed
+    FdGuard dirFd;
+    std::string tempName;
+    std::string finalName;
+    std::string outputShown;
+    dev_t inputDev = 0;
+    ino_t inputIno = 0;
+    Clock::time_point started;
+    bool timedOut = false;
+    // A hashing job's reads so far, and when they last grew.
+    std::optional<std::uint64_t> bytesRead;
+    Clock::time_point lastRead;
+    ReportRecord record;
+};
+
+// A worker process of the pool, and the document it converts now, if any.
+struct Worker {
+    pid_t pid = -1;
+    FdGuard socket;     // the batch's end
+    FdGuard answer;     // the anonymous file its answers arrive in
+    std::optional<Running> job;
+};
+
+class Batch {
+public:
+    Batch(const CliOptions& options, pfshost::Format format, std::vector<Item> items, int outFd, ReportFile* report)
+        : options_(options), format_(format), convert_(options.Convert(format)), items_(std::move(items)),
+          outFd_(outFd), report_(report), records_(items_.size()), recorded_(items_.size(), false),
+          tally_(options.quiet, !options.quiet && isatty(STDERR_FILENO) == 1, items_.size()) {
+        jobs_ = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+        workers_.reserve(static_cast<std::size_t>(jobs_));
+    }
+
+    // Answers the exit status.
+    int Run();
+
+private:
+    std::size_t Busy() const {
+        return static_cast<std::size_t>(
+            std::count_if(workers_.begin(), workers_.end(), [](const Worker& w) { return w.job.has_value(); }));
+    }
+
+    bool CanTakeJob() const { return Busy() < static_cast<std::size_t>(jobs_); }
+
+    // The run's signals (batch.cpp).
+    void ReadSignals();
+    void Stop(int sig);
+
+    // Preparing a document (prepare.cpp).
+    std::optional<Running> Settle(std::size_t index, ReportRecord r, FdGuard& in,
+                                  std::optional<std::span<const std::uint8_t>> whole, std::uint64_t size);
+    std::optional<Running> Prepare(std::size_t index);
+
+    // The worker pool (pool.cpp).
+    void Dispatch(Running job);
+    void Abandon(Running& job, std::string message);
+    Worker* IdleWorker(const Running& pending, int& error);
+    Worker* StartWorker(const Running& pending, int& error);
+    int Retire(std::size_t at);
+    void Gather(int ms);
+    void StopLateWorkers();
+    void StopAll();
+    void EndWorkers();
+
+    // A worker's answer or death (answers.cpp).
+    void Hashed(Running& job, const WorkerAnswer& answer);
+    void Unreadable(Running& job, std::string message);
+    void Answered(std::size_t at);
+    void Died(Running& job, int status);
+    std::string TimeoutText() const;
+
+    // Each input's record, its output's placing, the batch's end (outcomes.cpp).
+    void Record(std::size_t index, ReportRecord record);
+    void PlaceOutput(Running& job, ReportRecord& r);
+    int Finish(std::size_t started);
+
+    const CliOptions& options_;
+    pfshost::Format format_;
+    pfshost::ConvertOptions convert_;
+    std::vector<Item> items_;
+    int outFd_;
+    ReportFile* report_;
+    std::vector<ReportRecord> records_;   // finished, until written into the report
+    std::vector<bool> recorded_;
+    std::size_t reported_ = 0;            // records before this one are written
+    std::vector<Worker> workers_;
+    std::vector<char> message_;          // the last message from a worker, in its first messageLength_ bytes
+    std::size_t messageLength_ = 0;
+    std::vector<pollfd> polled_;
+    FdGuard signals_;
+    std::set<std::string> claimed_;
+    Temporaries temporaries_;
+    sigset_t oldMask_{};
+    sigset_t stopping_{};   // the stopping signals, blocked while the batch runs
+    int jobs_ = 1;
+    bool interrupted_ = false;
+    int stoppedBy_ = SIGINT;
+    Tally tally_;
+};
+
+}  // namespace pfsconv
