@@ -63,9 +63,10 @@ public:
 
     void End(const DocumentFacts& facts) override {
         ReleaseHeader(true);
-        // A document without text still has its page, and a page break
+        // A document without text still has its page (also one whose
+        // paragraphs hold only the commands left out), and a page break
         // after the last paragraph still starts one.
-        if (!sawBody_) {
+        if (!sawBody_ || !xml_) {
             style_ = ParagraphStyle{};
             EmptyPiece(Paragraph());
         }

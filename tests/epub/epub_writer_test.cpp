@@ -45,9 +45,10 @@ struct Entry {
     std::string name, data;
 };
 
-std::vector<Entry> Book(std::vector<Item> items) {
+std::vector<Entry> Book(std::vector<Item> items, bool commands = true) {
     std::ostringstream out;
     pfshost::ConvertOptions options;
+    options.commands = commands;
     auto writer = pfshost::MakeEpubWriter(out, options);
     pfshost::DocumentFacts facts;
     facts.fileName = "t<&>.pfs";
@@ -118,6 +119,7 @@ struct SectionCase {
     const char* what;
     std::vector<Item> items;
     std::vector<std::size_t> paragraphs;   // of each content document
+    bool commands = true;
 };
 
 std::vector<Item> Repeat(std::size_t n, const Paragraph& p) { return std::vector<Item>(n, Item{Block::Body, p}); }
@@ -143,10 +145,14 @@ TEST(EpubWriter, ContentDocumentsBeginAtPageBreaksAndPastTheirSize) {
          {2, 2}},
         {"past a thousand page breaks the pages stay in the last document", Repeat(1100, broken), bounded},
         {"past 4 MiB a document ends at the next paragraph", Repeat(6, mebibyte), {4, 2}},
+        {"paragraphs of nothing but the commands left out still make a page",
+         {{Block::Body, P({R(RunKind::Command, "*x*")})}, {Block::Body, P({R(RunKind::Command, "*y*")})}},
+         {1},
+         false},
     };
     for (const SectionCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<Entry> book = Book(c.items);
+        const std::vector<Entry> book = Book(c.items, c.commands);
         ASSERT_GE(book.size(), 2u);
         EXPECT_EQ(book[0].name, "mimetype");
         const std::vector<std::size_t> paragraphs = Sections(book);
