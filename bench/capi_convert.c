@@ -8,7 +8,7 @@
  * Exits with the result's status, after printing its message. */
 #include <stdio.h>
 
-#include "host/pfshost.h"
+#include "pfshost/pfshost.h"
 
 static int write_out(void *context, const void *data, size_t size) {
     return fwrite(data, 1, size, (FILE *)context) == size ? 0 : 1;

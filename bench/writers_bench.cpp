@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "documents.h"
-#include "host/convert.h"
+#include "pfshost/convert.h"
 #include "ratioreport.h"
 
 namespace pfsbench {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "batch.h"
-#include "host/json_string.h"
-#include "host/printable.h"
+#include "host/base/json_string.h"
+#include "host/base/printable.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

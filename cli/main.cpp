@@ -5,13 +5,13 @@
 #include <iostream>
 
 #include "batch.h"
-#include "host/charset.h"
-#include "host/convert.h"
-#include "host/json_string.h"
+#include "host/vocabulary/charset.h"
+#include "pfshost/convert.h"
+#include "host/base/json_string.h"
 #ifdef PFSHOST_NO_ODT
-#include "host/odt_writer.h"
+#include "host/writers/odf/odt_writer.h"
 #endif
-#include "host/printable.h"
+#include "host/base/printable.h"
 #include "memory_limit.h"
 #include "options.h"
 #include "signals.h"

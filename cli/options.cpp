@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/option_values.h"
-#include "host/printable.h"
+#include "host/vocabulary/option_values.h"
+#include "host/base/printable.h"
 
 namespace pfsconv {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/convert.h"
+#include "pfshost/convert.h"
 
 namespace pfsconv {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/convert.h"
-#include "host/printable.h"
+#include "pfshost/convert.h"
+#include "host/base/printable.h"
 #include "options.h"
 
 namespace pfsconv {

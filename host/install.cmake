@@ -1,6 +1,6 @@
 # libpfshost as other programs use it: the shared library with its SONAME
 # (libpfshost.so.1), the C header as <pfshost/pfshost.h> and the C++ headers
-# of convert.h as <pfshost/...>, pfshost.pc, and the CMake package
+# of api/pfshost/ and vocabulary/pfshost/ as <pfshost/...>, pfshost.pc, and the CMake package
 # (find_package(pfshost CONFIG) gives the target pfshost::pfshost).
 # Programs installed beside the library find it from where they lie.
 # pfs_install_rpath(TARGET DESTINATION): TARGET installed in DESTINATION
@@ -23,7 +23,9 @@ install(TARGETS pfshost EXPORT pfshostTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES pfshost.h convert.h document.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pfshost)
+file(GLOB PFSHOST_PUBLIC_HEADERS CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/api/pfshost/*.h ${CMAKE_CURRENT_SOURCE_DIR}/vocabulary/pfshost/*.h)
+install(FILES ${PFSHOST_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pfshost)
 
 set(PFSHOST_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/pfshost)
 install(EXPORT pfshostTargets NAMESPACE pfshost:: DESTINATION ${PFSHOST_CMAKE_DIR})

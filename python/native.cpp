@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "host/pfshost.h"
+#include "pfshost/pfshost.h"
 
 namespace py = pybind11;
 

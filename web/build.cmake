@@ -11,7 +11,7 @@ add_subdirectory(module)
 # program built with the machine's own compiler.
 find_program(PFS_NATIVE_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(PFS_CODEPAGE_TABLES_DIR ${CMAKE_BINARY_DIR}/generated)
-set(PFS_TABLE_SOURCES web/make_codepage_tables.cpp host/charset.cpp host/codepage_iconv.cpp)
+set(PFS_TABLE_SOURCES web/make_codepage_tables.cpp host/vocabulary/charset.cpp host/platform/posix/codepage_source.cpp)
 list(TRANSFORM PFS_TABLE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_custom_command(
   OUTPUT ${PFS_CODEPAGE_TABLES_DIR}/codepage_tables.inc
@@ -19,7 +19,7 @@ add_custom_command(
   COMMAND ${PFS_NATIVE_CXX} -std=c++20 -O1 -Wall -Wextra -Werror -I${CMAKE_SOURCE_DIR}
           -o ${CMAKE_BINARY_DIR}/make_codepage_tables ${PFS_TABLE_SOURCES}
   COMMAND ${CMAKE_BINARY_DIR}/make_codepage_tables ${PFS_CODEPAGE_TABLES_DIR}/codepage_tables.inc
-  DEPENDS ${PFS_TABLE_SOURCES} ${CMAKE_SOURCE_DIR}/host/codepage_source.h ${CMAKE_SOURCE_DIR}/host/charset.h
+  DEPENDS ${PFS_TABLE_SOURCES} ${CMAKE_SOURCE_DIR}/host/platform/codepage_source.h ${CMAKE_SOURCE_DIR}/host/vocabulary/charset.h
   COMMENT "Writing the code page tables from this machine's iconv"
   VERBATIM)
 add_custom_target(pfs_codepage_tables DEPENDS ${PFS_CODEPAGE_TABLES_DIR}/codepage_tables.inc)

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "host/codepage_source.h"
+#include "host/platform/codepage_source.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

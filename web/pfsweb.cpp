@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "host/conversion.h"
-#include "host/convert.h"
-#include "host/hostfile.h"
-#include "host/printable.h"
+#include "host/convert/conversion.h"
+#include "pfshost/convert.h"
+#include "host/input/hostfile.h"
+#include "host/base/printable.h"
 
 // Hands size bytes at data to the worker (Module.pfsOutput), which keeps a
 // copy; the bytes are reused afterwards.

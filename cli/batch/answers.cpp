@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/convert.h"
+#include "pfshost/convert.h"
 #include "protocol.h"
 #include "report.h"
 #include "run.h"

@@ -37,7 +37,7 @@
 #include <system_error>
 #include <vector>
 
-#include "host/convert.h"
+#include "pfshost/convert.h"
 #include "inputs.h"
 #include "report_file.h"
 #include "run.h"

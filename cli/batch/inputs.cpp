@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "host/printable.h"
+#include "host/base/printable.h"
 #include "system.h"
 
 namespace pfsconv {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cli/options.h"
-#include "host/convert.h"
+#include "pfshost/convert.h"
 #include "report.h"
 #include "report_file.h"
 #include "run.h"

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "host/printable.h"
+#include "host/base/printable.h"
 #include "inputs.h"
 
 namespace pfsconv {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/convert.h"
+#include "pfshost/convert.h"
 #include "system.h"
 
 namespace pfsconv {

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/convert.h"
-#include "host/hostfile.h"
-#include "host/messages.h"
+#include "pfshost/convert.h"
+#include "host/input/hostfile.h"
+#include "host/base/messages.h"
 #include "inputs.h"
 #include "output_tree.h"
 #include "report.h"

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/hostfile.h"
+#include "host/input/hostfile.h"
 
 namespace pfsconv {
 

@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/digest.h"
-#include "host/json_string.h"
-#include "host/printable.h"
-#include "host/utf8.h"
+#include "host/platform/digest.h"
+#include "host/base/json_string.h"
+#include "host/base/printable.h"
+#include "host/base/utf8.h"
 
 namespace pfsconv {
 

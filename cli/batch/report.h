@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/convert.h"
-#include "host/document.h"
+#include "pfshost/convert.h"
+#include "pfshost/document.h"
 
 namespace pfsconv {
 

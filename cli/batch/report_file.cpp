@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "host/printable.h"
+#include "host/base/printable.h"
 #include "system.h"
 
 namespace pfsconv {

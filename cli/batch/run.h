@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "host/convert.h"
-#include "host/printable.h"
+#include "pfshost/convert.h"
+#include "host/base/printable.h"
 #include "inputs.h"
 #include "protocol.h"
 #include "report.h"

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "host/output_file.h"
+#include "host/output/output_file.h"
 
 namespace pfsconv {
 

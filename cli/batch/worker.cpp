@@ -13,10 +13,10 @@
 
 #include "cli/memory_limit.h"
 #include "fd_stream.h"
-#include "host/conversion.h"
-#include "host/hostfile.h"
-#include "host/office.h"
-#include "host/printable.h"
+#include "host/convert/conversion.h"
+#include "host/input/hostfile.h"
+#include "host/office/office.h"
+#include "host/base/printable.h"
 #include "protocol.h"
 #include "report.h"
 

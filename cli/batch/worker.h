@@ -7,7 +7,7 @@
 
 #include <signal.h>
 
-#include "host/convert.h"
+#include "pfshost/convert.h"
 
 namespace pfsconv {
 

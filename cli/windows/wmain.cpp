@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/windows/wide.h"
+#include "host/platform/windows/wide.h"
 
 int PfsconvMain(int argc, char** argv);
 

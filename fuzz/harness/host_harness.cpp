@@ -3,7 +3,7 @@
 #include <array>
 #include <sstream>
 
-#include "host/convert.h"
+#include "pfshost/convert.h"
 
 namespace pfsfuzz {
 namespace {

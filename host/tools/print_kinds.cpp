@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/convert.h"
-#include "host/json_string.h"
+#include "pfshost/convert.h"
+#include "host/base/json_string.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "host/pfshost.h"
+#include "pfshost/pfshost.h"
 
 static int failures = 0;
 

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "feeder.h"
-#include "host/json_string.h"
+#include "host/base/json_string.h"
 #include "run.h"
 #include "support/documents.h"
 #include "support/sanitizers.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/epub_writer.h"
+#include "host/writers/epub/epub_writer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <sstream>
 
-#include "host/assembler.h"
+#include "host/document/assembler.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Characters come as DOS code page bytes and leave as UTF-8.
 #include <gtest/gtest.h>
 
-#include "host/charset.h"
+#include "host/vocabulary/charset.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "host/convert.h"
+#include "pfshost/convert.h"
 #include "support/documents.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <new>
 
 #include "harness/host_harness.h"
-#include "host/convert.h"
+#include "pfshost/convert.h"
 #include "pathological.h"
 #include "support/disk/files.h"
 

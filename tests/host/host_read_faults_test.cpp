@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <iterator>
 
-#include "host/convert.h"
+#include "pfshost/convert.h"
 #include "pathological.h"
 #include "support/disk/files.h"
 

@@ -17,9 +17,9 @@
 #include <sstream>
 #include <thread>
 
-#include "host/conversion.h"
-#include "host/convert.h"
-#include "host/hostfile.h"
+#include "host/convert/conversion.h"
+#include "pfshost/convert.h"
+#include "host/input/hostfile.h"
 #include "support/documents.h"
 #include "support/sanitizers.h"
 

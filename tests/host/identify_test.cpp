@@ -2,7 +2,7 @@
 // the type id VwStreamOpen gets), or to none.
 #include <gtest/gtest.h>
 
-#include "host/convert.h"
+#include "pfshost/convert.h"
 #include "support/documents.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/convert.h"
-#include "host/lost_features.h"
+#include "pfshost/convert.h"
+#include "host/document/lost_features.h"
 #include "support/documents.h"
 #include "support/randombody.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/printable.h"
+#include "host/base/printable.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/convert.h"
-#include "host/digest.h"
+#include "pfshost/convert.h"
+#include "host/platform/digest.h"
 #include "support/docbuilder.h"
 
 namespace {

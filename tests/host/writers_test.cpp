@@ -3,9 +3,9 @@
 
 #include <sstream>
 
-#include "host/epub_writer.h"
-#include "host/json_string.h"
-#include "host/writers.h"
+#include "host/writers/epub/epub_writer.h"
+#include "host/base/json_string.h"
+#include "host/writers/writers.h"
 #include "support/spooled.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-#include "host/convert.h"
+#include "pfshost/convert.h"
 #include "support/docbuilder.h"
 
 namespace {

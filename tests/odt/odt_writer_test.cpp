@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/odt_writer.h"
+#include "host/writers/odf/odt_writer.h"
 #include "support/spooled.h"
 
 // minizip (1.1) keeps the central header it allocates for an entry when

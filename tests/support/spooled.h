@@ -4,7 +4,7 @@
 // for a spooled paragraph with its output for the same paragraph whole.
 #pragma once
 
-#include "host/assembler.h"
+#include "host/document/assembler.h"
 
 namespace pfstest {
 

@@ -2,8 +2,8 @@
 // every code page and every byte, exactly what this machine's iconv gives.
 #include <gtest/gtest.h>
 
-#include "host/charset.h"
-#include "host/codepage_source.h"
+#include "host/vocabulary/charset.h"
+#include "host/platform/codepage_source.h"
 
 namespace {
 

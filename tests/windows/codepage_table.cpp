@@ -10,7 +10,7 @@
 #include <io.h>
 #endif
 
-#include "host/charset.h"
+#include "host/vocabulary/charset.h"
 
 int main() {
 #ifdef _WIN32

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cli/batch/report.h"
-#include "host/json_string.h"
-#include "host/lost_features.h"
-#include "host/utf8.h"
+#include "host/base/json_string.h"
+#include "host/document/lost_features.h"
+#include "host/base/utf8.h"
 
 namespace {
 

@@ -1,0 +1,55 @@
+// ConvertFile: a document on disk (or standard input) into an output file
+// (or standard output), written whole or not at all.
+#include <iostream>
+#include <new>
+
+#include "host/convert/conversion.h"
+#include "host/output/output_file.h"
+#include "host/base/paths.h"
+#include "host/base/printable.h"
+
+namespace pfshost {
+
+namespace {
+
+ConvertResult ConvertFileTo(const std::string& input, const std::string& output, const ConvertOptions& options) {
+    ConvertResult r;
+    OpenedInput in = OpenInput(input);
+    const std::string name = input == "-" ? "standard input" : input;
+    if (!in.source) {
+        r.status = in.notADocument ? Status::NotADocument : Status::InputError;
+        r.message = in.error;
+        return r;
+    }
+    ConvertOptions o = options;
+    if (o.displayName.empty()) o.displayName = input == "-" ? "standard input" : BaseName(input);
+
+    if (output.empty() || output == "-") {
+        return ConvertSource(*in.source, name, std::cout, o, nullptr, "standard output");
+    }
+    OutputFile file(output, PrintableName(output));
+    if (!file.Open(input == "-" ? std::string() : input, r.message)) {
+        r.status = Status::OutputError;
+        return r;
+    }
+    r = ConvertSource(*in.source, name, file.Stream(), o, nullptr, output);
+    if (r.Ok() && !file.Commit(r.message)) r.status = Status::OutputError;
+    return r;
+}
+
+}  // namespace
+
+ConvertResult ConvertFile(const std::string& input, const std::string& output, const ConvertOptions& options) {
+    try {
+        return ConvertFileTo(input, output, options);
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the output file, unwound, left nothing half-written behind.
+        ConvertResult r;
+        r.status = Status::OutputError;
+        r.message = "converting " + PrintableName(input) + " needed more memory than it may use and was stopped; "
+                    "nothing was written; the document may be damaged";
+        return r;
+    }
+}
+
+}  // namespace pfshost

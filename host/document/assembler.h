@@ -1,0 +1,128 @@
+// Turning the event stream into paragraphs of the document model, one at a
+// time, for writers that stream (text, Markdown, HTML) and for the model.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "host/vocabulary/charset.h"
+#include "pfshost/document.h"
+#include "host/driver/events.h"
+#include "host/document/run_spool.h"
+
+namespace pfshost {
+
+class ParagraphSink {
+public:
+    virtual ~ParagraphSink() = default;
+    // Before the first paragraph: what is known before reading (name, kind).
+    virtual void Begin(const DocumentFacts& /*facts*/) {}
+    virtual void Put(Block block, Paragraph&& paragraph) = 0;
+    // A sink that reads runs in order takes paragraphs of any length: one
+    // whose runs outgrow kSpoolAt in memory comes through PutSpooled
+    // instead, its runs in a spool (paragraph.runs is empty).
+    virtual bool TakesSpooled() const { return false; }
+    virtual void PutSpooled(Block /*block*/, const Paragraph& /*paragraph*/, const RunSpool& /*runs*/) {}
+    // After the last paragraph: the complete facts (counts, truncation).
+    virtual void End(const DocumentFacts& /*facts*/) {}
+};
+
+class ParagraphAssembler final : public EventSink {
+public:
+    ParagraphAssembler(const CodePage& codePage, ParagraphSink& sink, DocumentFacts& facts);
+
+    // Which line spacing a paragraph takes.  Most kinds send a line's
+    // spacing at its end, before the break, so the spacing in force at the
+    // break counts.  Professional Write (1 and 2) sends it when a
+    // line opens, and the byte that closes a paragraph's last line already
+    // announces the next line's spacing: there the spacing in force at the
+    // paragraph's last character counts.
+    void SetSpacingFromText(bool fromText) { spacingFromText_ = fromText; }
+
+    // For a sink that only counts (the trace's): paragraphs keep no text,
+    // so that memory stays bounded whatever a paragraph holds.
+    void SetCountOnly(bool countOnly) { countOnly_ = countOnly; }
+
+    // Sends the paragraph still open (text after the last paragraph break,
+    // before the end of the document); called once the stream has ended.
+    void Finish();
+    // Characters the module sent that are no byte (0xFFFF past the end of
+    // a damaged file).
+    std::uint64_t badCharacters() const { return badCharacters_; }
+
+    void PutChar(std::uint16_t ch) override;
+    void PutTypedChar(std::uint16_t ch, std::uint16_t charClass) override;
+    void PutSpecial(std::uint16_t code, std::uint16_t zero) override;
+    void PutCharAttr(std::uint16_t attr, std::uint16_t state) override;
+    void PutCharSize(std::uint16_t size) override;
+    void PutParaAlign(std::uint16_t align) override;
+    void PutParaIndents(std::int32_t left, std::int32_t right, std::int32_t firstLine) override;
+    void StartTabs() override;
+    void EndTabs() override;
+    void PutTabStop(const TabStopRec& stop) override;
+    void PutMargins(std::int32_t left, std::int32_t right) override;
+    void PutHdrFtrKind(std::uint16_t kind, std::uint16_t three) override;
+    bool PutBreak(std::uint16_t code, std::uint16_t zero) override;
+    void PutParaSpacing(std::uint16_t kind, std::int32_t lineSpacing, std::int32_t before,
+                        std::int32_t after) override;
+
+private:
+    // The UTF-8 of a byte when it takes at most 4 bytes; size 0 for the
+    // tab and for longer ones, which take the ordinary way.
+    struct alignas(8) Glyph {
+        char bytes[4] = {};
+        std::uint8_t size = 0;
+    };
+
+    void Append(RunKind kind, std::string_view text);
+    void PutOtherChar(std::uint16_t ch);   // what PutChar does not do at once
+    void AppendPending();
+    // Ends the text run that characters continue: its pending text goes
+    // into it.  Before anything else changes the runs or what a character
+    // notes (attributes, line spacing).
+    void CloseTextRun();
+    void Emit();
+    bool HasRuns() const { return !current_.runs.empty() || !spool_.Empty(); }
+    // Moves the runs so far into the spool once they outgrow kSpoolAt in
+    // memory (their text and the runs themselves).
+    void SpoolIfLarge();
+
+    const CodePage& codePage_;
+    ParagraphSink& sink_;
+    DocumentFacts& facts_;
+    Attributes attrs_;
+    Paragraph current_;          // properties in force and the runs so far
+    Paragraph outgoing_;         // the paragraph last handed to the sink
+    std::vector<TabStop> pendingTabs_;
+    Block block_ = Block::Body;
+    bool inCommand_ = false;
+    // The last run is Text in the attributes in force and a character has
+    // noted the line spacing in force: the next character only adds to it.
+    bool textRunOpen_ = false;
+    std::array<Glyph, 256> glyphs_{};
+    char pending_[256];          // text of the last run not yet appended to it
+    std::size_t pendingSize_ = 0;
+    bool spacingFromText_ = false;
+    bool countOnly_ = false;
+    bool sawCharacter_ = false;
+    std::int32_t spacingAtCharacter_ = kSingleSpacing;
+    bool marginsSeen_ = false;
+    std::uint64_t badCharacters_ = 0;
+    RunSpool spool_;             // the runs before current_'s of a long paragraph
+    std::size_t textBytes_ = 0;  // of current_'s runs
+};
+
+// A ParagraphSink that keeps everything: the whole document model.
+class DocumentBuilder final : public ParagraphSink {
+public:
+    explicit DocumentBuilder(Document& doc) : doc_(doc) {}
+    void Put(Block block, Paragraph&& p) override;
+    void End(const DocumentFacts& facts) override { doc_.facts = facts; }
+
+private:
+    Document& doc_;
+};
+
+}  // namespace pfshost

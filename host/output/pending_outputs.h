@@ -1,0 +1,35 @@
+// The registry of temporary outputs that exist right now, so that a
+// program stopped by a signal can remove them.
+#pragma once
+
+#include <vector>
+
+namespace pfshost {
+
+// One temporary output while it may exist.
+class PendingOutput {
+public:
+    PendingOutput() = default;
+    PendingOutput(const PendingOutput&) = delete;
+    PendingOutput& operator=(const PendingOutput&) = delete;
+    ~PendingOutput() { Release(); }
+
+    // Makes the temporary file with mkstemp from templ (a name ending in
+    // XXXXXX, with its NUL), written straight into a slot that already
+    // counts as naming a file, so that a signal at any moment finds the
+    // file once it exists (before, the name matches no file, and removing
+    // it does nothing).  The name made is copied back into templ.
+    // Answers what mkstemp answers.
+    int Create(std::vector<char>& templ);
+    // The file is gone or in place: a signal no longer removes it.
+    void Release();
+
+private:
+    int slot_ = -1;
+};
+
+// Removes every temporary output that exists right now; safe to call from
+// a signal handler (outside programs reach it through pfshost/convert.h).
+void RemovePendingOutputs() noexcept;
+
+}  // namespace pfshost

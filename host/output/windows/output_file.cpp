@@ -1,0 +1,102 @@
+// Whole outputs on Windows: a temporary file beside the output, moved onto
+// it with MoveFileExW when complete; names through the wide-character
+// functions.
+#include "host/output/output_file.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "host/base/paths.h"
+#include "host/base/printable.h"
+#include "host/platform/windows/wide.h"
+
+namespace pfshost {
+
+namespace {
+
+using windows::Wide;
+
+std::string LastError() { return windows::SystemMessage(GetLastError()); }
+
+// The volume and index that name one file, whatever path leads to it.
+bool SameFile(const std::wstring& a, const std::wstring& b) {
+    auto identity = [](const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+        HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        const bool ok = GetFileInformationByHandle(h, &info) != 0;
+        CloseHandle(h);
+        return ok;
+    };
+    BY_HANDLE_FILE_INFORMATION x {}, y {};
+    return identity(a, x) && identity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
+// Why a temporary file could not be made in dir.
+std::string CreateError(const std::string& shown, const std::string& dir, DWORD code) {
+    const DWORD attrs = GetFileAttributesW(Wide(dir).c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES) {
+        return "cannot write " + shown + ": the folder " + PrintableName(dir) +
+               " does not exist; create it or choose another output";
+    }
+    if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) {
+        return "cannot write " + shown + ": " + PrintableName(dir) + " is not a folder; choose another output";
+    }
+    if (code == ERROR_ACCESS_DENIED) {
+        return "cannot write " + shown + ": access denied in the folder " + PrintableName(dir) +
+               "; choose another output or change the folder's permissions";
+    }
+    return "cannot write " + shown + ": " + windows::SystemMessage(code) + "; choose another output";
+}
+
+}  // namespace
+
+bool OutputFile::Open(const std::string& input, std::string& error) {
+    const std::wstring wide = Wide(path_);
+    const DWORD attrs = GetFileAttributesW(wide.c_str());
+    if (attrs != INVALID_FILE_ATTRIBUTES) {
+        if (attrs & FILE_ATTRIBUTE_DIRECTORY) {
+            error = "cannot write " + shown_ + ": it is a folder; give a file name for the output";
+            return false;
+        }
+        if (!input.empty() && SameFile(Wide(input), wide)) {
+            error = "cannot write " + shown_ + ": it is the input document itself; choose another output name";
+            return false;
+        }
+    }
+    const std::string dir = DirName(target_);
+    const std::string tmp = dir + "\\." + BaseName(target_) + ".pfsconv-XXXXXX";
+    std::vector<char> templ(tmp.begin(), tmp.end());
+    templ.push_back('\0');
+    temp_.reserve(templ.size());
+    const int fd = pending_.Create(templ);
+    if (fd < 0) {
+        error = CreateError(shown_, dir, GetLastError());
+        return false;
+    }
+    ::_close(fd);
+    temp_.assign(templ.data());
+    return OpenTemporary(error);
+}
+
+bool OutputFile::Commit(std::string& error) {
+    if (!CloseStream(error)) return false;
+    if (!MoveFileExW(Wide(temp_).c_str(), Wide(target_).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        const std::string why = LastError();
+        Discard();
+        error = "cannot put the finished output in place as " + shown_ + ": " + why + "; choose another output";
+        return false;
+    }
+    temp_.clear();
+    pending_.Release();
+    return true;
+}
+
+// The temporary file is held by its stream alone.
+void OutputFile::CloseTemporary() {}
+
+}  // namespace pfshost

@@ -1,0 +1,38 @@
+#include "host/vocabulary/option_values.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "host/base/printable.h"
+
+namespace pfshost {
+
+std::optional<Format> ParseFormatValue(std::string_view value, std::string& error) {
+    const auto format = ParseFormat(value);
+    if (!format) {
+        error = "unknown output format '" + PrintableName(value) +
+                "'; choose text (txt), markdown (md), html (htm), json (jsonl), odt, fodt, pdf, docx or epub";
+    }
+    return format;
+}
+
+std::optional<int> ParseWidthValue(std::string_view value, std::string& error) {
+    const auto n = ParseWholeNumber(value, 0, 10000);
+    if (!n) {
+        error = "width '" + PrintableName(value) + "' is not a number of columns from 0 to 10000 (0 means no wrapping)";
+        return std::nullopt;
+    }
+    return static_cast<int>(*n);
+}
+
+std::optional<long> ParseWholeNumber(std::string_view text, long low, long high) {
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    const std::string s(text);
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || end != s.c_str() + s.size() || v < low || v > high) return std::nullopt;
+    return v;
+}
+
+}  // namespace pfshost

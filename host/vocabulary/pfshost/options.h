@@ -1,0 +1,23 @@
+// What a conversion is asked to do: the format and the choices every
+// front end offers.
+#pragma once
+
+#include <string>
+
+#include "pfshost/format.h"
+
+namespace pfshost {
+
+struct ConvertOptions {
+    Format format = Format::Text;
+    int width = 0;              // text: wrap at this many columns; 0 = one line per paragraph
+    bool headers = true;        // header and footer lines in the output
+    bool commands = true;       // embedded-command text in the output
+    std::string encoding = "CP437";   // DOS code page of the characters
+    std::string modulePath;     // "" = search (PFSFILTER_MODULE, beside the program)
+    std::string displayName;    // name used in titles and traces; "" = input's base name
+    std::string generator;      // the program named as the output's maker; "" = "pfsconv/VERSION"
+    std::string sourceSha256;   // the input's SHA-256 (hex) when the caller has it; "" = computed
+};
+
+}  // namespace pfshost

@@ -1,0 +1,327 @@
+#include "host/writers/epub/epub_writer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/writers/epub/epub_package.h"
+#include "host/writers/layout.h"
+#include "host/writers/odf/odf_styles.h"
+#include "host/writers/package/xml_out.h"
+#include "host/base/xml_text.h"
+#include "host/writers/package/zip_out.h"
+
+namespace pfshost {
+
+namespace {
+
+// Past this size a content document ends at the next paragraph.
+constexpr std::uint64_t kSectionSize = std::uint64_t{4} << 20;
+// Page breaks that begin a content document of their own; the later ones
+// are page breaks in the style sheet only, so that a document of endless
+// page breaks does not make endless files (and zip directory entries).
+constexpr std::size_t kPageSections = 1024;
+// The body is gathered here and handed to the XML writer in large pieces.
+constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+// Spaces that XHTML would collapse, and tabs, become no-break spaces.
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+
+class EpubWriter final : public ParagraphSink, private TextPieces {
+public:
+    EpubWriter(std::ostream& out, const ConvertOptions& options) : out_(out), options_(options) {}
+
+    void Begin(const DocumentFacts& facts) override {
+        title_ = facts.fileName;
+        large_ = facts.fileSize > kZip64FromInput;
+        zip_ = std::make_unique<ZipOut>(out_);
+        // The media type first and stored, as readers require.
+        zip_->Add("mimetype", "application/epub+zip", true);
+        WriteEpubContainer(*zip_);
+    }
+
+    void Put(Block block, Paragraph&& p) override {
+        if (block == Block::Body) {
+            Body(p, RunReader(p.runs));
+        } else if (options_.headers) {
+            Keep(block, KeptParagraph{std::move(p), nullptr});
+        }
+    }
+
+    // Paragraphs are written as their runs come, so that one of any length
+    // takes bounded memory.
+    bool TakesSpooled() const override { return true; }
+
+    void PutSpooled(Block block, const Paragraph& p, const RunSpool& runs) override {
+        if (block == Block::Body) {
+            Body(p, RunReader(runs));
+        } else if (options_.headers) {
+            Keep(block, KeptParagraph::Copy(p, runs));
+        }
+    }
+
+    void End(const DocumentFacts& facts) override {
+        ReleaseHeader(true);
+        // A document without text still has its page (also one whose
+        // paragraphs hold only the commands left out), and a page break
+        // after the last paragraph still starts one.
+        if (!sawBody_ || !xml_) {
+            style_ = ParagraphStyle{};
+            EmptyPiece(Paragraph());
+        }
+        if (breakPending_) {
+            style_.firstPiece = true;
+            EmptyPiece(Paragraph());
+        }
+        for (std::size_t i = 0; i < footer_.size(); ++i)
+            Line(footer_[i].paragraph, footer_[i].Runs(), i == 0 ? Gap::Before : Gap::None);
+        CloseSection();
+        WriteEpubStyleSheet(*zip_, paragraphs_, spans_, PageFor(facts));
+        WriteEpubPackage(*zip_, facts, options_, sections_);
+        zip_->Finish();
+    }
+
+private:
+    // Footer lines wait for the end; a header line waits for the next, to
+    // know whether it is the last (which keeps room towards the body).
+    void Keep(Block block, KeptParagraph&& line) {
+        if (block == Block::Footer) {
+            footer_.push_back(std::move(line));
+            return;
+        }
+        ReleaseHeader(false);
+        header_.emplace(std::move(line));
+    }
+
+    void ReleaseHeader(bool last) {
+        if (!header_) return;
+        Line(header_->paragraph, header_->Runs(), last ? Gap::After : Gap::None);
+        header_.reset();
+    }
+
+    // A header or footer line: one paragraph whatever it holds.
+    void Line(const Paragraph& p, RunReader runs, Gap gap) {
+        ParagraphStyle style;
+        style.Take(p);
+        style.gap = gap;
+        OpenPiece(style, p);
+        while (const Run* r = runs.Next()) WriteRun(p, *r, runs);
+        ClosePiece();
+    }
+
+    // A body paragraph, cut at its page breaks: the text after one opens a
+    // paragraph on the next page; a break with nothing to show after it
+    // (the paragraph's end, or commands left out) is left to the paragraph
+    // that follows.  The first piece that shows anything carries the
+    // first-line indent, and an empty paragraph (an empty line) is kept.
+    void Body(const Paragraph& p, RunReader runs) {
+        ReleaseHeader(true);
+        if (xml_ && sectionBytes_ + buf_.size() >= kSectionSize) NewSection();
+        sawBody_ = true;
+        style_.Take(p);
+        style_.gap = Gap::None;
+        style_.firstPiece = true;
+        bool any = false;
+        bool open = false;
+        while (const Run* r = runs.Next()) {
+            any = true;
+            if (r->kind == RunKind::PageBreak) {
+                if (open) {
+                    ClosePiece();
+                    style_.firstPiece = false;
+                    open = false;
+                }
+                breakPending_ = true;
+                continue;
+            }
+            if (r->kind == RunKind::Command && !options_.commands) continue;
+            if (!open) {
+                OpenBodyPiece(p);
+                open = true;
+            }
+            WriteRun(p, *r, runs);
+        }
+        if (!any) EmptyPiece(p);
+        if (open) ClosePiece();
+    }
+
+    void EmptyPiece(const Paragraph& p) {
+        OpenBodyPiece(p);
+        ClosePiece();
+    }
+
+    void OpenBodyPiece(const Paragraph& p) {
+        style_.breakBefore = breakPending_;
+        breakPending_ = false;
+        if (style_.breakBefore && xml_ && sectionUsed_ && pageSections_ < kPageSections) {
+            ++pageSections_;
+            NewSection();
+        }
+        OpenPiece(style_, p);
+    }
+
+    void OpenPiece(const ParagraphStyle& style, const Paragraph& p) {
+        if (!xml_) OpenSection();
+        // Paragraphs mostly take the style of the one before.
+        std::string key = style.Key();
+        if (key != lastStyleKey_) {
+            paragraphs_.Add(style);
+            lastStyleName_ = paragraphs_.Name(style);
+            lastStyleKey_ = std::move(key);
+        }
+        buf_ += "<p class=\"";
+        buf_ += lastStyleName_;
+        buf_ += "\">";
+        para_ = &p;
+        pieceEmpty_ = true;
+        leadingSpace_ = true;
+        column_ = std::max(0, (style.firstPiece ? p.firstLineIndent : p.leftIndent) / kTwipsPerColumn);
+        sectionUsed_ = true;
+    }
+
+    void ClosePiece() {
+        // An empty line keeps its height.
+        if (pieceEmpty_) buf_ += kNoBreakSpace;
+        CloseSpan();
+        buf_ += "</p>\n";
+        if (buf_.size() >= kFlushAt) Flush();
+    }
+
+    // A run in the class of its span style; following: the runs after it.
+    // Runs of one style share a span (a long run comes from a spool in
+    // pieces).
+    void WriteRun(const Paragraph& p, const Run& r, const RunReader& following) {
+        SpanStyle span;
+        if (!SpanOf(r, options_.commands, span)) return;
+        const std::uint64_t key = span.Key();
+        if (key != lastSpanKey_) {
+            spans_.Add(span);
+            lastSpanName_ = spans_.Name(span);
+            lastSpanKey_ = key;
+        }
+        if (!spanOpen_ || key != openSpanKey_) {
+            CloseSpan();
+            buf_ += "<span class=\"";
+            buf_ += lastSpanName_;
+            buf_ += "\">";
+            spanOpen_ = true;
+            openSpanKey_ = key;
+        }
+        if (r.kind == RunKind::Tab) {
+            TabTo(TabAdvance(p, Column(), following, options_.commands));
+            leadingSpace_ = false;
+        } else {
+            SplitText(r.text, leadingSpace_, *this);
+        }
+        pieceEmpty_ = false;
+        if (buf_.size() >= kFlushAt) Flush();
+    }
+
+    void CloseSpan() {
+        if (spanOpen_) buf_ += "</span>";
+        spanOpen_ = false;
+    }
+
+    // The text of a run as XHTML, counting the columns it takes.
+    void Chars(std::string_view text) override {
+        AppendXmlText(buf_, text);
+        column_ += static_cast<std::int64_t>(Columns(text));
+    }
+    void Spaces(std::size_t count) override {
+        for (std::size_t i = 0; i < count; ++i) buf_ += kNoBreakSpace;
+        column_ += static_cast<std::int64_t>(count);
+    }
+    void Tab() override { TabTo(TabAdvance(*para_, Column())); }
+    void LineBreak() override {
+        buf_ += "<br/>";
+        column_ = 0;
+    }
+
+    // A tab as the spaces to its stop, which the fixed-pitch font keeps.
+    void TabTo(int advance) {
+        for (int i = 0; i < advance; ++i) buf_ += kNoBreakSpace;
+        column_ += advance;
+    }
+    int Column() const { return column_ < INT32_MAX ? static_cast<int>(column_) : INT32_MAX; }
+
+    void OpenSection() {
+        ++sections_;
+        xml_ = std::make_unique<XmlOut>(zip_->Open(EpubSectionEntry(sections_).c_str(), large_));
+        xml_->Start("html");
+        xml_->Attr("xmlns", "http://www.w3.org/1999/xhtml");
+        xml_->Attr("xmlns:epub", "http://www.idpf.org/2007/ops");
+        xml_->Start("head");
+        xml_->Start("meta");
+        xml_->Attr("http-equiv", "content-type");
+        xml_->Attr("content", "text/html; charset=UTF-8");
+        xml_->End();
+        xml_->Start("title");
+        xml_->Text(title_);
+        xml_->End();
+        xml_->Start("link");
+        xml_->Attr("href", std::string("../") + kEpubStyleSheet);
+        xml_->Attr("rel", "stylesheet");
+        xml_->Attr("type", "text/css");
+        xml_->End();
+        xml_->End();
+        xml_->Start("body");
+        sectionBytes_ = 0;
+        sectionUsed_ = false;
+    }
+
+    void CloseSection() {
+        Flush();
+        xml_->Finish();
+        xml_.reset();
+        zip_->CloseEntry();
+    }
+
+    void NewSection() {
+        CloseSection();
+        OpenSection();
+    }
+
+    void Flush() {
+        xml_->Raw(buf_);
+        sectionBytes_ += buf_.size();
+        buf_.clear();
+    }
+
+    std::ostream& out_;
+    const ConvertOptions& options_;
+    std::string title_;
+    bool large_ = false;
+    std::unique_ptr<ZipOut> zip_;
+    std::unique_ptr<XmlOut> xml_;         // the content document being written
+    std::size_t sections_ = 0;            // content documents begun
+    std::size_t pageSections_ = 0;        // of them begun at a page break
+    std::uint64_t sectionBytes_ = 0;      // of the current one's body, handed on
+    bool sectionUsed_ = false;            // it holds a paragraph
+    std::string buf_;                     // body not yet handed on
+    std::optional<KeptParagraph> header_;
+    std::vector<KeptParagraph> footer_;
+    ParagraphStyles paragraphs_{"para"};
+    SpanStyles spans_{"span"};
+    ParagraphStyle style_;                // of the body piece being written
+    bool sawBody_ = false;
+    bool breakPending_ = false;
+    std::string lastStyleKey_, lastStyleName_;
+    std::uint64_t lastSpanKey_ = ~std::uint64_t{0};
+    std::string lastSpanName_;
+    // The piece being written.
+    const Paragraph* para_ = nullptr;
+    bool pieceEmpty_ = true;
+    bool spanOpen_ = false;
+    std::uint64_t openSpanKey_ = 0;
+    bool leadingSpace_ = true;
+    std::int64_t column_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ParagraphSink> MakeEpubWriter(std::ostream& out, const ConvertOptions& options) {
+    return std::make_unique<EpubWriter>(out, options);
+}
+
+}  // namespace pfshost

@@ -1,0 +1,386 @@
+// HTML: one standalone HTML5 page in UTF-8.  The header and footer lines
+// become <header> and <footer>; margins, indents, alignment and line
+// spacing become CSS; the page is set in a 10-pitch monospace font so that
+// columns and tab stops fall where the document put them; a page break
+// starts a paragraph that a printer puts on a new page.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "host/writers/layout.h"
+#include "host/base/utf8.h"
+#include "host/writers/writers.h"
+
+#include "host/document/provenance.h"
+#include "host/base/xml_text.h"
+
+namespace pfshost {
+
+namespace {
+
+// The entity for each byte that needs one, else null.
+constexpr auto kEntities = [] {
+    std::array<const char*, 256> e{};
+    e['&'] = "&amp;";
+    e['<'] = "&lt;";
+    e['>'] = "&gt;";
+    e['"'] = "&quot;";
+    return e;
+}();
+
+// Appends text to out with & < > " escaped.
+void AppendEscaped(std::string& out, std::string_view text) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* entity = kEntities[static_cast<unsigned char>(text[i])];
+        if (!entity) continue;
+        out.append(text, from, i - from);
+        out += entity;
+        from = i + 1;
+    }
+    out.append(text, from, text.size() - from);
+}
+
+}  // namespace
+
+std::string HtmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendEscaped(out, text);
+    return out;
+}
+
+namespace {
+
+constexpr const char* kStyle = R"(
+body { margin: 0; padding: 1em 0; background: #fff; color: #000; }
+header, main, footer {
+  font-family: "Courier New", Courier, "Liberation Mono", "DejaVu Sans Mono", monospace;
+  font-size: 12pt; line-height: 1.2;
+  margin-left: var(--left); width: var(--width); box-sizing: border-box;
+}
+header { border-bottom: 1px dashed #999; padding-bottom: 0.5em; margin-bottom: 1em; }
+footer { border-top: 1px dashed #999; padding-top: 0.5em; margin-top: 1em; }
+p { margin: 0; white-space: pre-wrap; overflow-wrap: break-word; }
+.cmd { color: #666; }
+.pb { break-before: page; }
+@media print {
+  @page { margin-left: var(--left); margin-right: var(--right); }
+  body { padding: 0; }
+  header, main, footer { margin-left: 0; width: auto; }
+  header, footer { border: none; }
+}
+)";
+
+void Replace(std::string& s, std::string_view what, const std::string& with) {
+    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+        s.replace(at, what.size(), with);
+}
+
+// The file name as the page's title: well-formed UTF-8 without control
+// characters, which a name may hold but an HTML page may not.
+std::string PageTitle(std::string_view fileName) {
+    std::string title;
+    for (char c : WellFormedUtf8(fileName)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) title += "\xEF\xBF\xBD";
+        else title += c;
+    }
+    return title;
+}
+
+// Page width assumed when turning the right margin into a print margin.
+constexpr std::int32_t kPageWidth = 8 * 1440 + 720;
+
+class HtmlWriter final : public ParagraphSink {
+public:
+    HtmlWriter(std::ostream& out, const ConvertOptions& o) : out_(out), options_(o) {}
+
+    void Begin(const DocumentFacts& facts) override {
+        title_ = PageTitle(facts.fileName);
+        kind_ = facts.kindName;
+        provenance_ = ProvenanceOf(facts);
+    }
+
+    void Put(Block block, Paragraph&& p) override {
+        if (block == Block::Footer) {
+            Head(p);
+            if (options_.headers) footer_.push_back(KeptParagraph{std::move(p), nullptr});
+            return;
+        }
+        Take(block, p, RunReader(p.runs));
+    }
+
+    // Paragraphs are written as their runs come, so that one of any length
+    // takes bounded memory.
+    bool TakesSpooled() const override { return true; }
+
+    void PutSpooled(Block block, const Paragraph& p, const RunSpool& runs) override {
+        if (block != Block::Footer) {
+            Take(block, p, RunReader(runs));
+            return;
+        }
+        Head(p);
+        if (options_.headers) footer_.push_back(KeptParagraph::Copy(p, runs));
+    }
+
+    void End(const DocumentFacts&) override {
+        Paragraph none;
+        none.leftMargin = 1440;
+        none.rightMargin = 7 * 1440;
+        Head(footer_.empty() ? none : footer_.front().paragraph);
+        if (section_ != Section::Main) {
+            Close();
+            buf_ += "<main>\n";
+            section_ = Section::Main;
+        }
+        Close();
+        if (!footer_.empty()) {
+            buf_ += "<footer>\n";
+            pageBreak_ = false;
+            for (const KeptParagraph& f : footer_) Write(f.paragraph, f.Runs());
+            buf_ += "</footer>\n";
+        }
+        buf_ += "</body>\n</html>\n";
+        Flush();
+    }
+
+private:
+    enum class Section { None, Header, Main };
+
+    void Take(Block block, const Paragraph& p, RunReader runs) {
+        Head(p);
+        if (block == Block::Header) {
+            if (!options_.headers) return;
+            if (section_ != Section::Header) {
+                Close();
+                buf_ += "<header>\n";
+                section_ = Section::Header;
+            }
+        } else if (section_ != Section::Main) {
+            Close();
+            buf_ += "<main>\n";
+            section_ = Section::Main;
+        }
+        Write(p, runs);
+    }
+
+    void Head(const Paragraph& first) {
+        if (headWritten_) return;
+        headWritten_ = true;
+        left_ = first.leftMargin;
+        right_ = first.rightMargin > first.leftMargin ? first.rightMargin : first.leftMargin + 6 * 1440;
+        const std::int32_t printRight = kPageWidth - right_ > 360 ? kPageWidth - right_ : 360;
+        buf_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+                "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                "<meta name=\"generator\" content=\"";
+        AppendEscaped(buf_, XmlSafe(GeneratorOf(options_)));
+        buf_ += "\">\n";
+        if (const auto date = SourceDate()) buf_ += "<meta name=\"date\" content=\"" + *date + "\">\n";
+        // Where the page came from, for archives.
+        for (const ProvenanceItem& item : provenance_) {
+            buf_ += "<meta name=\"";
+            buf_ += item.name;
+            buf_ += "\" content=\"";
+            AppendEscaped(buf_, XmlSafe(item.value));
+            buf_ += "\">\n";
+        }
+        if (!kind_.empty()) {
+            buf_ += "<meta name=\"description\" content=\"";
+            AppendEscaped(buf_, kind_);
+            buf_ += " document\">\n";
+        }
+        std::string css = kStyle;
+        Replace(css, "var(--left)", Inches(left_));
+        Replace(css, "var(--width)", Inches(right_ - left_));
+        Replace(css, "var(--right)", Inches(printRight));
+        buf_ += "<title>";
+        AppendEscaped(buf_, title_);
+        buf_ += "</title>\n<style>";
+        buf_ += css;
+        buf_ += "</style>\n</head>\n<body>\n";
+    }
+
+    void Close() {
+        if (section_ == Section::Header) buf_ += "</header>\n";
+        if (section_ == Section::Main) buf_ += "</main>\n";
+        section_ = Section::None;
+    }
+
+    std::string Style(const Paragraph& p, bool first) const {
+        std::string s;
+        const std::int32_t shift = (p.leftMargin - left_) + p.leftIndent;
+        const bool ownWidth = p.leftMargin != left_ || p.rightMargin != right_ || p.rightIndent != 0 || p.leftIndent != 0;
+        if (shift != 0) s += "margin-left:" + Inches(shift) + ";";
+        if (ownWidth) {
+            std::int32_t w = p.rightMargin - p.leftMargin - p.leftIndent - p.rightIndent;
+            if (w < 1440) w = 1440;
+            s += "width:" + Inches(w) + ";";
+        }
+        const std::int32_t indent = first ? p.firstLineIndent - p.leftIndent : 0;
+        if (indent != 0) s += "text-indent:" + Inches(indent) + ";";
+        if (p.align == Align::Centre) s += "text-align:center;";
+        if (p.align == Align::Right) s += "text-align:right;";
+        if (p.lineSpacing != kSingleSpacing && p.lineSpacing > 0) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "line-height:%.3g;", 1.2 * p.lineSpacing / kSingleSpacing);
+            s += buf;
+        }
+        return s;
+    }
+
+    void Open(const Paragraph& p, bool first) {
+        buf_ += "<p";
+        if (pageBreak_) buf_ += " class=\"pb\"";
+        pageBreak_ = false;
+        const std::string s = Style(p, first);
+        if (!s.empty()) {
+            buf_ += " style=\"";
+            buf_ += s;
+            buf_ += '"';
+        }
+        buf_ += '>';
+    }
+
+    // A <p> for each stretch between page breaks, written as the runs come.
+    void Write(const Paragraph& p, RunReader runs) {
+        const Run* r = runs.Next();
+        if (!r) {
+            Open(p, true);
+            buf_ += "<br></p>\n";
+            FlushIfFull();
+            return;
+        }
+        bool first = true;   // no <p> of the paragraph is written yet
+        bool open = false;
+        std::int64_t column = 0;
+        const Run* last = nullptr;   // the run before, when r may continue it
+        Run previous;
+        for (; r; r = runs.Next()) {
+            if (r->kind == RunKind::PageBreak) {
+                if (open) CloseParagraph();
+                open = false;
+                last = nullptr;
+                pageBreak_ = true;
+                continue;
+            }
+            if (r->kind == RunKind::Command && !options_.commands) {
+                last = nullptr;
+                continue;
+            }
+            if (!open) {
+                Open(p, first);
+                column = first ? std::max(0, p.firstLineIndent / kTwipsPerColumn)
+                               : std::max(0, p.leftIndent / kTwipsPerColumn);
+                open = true;
+                first = false;
+            }
+            const bool continues = last && r->kind != RunKind::Tab && r->kind == last->kind && r->attrs == last->attrs;
+            WriteRun(p, *r, runs, column, continues);
+            previous.kind = r->kind;
+            previous.attrs = r->attrs;
+            last = &previous;
+            FlushIfFull();
+        }
+        if (open) CloseParagraph();
+        FlushIfFull();
+    }
+
+    // The run r, in the tags of its attributes (closing those of the run
+    // before); column is where it begins, moved past it.  following: the
+    // runs after it.  continues: r goes on with the text of the run before
+    // (a long run comes from a spool in pieces).
+    void WriteRun(const Paragraph& p, const Run& r, const RunReader& following, std::int64_t& column,
+                  bool continues) {
+        std::string_view text = r.text;
+        const char* cls = nullptr;
+        switch (r.kind) {
+        case RunKind::Tab: {
+            const int at = column < INT32_MAX ? static_cast<int>(column) : INT32_MAX;
+            tabSpaces_.assign(static_cast<std::size_t>(TabAdvance(p, at, following, options_.commands)), ' ');
+            text = tabSpaces_;
+            cls = "tab";
+            break;
+        }
+        case RunKind::Command: cls = "cmd"; break;
+        default: break;
+        }
+        column += static_cast<std::int64_t>(Columns(text));
+        if (continues) {
+            AppendEscaped(buf_, text);
+            return;
+        }
+        buf_ += closing_;
+        const Attributes& a = r.attrs;
+        if (a.bold) buf_ += "<strong>";
+        if (a.italic) buf_ += "<em>";
+        if (a.underline) buf_ += "<u>";
+        if (a.superscript) buf_ += "<sup>";
+        if (a.subscript) buf_ += "<sub>";
+        const bool span = cls || a.size != kDefaultCharSize;
+        if (span) {
+            buf_ += "<span";
+            if (cls) {
+                buf_ += " class=\"";
+                buf_ += cls;
+                buf_ += '"';
+            }
+            if (a.size != kDefaultCharSize && a.size > 0) {
+                char size[48];
+                std::snprintf(size, sizeof size, " style=\"font-size:%gpt\"", a.size / 2.0);
+                buf_ += size;
+            }
+            buf_ += '>';
+        }
+        AppendEscaped(buf_, text);
+        closing_.clear();
+        if (span) closing_ += "</span>";
+        if (a.subscript) closing_ += "</sub>";
+        if (a.superscript) closing_ += "</sup>";
+        if (a.underline) closing_ += "</u>";
+        if (a.italic) closing_ += "</em>";
+        if (a.bold) closing_ += "</strong>";
+    }
+
+    // Ends the <p> being written.
+    void CloseParagraph() {
+        buf_ += closing_;
+        closing_.clear();
+        buf_ += "</p>\n";
+    }
+
+    // The page is gathered in buf_ and written to out_ in large pieces.
+    static constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+
+    void FlushIfFull() {
+        if (buf_.size() >= kFlushAt) Flush();
+    }
+
+    void Flush() {
+        out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+        buf_.clear();
+    }
+
+    std::ostream& out_;
+    const ConvertOptions& options_;
+    std::string buf_;          // output not yet written
+    std::string tabSpaces_;    // the spaces a tab stands for
+    std::string closing_;      // the tags that close the run last written
+    std::string title_, kind_;
+    std::vector<ProvenanceItem> provenance_;
+    std::vector<KeptParagraph> footer_;
+    Section section_ = Section::None;
+    bool headWritten_ = false;
+    bool pageBreak_ = false;
+    std::int32_t left_ = 1440, right_ = 7 * 1440;
+};
+
+}  // namespace
+
+std::unique_ptr<ParagraphSink> MakeHtmlWriter(std::ostream& out, const ConvertOptions& options) {
+    return std::make_unique<HtmlWriter>(out, options);
+}
+
+}  // namespace pfshost

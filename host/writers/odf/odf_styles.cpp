@@ -1,0 +1,365 @@
+#include "host/writers/odf/odf_styles.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/base/utf8.h"
+
+namespace pfshost {
+
+namespace {
+
+constexpr std::int32_t kTwipsPerInch = 1440;
+constexpr std::int32_t kPageWidth = 8 * kTwipsPerInch + kTwipsPerInch / 2;   // 8.5 in
+constexpr std::int32_t kDefaultLeftMargin = 10 * kTwipsPerColumn;   // 1 in
+constexpr std::int32_t kDefaultRightMargin = 75 * kTwipsPerColumn;  // 7.5 in from the left edge
+constexpr std::int32_t kNarrowestBody = 5 * kTwipsPerColumn;        // half an inch of text at least
+constexpr double kBlockGapInches = 1.0 / 6;                         // one 12 pt line
+constexpr const char* kCommandColour = "#666666";
+
+std::string Fixed(double value, const char* unit) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.4f%s", value, unit);
+    return buffer;
+}
+
+std::string Inches(std::int64_t twips) { return Fixed(static_cast<double>(twips) / kTwipsPerInch, "in"); }
+
+// A paragraph indent kept between 0 and the page's width.
+std::int64_t OnPage(std::int64_t twips) { return std::clamp<std::int64_t>(twips, 0, kPageWidth); }
+
+void Put32(std::string& key, std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int shift = 0; shift < 32; shift += 8) key += static_cast<char>((u >> shift) & 0xFF);
+}
+
+}  // namespace
+
+PageGeometry PageFor(const DocumentFacts& facts) {
+    PageGeometry page{kDefaultLeftMargin, kDefaultRightMargin};
+    if (facts.leftMargin > 0 || facts.rightMargin > 0) {
+        page.left = std::clamp(facts.leftMargin, 0, kPageWidth - kNarrowestBody);
+        page.rightEdge = std::clamp(facts.rightMargin, page.left + kNarrowestBody, kPageWidth);
+    }
+    return page;
+}
+
+std::vector<Property> PageProperties(PageGeometry page) {
+    return {{"fo:page-width", Inches(kPageWidth)},
+            {"fo:page-height", "11.0000in"},
+            {"fo:margin-top", "1.0000in"},
+            {"fo:margin-bottom", "1.0000in"},
+            {"fo:margin-left", Inches(page.left)},
+            {"fo:margin-right", Inches(kPageWidth - page.rightEdge)},
+            {"style:print-orientation", "portrait"},
+            {"style:writing-mode", "lr-tb"}};
+}
+
+void WritePageLayout(XmlOut& xml, const char* name, PageGeometry page) {
+    xml.Start("style:page-layout");
+    xml.Attr("style:name", name);
+    xml.Start("style:page-layout-properties");
+    for (const Property& p : PageProperties(page)) xml.Attr(p.name, p.value);
+    xml.End();
+    xml.End();
+}
+
+void ParagraphStyle::Take(const Paragraph& p) {
+    align = p.align;
+    leftIndent = p.leftIndent;
+    rightIndent = p.rightIndent;
+    firstLineIndent = p.firstLineIndent;
+    lineSpacing = p.lineSpacing;
+    leftMargin = p.leftMargin;
+    rightMargin = p.rightMargin;
+    tabs = p.tabs;
+}
+
+std::string ParagraphStyle::Key() const {
+    std::string key;
+    key.reserve(32 + tabs.size() * 9);
+    key += static_cast<char>(align);
+    key += static_cast<char>(gap);
+    key += static_cast<char>((firstPiece ? 1 : 0) | (breakBefore ? 2 : 0));
+    for (std::int32_t v : {leftIndent, rightIndent, firstLineIndent, lineSpacing, leftMargin, rightMargin}) Put32(key, v);
+    for (const TabStop& tab : tabs) {
+        key += static_cast<char>(tab.kind);
+        Put32(key, tab.position);
+        Put32(key, static_cast<std::int32_t>(tab.alignChar));
+    }
+    return key;
+}
+
+ParagraphProperties PropertiesOf(const ParagraphStyle& s, PageGeometry page) {
+    ParagraphProperties out;
+    auto& props = out.properties;
+    if (s.gap == Gap::Before) props.push_back({"fo:margin-top", Fixed(kBlockGapInches, "in")});
+    if (s.gap == Gap::After) props.push_back({"fo:margin-bottom", Fixed(kBlockGapInches, "in")});
+    // Measured in 64 bits and kept within the page: the values are
+    // whatever the module sent.
+    const bool ownMargins = s.leftMargin > 0 || s.rightMargin > 0;
+    const std::int64_t paraLeft = ownMargins ? s.leftMargin : page.left;
+    const std::int64_t paraRight = ownMargins ? s.rightMargin : page.rightEdge;
+    const std::int64_t marginLeft = OnPage(paraLeft - page.left + s.leftIndent);
+    const std::int64_t marginRight = OnPage(page.rightEdge - paraRight + s.rightIndent);
+    if (marginLeft != 0) props.push_back({"fo:margin-left", Inches(marginLeft)});
+    if (marginRight != 0) props.push_back({"fo:margin-right", Inches(marginRight)});
+    // The first-line indent applies to the paragraph's first line only,
+    // not to the part after a page break.
+    const std::int64_t textIndent = s.firstPiece ? std::int64_t{s.firstLineIndent} - s.leftIndent : 0;
+    if (textIndent != 0 && marginLeft + textIndent >= 0 && marginLeft + textIndent <= kPageWidth) {
+        props.push_back({"fo:text-indent", Inches(textIndent)});
+    }
+    switch (s.align) {
+        case Align::Left: break;
+        case Align::Centre: props.push_back({"fo:text-align", "center"}); break;
+        case Align::Right: props.push_back({"fo:text-align", "end"}); break;
+    }
+    if (s.lineSpacing > 0 && s.lineSpacing != kSingleSpacing) {
+        const std::int32_t spacing = std::min(s.lineSpacing, 10 * kSingleSpacing);
+        props.push_back({"fo:line-height", Fixed(100.0 * spacing / kSingleSpacing, "%")});
+    }
+    if (s.breakBefore) props.push_back({"fo:break-before", "page"});
+    props.push_back({"style:justify-single-word", "false"});
+    // Tab positions are counted from the paragraph's left indent; stops at
+    // or before it cannot be reached and are left out.
+    std::vector<TabStop> tabs = s.tabs;
+    std::stable_sort(tabs.begin(), tabs.end(), [](const TabStop& a, const TabStop& b) { return a.position < b.position; });
+    std::int64_t last = 0;
+    for (const TabStop& tab : tabs) {
+        const std::int64_t position = std::int64_t{tab.position} - page.left - marginLeft;
+        if (position <= last || position > kPageWidth) continue;
+        last = position;
+        TabStopProperties stop{Inches(position), "left", ""};
+        if (tab.kind == TabKind::Decimal) {
+            stop.type = "char";
+            AppendUtf8(stop.alignChar, tab.alignChar != 0 ? tab.alignChar : U'.');
+        }
+        out.tabs.push_back(std::move(stop));
+    }
+    return out;
+}
+
+void WriteParagraphStyle(XmlOut& xml, const std::string& name, const ParagraphStyle& s, PageGeometry page) {
+    const ParagraphProperties props = PropertiesOf(s, page);
+    xml.Start("style:style");
+    xml.Attr("style:name", name);
+    xml.Attr("style:family", "paragraph");
+    xml.Attr("style:parent-style-name", "Standard");
+    xml.Start("style:paragraph-properties");
+    for (const Property& p : props.properties) xml.Attr(p.name, p.value);
+    if (!props.tabs.empty()) {
+        xml.Start("style:tab-stops");
+        for (const TabStopProperties& tab : props.tabs) {
+            xml.Start("style:tab-stop");
+            xml.Attr("style:position", tab.position);
+            xml.Attr("style:type", tab.type);
+            if (!tab.alignChar.empty()) xml.Attr("style:char", tab.alignChar);
+            xml.End();
+        }
+        xml.End();
+    }
+    xml.End();
+    xml.End();
+}
+
+std::uint64_t SpanStyle::Key() const {
+    const auto size = static_cast<std::uint32_t>(attrs.size);
+    const unsigned bits = (attrs.bold ? 1u : 0u) | (attrs.italic ? 2u : 0u) | (attrs.underline ? 4u : 0u) |
+                          (attrs.superscript ? 8u : 0u) | (attrs.subscript ? 16u : 0u) | (command ? 32u : 0u);
+    return (std::uint64_t{size} << 8) | bits;
+}
+
+std::vector<Property> PropertiesOf(const SpanStyle& s) {
+    std::vector<Property> props;
+    if (s.command) props.push_back({"fo:color", kCommandColour});
+    const int halfPoints = s.attrs.size > 0 ? s.attrs.size : kDefaultCharSize;
+    const std::string size = Fixed(halfPoints / 2.0, "pt");
+    for (const char* name : {"style:font-name", "style:font-name-asian", "style:font-name-complex"}) {
+        props.push_back({name, kFixedPitchFont});
+    }
+    for (const char* name : {"fo:font-size", "style:font-size-asian", "style:font-size-complex"}) {
+        props.push_back({name, size});
+    }
+    if (s.attrs.bold) {
+        for (const char* name : {"fo:font-weight", "style:font-weight-asian", "style:font-weight-complex"}) {
+            props.push_back({name, "bold"});
+        }
+    }
+    if (s.attrs.italic) {
+        for (const char* name : {"fo:font-style", "style:font-style-asian", "style:font-style-complex"}) {
+            props.push_back({name, "italic"});
+        }
+    }
+    if (s.attrs.underline) {
+        props.push_back({"style:text-underline-type", "single"});
+        props.push_back({"style:text-underline-style", "solid"});
+        props.push_back({"style:text-underline-width", "auto"});
+        props.push_back({"style:text-underline-color", "font-color"});
+    }
+    if (s.attrs.superscript) props.push_back({"style:text-position", "super 58%"});
+    else if (s.attrs.subscript) props.push_back({"style:text-position", "sub 58%"});
+    return props;
+}
+
+void WriteSpanStyle(XmlOut& xml, const std::string& name, const SpanStyle& s) {
+    xml.Start("style:style");
+    xml.Attr("style:name", name);
+    xml.Attr("style:family", "text");
+    xml.Start("style:text-properties");
+    for (const Property& p : PropertiesOf(s)) xml.Attr(p.name, p.value);
+    xml.End();
+    xml.End();
+}
+
+void TextSplitter::Add(std::string_view text, TextPieces& out) {
+    // The state in locals through the loop: out may be anything.
+    bool leadingSpace = leadingSpace_;
+    std::size_t spaces = spaces_;
+    std::size_t begin = 0;   // of the characters not yet given
+    auto flush = [&](std::size_t end) {
+        if (end > begin) out.Chars(text.substr(begin, end - begin));
+        begin = end;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ') {
+            if (leadingSpace) {
+                flush(i);
+                ++spaces;
+                begin = i + 1;
+            } else {
+                leadingSpace = true;
+            }
+            continue;
+        }
+        if (spaces > 0) {
+            out.Spaces(spaces);
+            spaces = 0;
+        }
+        if (c == '\t' || c == '\n' || c == '\r') {
+            flush(i);
+            begin = i + 1;
+            if (c == '\t') out.Tab();
+            else out.LineBreak();
+            leadingSpace = c != '\t';
+        } else {
+            leadingSpace = false;
+        }
+    }
+    flush(text.size());
+    leadingSpace_ = leadingSpace;
+    spaces_ = spaces;
+}
+
+void SplitText(std::string_view text, bool& leadingSpace, TextPieces& out) {
+    TextSplitter splitter(leadingSpace);
+    splitter.Add(text, out);
+    splitter.Flush(out);
+    leadingSpace = splitter.LeadingSpace();
+}
+
+bool SpanOf(const Run& run, bool commands, SpanStyle& style) {
+    style.attrs = run.attrs;
+    style.command = false;
+    switch (run.kind) {
+        case RunKind::PageBreak: return false;
+        case RunKind::Tab: return true;
+        case RunKind::Command:
+            if (!commands) return false;
+            style.command = true;
+            return !run.text.empty();
+        case RunKind::Text:
+        case RunKind::TypedSpace: return !run.text.empty();
+    }
+    return false;
+}
+
+void PieceLayout::Body(const Paragraph& para, RunReader runs, Visitor& visitor) {
+    sawBody_ = true;
+    style_.Take(para);
+    style_.gap = Gap::None;
+    style_.firstPiece = true;
+    bool open = false;
+    bool anyRun = false;
+    // A piece opens at its first run that shows and closes at the next
+    // page break or the paragraph's end.
+    auto openPiece = [&] {
+        style_.breakBefore = breakPending_;
+        breakPending_ = false;
+        visitor.Open(style_);
+        open = true;
+    };
+    while (const Run* run = runs.Next()) {
+        anyRun = true;
+        if (run->kind == RunKind::PageBreak) {
+            if (open) {
+                visitor.Close();
+                open = false;
+                style_.firstPiece = false;
+            }
+            breakPending_ = true;
+            continue;
+        }
+        if (!open) {
+            if (run->kind == RunKind::Command && !commands_) continue;
+            openPiece();
+        }
+        visitor.Add(*run);
+    }
+    if (!anyRun) openPiece();
+    if (open) visitor.Close();
+    last_.align = para.align;
+    last_.leftIndent = para.leftIndent;
+    last_.rightIndent = para.rightIndent;
+    last_.firstLineIndent = para.firstLineIndent;
+    last_.lineSpacing = para.lineSpacing;
+    last_.leftMargin = para.leftMargin;
+    last_.rightMargin = para.rightMargin;
+    last_.tabs = para.tabs;
+}
+
+void PieceLayout::Finish(Visitor& visitor) {
+    if (!sawBody_) {
+        style_ = ParagraphStyle{};
+        style_.Take(Paragraph{});
+        visitor.Open(style_);
+        visitor.Close();
+    }
+    if (breakPending_) {
+        style_ = ParagraphStyle{};
+        style_.Take(last_);
+        style_.breakBefore = true;
+        breakPending_ = false;
+        visitor.Open(style_);
+        visitor.Close();
+    }
+}
+
+void PieceLayout::Line(const Paragraph& line, RunReader runs, Gap gap, Visitor& visitor) {
+    ParagraphStyle style;
+    style.Take(line);
+    style.gap = gap;
+    visitor.Open(style);
+    while (const Run* run = runs.Next()) visitor.Add(*run);
+    visitor.Close();
+}
+
+Gap PieceLayout::GapOf(std::size_t i, std::size_t lines, bool header) {
+    const bool apart = header ? i + 1 == lines : i == 0;
+    return apart ? (header ? Gap::After : Gap::Before) : Gap::None;
+}
+
+void PieceLayout::Block(const std::vector<Paragraph>& lines, bool header, Visitor& visitor) const {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Line(lines[i], RunReader(lines[i].runs), GapOf(i, lines.size(), header), visitor);
+    }
+}
+
+void PieceLayout::Block(const std::vector<KeptParagraph>& lines, bool header, Visitor& visitor) const {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Line(lines[i].paragraph, lines[i].Runs(), GapOf(i, lines.size(), header), visitor);
+    }
+}
+
+}  // namespace pfshost

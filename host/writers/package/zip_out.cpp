@@ -1,0 +1,248 @@
+#include "host/writers/package/zip_out.h"
+
+#include <zip.h>   // minizip's
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+#include "host/writers/odf/odt_writer.h"
+
+namespace pfshost {
+
+namespace {
+
+using Target = ZipOut::Target;
+
+Target* From(voidpf stream) { return static_cast<Target*>(stream); }
+
+extern "C" voidpf ZCALLBACK OpenTarget(voidpf opaque, const void*, int) { return opaque; }
+
+extern "C" uLong ZCALLBACK ReadTarget(voidpf, voidpf, void*, uLong) { return 0; }
+
+extern "C" uLong ZCALLBACK WriteTarget(voidpf, voidpf stream, const void* buf, uLong size) {
+    Target* t = From(stream);
+    if (t->failed) return 0;
+    if (t->spool != nullptr) {
+        if (std::fwrite(buf, 1, size, t->spool) != size) t->failed = true;
+    } else if (!t->out->write(static_cast<const char*>(buf), static_cast<std::streamsize>(size))) {
+        t->failed = true;
+    }
+    return t->failed ? 0 : size;
+}
+
+extern "C" ZPOS64_T ZCALLBACK TellTarget(voidpf, voidpf stream) {
+    Target* t = From(stream);
+    if (t->spool != nullptr) {
+        const off_t at = ::ftello(t->spool);
+        return at < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(at);
+    }
+    const std::streamoff at = t->out->tellp();
+    return at < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(at);
+}
+
+extern "C" long ZCALLBACK SeekTarget(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    Target* t = From(stream);
+    const int whence = origin == ZLIB_FILEFUNC_SEEK_SET ? SEEK_SET : origin == ZLIB_FILEFUNC_SEEK_CUR ? SEEK_CUR : SEEK_END;
+    // A seek that fails is a failed output (a full disk shows when the
+    // buffered bytes go out before the seek).
+    if (t->spool != nullptr) {
+        if (::fseeko(t->spool, static_cast<off_t>(offset), whence) != 0) t->failed = true;
+        return t->failed ? -1 : 0;
+    }
+    const std::ios_base::seekdir dir = whence == SEEK_SET ? std::ios_base::beg : whence == SEEK_CUR ? std::ios_base::cur : std::ios_base::end;
+    if (!t->out->seekp(static_cast<std::streamoff>(offset), dir)) t->failed = true;
+    return t->failed ? -1 : 0;
+}
+
+extern "C" int ZCALLBACK CloseTarget(voidpf, voidpf) { return 0; }
+
+extern "C" int ZCALLBACK ErrorTarget(voidpf, voidpf stream) { return From(stream)->failed ? 1 : 0; }
+
+// 1980-01-01 00:00:00, the earliest time a zip entry can carry: the same
+// for every run, in every time zone.
+zip_fileinfo EntryInfo() {
+    zip_fileinfo info{};
+    info.tmz_date.tm_year = 1980;
+    info.tmz_date.tm_mon = 0;
+    info.tmz_date.tm_mday = 1;
+    info.dosDate = 0;
+    // A regular file readable by all, whatever the umask of the writer.
+    info.external_fa = 0100644ul << 16;
+    return info;
+}
+
+// Made on Unix (3), by a writer of version 2.0, so that readers take the
+// external attributes as permissions.
+constexpr uLong kVersionMadeBy = (3u << 8) | 20u;
+constexpr int kDeflateLevel = 1;   // fast: the package is as large as the document's text
+constexpr std::size_t kBlock = std::size_t{1} << 18;
+constexpr std::size_t kBlocksQueued = 4;   // what memory the streamed entry may take
+
+}  // namespace
+
+ZipOut::ZipOut(std::ostream& out) : out_(out) {
+    // A seekable output takes the package directly; a pipe through a
+    // temporary file.
+    out.flush();
+    const std::streamoff start = out.tellp();
+    if (start >= 0 && out) {
+        target_.out = &out;
+    } else {
+        out.clear();
+        target_.spool = std::tmpfile();
+        if (target_.spool == nullptr) {
+            throw WriteError(std::string("the output cannot be sought in and no temporary file can be made (") +
+                             std::strerror(errno) + "); write to a file, or make room in the temporary folder (/tmp)");
+        }
+    }
+    zlib_filefunc64_def calls{};
+    calls.zopen64_file = &OpenTarget;
+    calls.zread_file = &ReadTarget;
+    calls.zwrite_file = &WriteTarget;
+    calls.ztell64_file = &TellTarget;
+    calls.zseek64_file = &SeekTarget;
+    calls.zclose_file = &CloseTarget;
+    calls.zerror_file = &ErrorTarget;
+    calls.opaque = &target_;
+    zip_ = zipOpen2_64("package", APPEND_STATUS_CREATE, nullptr, &calls);
+    if (zip_ == nullptr) throw WriteError("cannot start the package (out of memory?)");
+}
+
+ZipOut::~ZipOut() {
+    if (deflater_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            ending_ = true;
+            deflateFailed_ = true;   // drop what is queued
+        }
+        changed_.notify_all();
+        deflater_.join();
+    }
+    if (zip_ != nullptr) zipClose(static_cast<zipFile>(zip_), nullptr);
+    if (target_.spool != nullptr) std::fclose(target_.spool);
+}
+
+void ZipOut::Check(int answer, const char* name, const char* what) {
+    if (answer == ZIP_OK && !target_.failed) return;
+    throw WriteError(std::string("cannot ") + what + " " + name +
+                     (target_.failed ? ": the output refused the bytes; check that the disk is not full and accepts writing"
+                                     : ": the zip library failed (out of memory?)"));
+}
+
+void ZipOut::Add(const char* name, std::string_view data, bool stored) {
+    const zip_fileinfo info = EntryInfo();
+    auto* zip = static_cast<zipFile>(zip_);
+    Check(zipOpenNewFileInZip4_64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, stored ? 0 : Z_DEFLATED,
+                                  stored ? 0 : kDeflateLevel, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                  nullptr, 0, kVersionMadeBy, 0, 0),
+          name, "package");
+    Check(zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())), name, "package");
+    Check(zipCloseFileInZip(zip), name, "package");
+}
+
+ByteSink& ZipOut::Open(const char* name, bool large) {
+    const zip_fileinfo info = EntryInfo();
+    entryName_ = name;
+    Check(zipOpenNewFileInZip4_64(static_cast<zipFile>(zip_), name, &info, nullptr, 0, nullptr, 0, nullptr,
+                                  Z_DEFLATED, kDeflateLevel, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                  nullptr, 0, kVersionMadeBy, 0, large ? 1 : 0),
+          name, "package");
+    ending_ = false;
+    deflateFailed_ = false;
+    block_.clear();
+    block_.reserve(kBlock);
+    deflater_ = std::thread([this] { Deflate(); });
+    return entry_;
+}
+
+void ZipOut::Deflate() {
+    auto* zip = static_cast<zipFile>(zip_);
+    for (;;) {
+        std::string block;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || ending_; });
+            if (queue_.empty() || deflateFailed_) return;
+            block = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        changed_.notify_all();
+        const bool ok = zipWriteInFileInZip(zip, block.data(), static_cast<unsigned>(block.size())) == ZIP_OK &&
+                        !target_.failed;
+        if (!ok) {
+            std::lock_guard lock(mutex_);
+            deflateFailed_ = true;
+            queue_.clear();
+            changed_.notify_all();
+            return;
+        }
+    }
+}
+
+void ZipOut::Hand(std::string&& block) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.size() < kBlocksQueued || deflateFailed_; });
+    if (!deflateFailed_) queue_.push_back(std::move(block));
+    lock.unlock();
+    changed_.notify_all();
+}
+
+bool ZipOut::Entry::Write(const char* data, std::size_t size) {
+    ZipOut& z = zip_;
+    {
+        std::lock_guard lock(z.mutex_);
+        if (z.deflateFailed_) return false;
+    }
+    while (size > 0) {
+        const std::size_t take = std::min(size, kBlock - z.block_.size());
+        z.block_.append(data, take);
+        data += take;
+        size -= take;
+        if (z.block_.size() == kBlock) {
+            z.Hand(std::move(z.block_));
+            z.block_.clear();
+            z.block_.reserve(kBlock);
+        }
+    }
+    return true;
+}
+
+std::string ZipOut::Entry::Error() const {
+    return zip_.target_.failed ? "the output refused the bytes of " + zip_.entryName_ +
+                                     "; check that the disk is not full and accepts writing"
+                               : "the zip library failed writing " + zip_.entryName_ + " (out of memory?)";
+}
+
+void ZipOut::CloseEntry() {
+    if (!block_.empty()) Hand(std::move(block_));
+    block_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    changed_.notify_all();
+    deflater_.join();
+    if (deflateFailed_) throw WriteError(entry_.Error());
+    Check(zipCloseFileInZip(static_cast<zipFile>(zip_)), entryName_.c_str(), "finish");
+}
+
+void ZipOut::Finish() {
+    const int answer = zipClose(static_cast<zipFile>(zip_), nullptr);
+    zip_ = nullptr;
+    Check(answer, "the package", "finish");
+    if (target_.spool == nullptr) return;
+    std::rewind(target_.spool);
+    std::vector<char> buffer(std::size_t{1} << 16);
+    std::size_t got = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), target_.spool)) > 0) {
+        if (!out_.write(buffer.data(), static_cast<std::streamsize>(got))) {
+            throw WriteError("the output refused the package; check that the disk or device is not full and accepts writing");
+        }
+    }
+    if (std::ferror(target_.spool)) throw WriteError("cannot read the package back from its temporary file");
+}
+
+}  // namespace pfshost

@@ -1,0 +1,74 @@
+// The streaming writers: plain text, Markdown and HTML take paragraphs one
+// at a time (only the footer lines, which the module sends before the body,
+// are held until the end); the JSON trace takes the events themselves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "host/document/assembler.h"
+#include "pfshost/options.h"
+#include "host/driver/events.h"
+
+namespace pfshost {
+
+std::unique_ptr<ParagraphSink> MakeTextWriter(std::ostream& out, const ConvertOptions& options);
+std::unique_ptr<ParagraphSink> MakeMarkdownWriter(std::ostream& out, const ConvertOptions& options);
+std::unique_ptr<ParagraphSink> MakeHtmlWriter(std::ostream& out, const ConvertOptions& options);
+
+// JSON Lines: an opening record, one record per callback, a closing record.
+class JsonTraceWriter final : public EventSink {
+public:
+    // facts: what is known before reading; the opening record is written
+    // when the stream opens.
+    JsonTraceWriter(std::ostream& out, const CodePage& codePage, const DocumentFacts& facts);
+
+    void Opened(const FilterInfo& info) override { Open(facts_, info); }
+    void Open(const DocumentFacts& facts, const FilterInfo& info);
+    void Close(const DocumentFacts& facts, const std::vector<std::string>& warnings);
+
+    void PutChar(std::uint16_t ch) override;
+    void PutTypedChar(std::uint16_t ch, std::uint16_t charClass) override;
+    void PutSpecial(std::uint16_t code, std::uint16_t zero) override;
+    void PutCharAttr(std::uint16_t attr, std::uint16_t state) override;
+    void PutCharSize(std::uint16_t size) override;
+    void PutParaAlign(std::uint16_t align) override;
+    void PutParaIndents(std::int32_t left, std::int32_t right, std::int32_t firstLine) override;
+    void StartTabs() override;
+    void EndTabs() override;
+    void PutTabStop(const TabStopRec& stop) override;
+    void PutMargins(std::int32_t left, std::int32_t right) override;
+    void PutHdrFtrKind(std::uint16_t kind, std::uint16_t three) override;
+    bool PutBreak(std::uint16_t code, std::uint16_t zero) override;
+    void PutSectionKind(std::uint16_t zero) override;
+    void PutParaSpacing(std::uint16_t kind, std::int32_t lineSpacing, std::int32_t before,
+                        std::int32_t after) override;
+
+private:
+    // Records are gathered in buf_ and written to out_ in large pieces.
+    void Count(int id);
+    void Num(std::int64_t v);
+    void Field(const char* name, std::int64_t v);
+    void End();
+    void Flush();
+    void WriteCharAttr(std::uint16_t attr, std::uint16_t state);
+
+    std::ostream& out_;
+    const CodePage& codePage_;
+    const DocumentFacts& facts_;
+    std::string buf_;
+    std::array<std::string, 256> charRecord_;       // whole SoPutChar records
+    std::array<std::string, 256> typedCharRecord_;  // whole SoPutTypedChar records of class 7
+    static constexpr std::uint16_t kAttrRecords = 16;
+    std::string attrRecord_[kAttrRecords][2];        // whole SoPutCharAttr records, state 0 and 1
+    std::uint64_t counts_[SO_ID_COUNT + 1] = {};
+    std::uint64_t total_ = 0;
+};
+
+// HTML text with & < > " escaped.
+std::string HtmlEscape(std::string_view utf8);
+
+}  // namespace pfshost
