@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "batch.h"
-#include "host/base/json_string.h"
-#include "host/base/printable.h"
+#include "pfshost/text.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "batch.h"
-#include "host/base/json_string.h"
-#include "host/base/printable.h"
+#include "pfshost/text.h"
 
 namespace pfsconv {
 

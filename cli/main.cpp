@@ -5,13 +5,9 @@
 #include <iostream>
 
 #include "batch.h"
-#include "host/vocabulary/charset.h"
+#include "pfshost/code_page.h"
 #include "pfshost/convert.h"
-#include "host/base/json_string.h"
-#ifdef PFSHOST_NO_ODT
-#include "host/writers/odf/odt_writer.h"
-#endif
-#include "host/base/printable.h"
+#include "pfshost/text.h"
 #include "memory_limit.h"
 #include "options.h"
 #include "signals.h"

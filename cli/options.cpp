@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/vocabulary/option_values.h"
-#include "host/base/printable.h"
+#include "pfshost/option_values.h"
+#include "pfshost/text.h"
 
 namespace pfsconv {
 

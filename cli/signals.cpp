@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "pfshost/convert.h"
-#include "host/base/printable.h"
+#include "pfshost/text.h"
 #include "options.h"
 
 namespace pfsconv {

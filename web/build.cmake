@@ -11,26 +11,28 @@ add_subdirectory(module)
 # program built with the machine's own compiler.
 find_program(PFS_NATIVE_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(PFS_CODEPAGE_TABLES_DIR ${CMAKE_BINARY_DIR}/generated)
-set(PFS_TABLE_SOURCES web/make_codepage_tables.cpp host/vocabulary/charset.cpp host/platform/posix/codepage_source.cpp)
+set(PFS_TABLE_SOURCES host/tools/make_codepage_tables.cpp host/vocabulary/charset.cpp host/platform/posix/codepage_source.cpp)
 list(TRANSFORM PFS_TABLE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_custom_command(
   OUTPUT ${PFS_CODEPAGE_TABLES_DIR}/codepage_tables.inc
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PFS_CODEPAGE_TABLES_DIR}
   COMMAND ${PFS_NATIVE_CXX} -std=c++20 -O1 -Wall -Wextra -Werror -I${CMAKE_SOURCE_DIR}
+          -I${CMAKE_SOURCE_DIR}/host/api -I${CMAKE_SOURCE_DIR}/host/vocabulary
           -o ${CMAKE_BINARY_DIR}/make_codepage_tables ${PFS_TABLE_SOURCES}
   COMMAND ${CMAKE_BINARY_DIR}/make_codepage_tables ${PFS_CODEPAGE_TABLES_DIR}/codepage_tables.inc
   DEPENDS ${PFS_TABLE_SOURCES} ${CMAKE_SOURCE_DIR}/host/platform/codepage_source.h ${CMAKE_SOURCE_DIR}/host/vocabulary/charset.h
+          ${CMAKE_SOURCE_DIR}/host/vocabulary/pfshost/code_page.h ${CMAKE_SOURCE_DIR}/host/api/pfshost/export.h
   COMMENT "Writing the code page tables from this machine's iconv"
   VERBATIM)
 add_custom_target(pfs_codepage_tables DEPENDS ${PFS_CODEPAGE_TABLES_DIR}/codepage_tables.inc)
 
 add_subdirectory(host)
-add_dependencies(pfshost pfs_codepage_tables)
+add_dependencies(pfshost_objects pfs_codepage_tables)
 
 # C++ exceptions are caught (the host reports a writer's failure and
 # running out of memory as a message), so both compiling and linking use
 # Emscripten's exception support.
-target_compile_options(pfshost PRIVATE -fexceptions)
+target_compile_options(pfshost_objects PRIVATE -fexceptions)
 
 add_executable(pfsweb ${CMAKE_SOURCE_DIR}/web/pfsweb.cpp)
 target_compile_options(pfsweb PRIVATE -fexceptions)

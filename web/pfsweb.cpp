@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "host/convert/conversion.h"
 #include "pfshost/convert.h"
-#include "host/input/hostfile.h"
-#include "host/base/printable.h"
+#include "pfshost/input.h"
+#include "pfshost/text.h"
 
 // Hands size bytes at data to the worker (Module.pfsOutput), which keeps a
 // copy; the bytes are reused afterwards.
@@ -34,7 +33,7 @@ namespace {
 
 // The document in memory, telling the worker how far the module has read
 // each time it gets another hundredth further.
-class ProgressInput final : public pfshost::InputSource {
+class ProgressInput final : public pfshost::Input {
 public:
     explicit ProgressInput(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     std::uint64_t Size() const override { return bytes_.Size(); }
@@ -52,7 +51,7 @@ public:
     }
 
 private:
-    pfshost::MemoryInput bytes_;
+    pfshost::BytesInput bytes_;
     std::uint64_t furthest_ = 0, reported_ = 0;
 };
 
@@ -142,7 +141,7 @@ EMSCRIPTEN_KEEPALIVE int pfsweb_convert(const std::uint8_t* data, std::uint32_t 
             r = pfshost::ConvertBytes(bytes, name, out, options);   // which says that it is empty
         } else {
             ProgressInput in(bytes);
-            r = pfshost::ConvertSource(in, name, out, options, nullptr);
+            r = pfshost::ConvertInput(in, name, out, options);
         }
         out.flush();
         gMessage = std::move(r.message);

@@ -21,7 +21,7 @@
 // Here: the run from the first input to the last and its signals, and the
 // entry, which checks the options, finds the inputs and makes the output
 // directory.
-#include "cli/batch.h"
+#include "batch.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "host/base/printable.h"
+#include "pfshost/text.h"
 #include "system.h"
 
 namespace pfsconv {

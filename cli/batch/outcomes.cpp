@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "cli/options.h"
+#include "options.h"
 #include "pfshost/convert.h"
 #include "report.h"
 #include "report_file.h"

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "host/base/printable.h"
+#include "pfshost/text.h"
 #include "inputs.h"
 
 namespace pfsconv {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "pfshost/convert.h"
-#include "host/input/hostfile.h"
-#include "host/base/messages.h"
+#include "pfshost/input.h"
+#include "pfshost/messages.h"
 #include "inputs.h"
 #include "output_tree.h"
 #include "report.h"

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/input/hostfile.h"
+#include "pfshost/input.h"
 
 namespace pfsconv {
 

@@ -13,10 +13,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/platform/digest.h"
-#include "host/base/json_string.h"
-#include "host/base/printable.h"
-#include "host/base/utf8.h"
+#include "pfshost/digest.h"
+#include "pfshost/text.h"
 
 namespace pfsconv {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "host/base/printable.h"
+#include "pfshost/text.h"
 #include "system.h"
 
 namespace pfsconv {

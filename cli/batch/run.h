@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "options.h"
 #include "pfshost/convert.h"
-#include "host/base/printable.h"
+#include "pfshost/text.h"
 #include "inputs.h"
 #include "protocol.h"
 #include "report.h"

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "host/output/output_file.h"
+#include "pfshost/output_files.h"
 
 namespace pfsconv {
 

@@ -11,12 +11,12 @@
 #include <optional>
 #include <stdexcept>
 
-#include "cli/memory_limit.h"
+#include "memory_limit.h"
 #include "fd_stream.h"
-#include "host/convert/conversion.h"
-#include "host/input/hostfile.h"
-#include "host/office/office.h"
-#include "host/base/printable.h"
+#include "pfshost/convert.h"
+#include "pfshost/input.h"
+#include "pfshost/office.h"
+#include "pfshost/text.h"
 #include "protocol.h"
 #include "report.h"
 
@@ -72,7 +72,7 @@ WorkerAnswer ConvertOne(const std::string& path, int socketFd, int inFd, int out
         }
         const int own = dup(inFd);
         if (own < 0) throw std::runtime_error("no descriptor is left for the input: " + Errno(errno));
-        pfshost::FileInput in(own, size, path);   // checks at the end that nothing changed
+        pfshost::DescriptorInput in(own, size, path);   // checks at the end that nothing changed
         const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
         pfshost::ConvertOptions named = options;
         if (named.displayName.empty()) named.displayName = name;
@@ -80,7 +80,7 @@ WorkerAnswer ConvertOne(const std::string& path, int socketFd, int inFd, int out
 
         FdBuffer buffer(outFd);
         std::ostream out(&buffer);
-        const pfshost::ConvertResult result = pfshost::ConvertSource(in, path, out, named, nullptr);
+        const pfshost::ConvertResult result = pfshost::ConvertInput(in, path, out, named);
         out.flush();
         answer.status = static_cast<int>(result.status);
         answer.message = result.message;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/windows/wide.h"
+#include "pfshost/wide.h"
 
 int PfsconvMain(int argc, char** argv);
 

@@ -13,7 +13,7 @@
 #include "host/vocabulary/charset.h"
 #include "host/convert/conversion.h"
 #include "host/input/hostfile.h"
-#include "host/vocabulary/option_values.h"
+#include "pfshost/option_values.h"
 #include "host/base/printable.h"
 
 #ifndef PFSHOST_VERSION

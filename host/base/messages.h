@@ -1,15 +1,15 @@
 // The messages that the single-file conversion and the batch both give
 // about an input, written once.  name is shown in its printable form.
+// NotADocumentMessage and TooLargeMessage are part of the library's
+// interface, declared in pfshost/messages.h.
 #pragma once
 
 #include <string>
 
+#include "pfshost/messages.h"
+
 namespace pfshost {
 
-// The input bears none of the seven kinds' signatures.
-std::string NotADocumentMessage(const std::string& name);
-// The input is larger than the module's 32-bit positions reach.
-std::string TooLargeMessage(const std::string& name);
 // The input holds no byte at all.
 std::string EmptyMessage(const std::string& name);
 // What to do about a write that failed with errno error, from "; " on: the

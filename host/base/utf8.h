@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "pfshost/text.h"   // ValidUtf8, part of the library's interface
+
 namespace pfshost {
 
 // The length of the well-formed UTF-8 sequence that starts at text[at] (1
@@ -23,9 +25,6 @@ std::size_t DecodeUtf8Form(std::string_view text, std::size_t at, char32_t& cp);
 
 // DecodeUtf8 without the code point.
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
-
-// True when text is well-formed UTF-8.
-bool ValidUtf8(std::string_view text);
 
 // Text as well-formed UTF-8: every byte that begins no well-formed sequence
 // becomes U+FFFD.

@@ -11,11 +11,14 @@
 
 #include "pfsfilter/pfsfilter.h"
 #include "host/base/temp_file.h"
+#include "pfshost/input.h"
 
 namespace pfshost {
 
-// Module positions are 32-bit: larger inputs are refused.
-inline constexpr std::uint64_t kMaxInputSize = 0xFFFFFFFFull;
+// kMaxInputSize, the largest input (module positions are 32-bit), and the
+// inputs a caller opens itself are part of the library's interface:
+// pfshost/input.h.  A caller's Input reaches the module through an
+// InputSource of host/api/convert_input.cpp.
 
 class InputSource {
 public:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pfshost/format.h"
+#include "pfshost/office.h"
 
 namespace pfshost {
 
@@ -43,12 +44,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Starts one LibreOffice for the rest of this process's life (a batch
-// worker converting one document after another), through a Python-UNO
-// helper (Debian's /usr/bin/python3 with python3-uno).  Where the helper
-// cannot start, each document starts its own LibreOffice as before.  The
-// helper and its LibreOffice end when this process ends, however it ends.
-void KeepOfficeRunning();
+// KeepOfficeRunning, which starts one LibreOffice for the rest of the
+// process's life, is part of the library's interface: pfshost/office.h.
 
 // The Debian package that provides what OfficeJob runs.
 inline constexpr const char* kOfficePackage = "libreoffice-writer-nogui";

@@ -15,19 +15,13 @@
 #include <string_view>
 
 #include "host/output/pending_outputs.h"
+#include "pfshost/output_files.h"
 
 namespace pfshost {
 
 // The named temporary files of outputs, where the file system gives no
-// unnamed ones: ".NAME.pfsconv-" and six characters, locked while written
-// (POSIX only).  TemporaryPrefix is that name but the six characters;
-// LeftoverOf answers the output an entry of a folder would be the temporary
-// file of, or nullopt; RemoveLeftover removes the entry of the folder dirFd
-// only when it is what a killed pfsconv left: a regular file of this user
-// that no living writer holds locked, never a link or anything else.
-std::string TemporaryPrefix(std::string_view output);
-std::optional<std::string> LeftoverOf(std::string_view entry);
-bool RemoveLeftover(int dirFd, const char* entry);
+// unnamed ones (TemporaryPrefix, LeftoverOf, RemoveLeftover), are part of
+// the library's interface: pfshost/output_files.h.
 
 class OutputFile {
 public:

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "pfshost/export.h"
+
 namespace pfshost {
 
 // One temporary output while it may exist.
@@ -29,7 +31,8 @@ private:
 };
 
 // Removes every temporary output that exists right now; safe to call from
-// a signal handler (outside programs reach it through pfshost/convert.h).
-void RemovePendingOutputs() noexcept;
+// a signal handler.  Part of the library's interface, declared for outside
+// programs in pfshost/convert.h.
+PFSHOST_API void RemovePendingOutputs() noexcept;
 
 }  // namespace pfshost

@@ -1,36 +1,15 @@
 // Decoding the module's characters (DOS code page bytes) into UTF-8.
+// CodePage, a code page's table, is part of the library's interface:
+// pfshost/code_page.h.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "pfshost/code_page.h"
+
 namespace pfshost {
-
-// A 256-entry table from a DOS code page to UTF-8, built once with iconv.
-// The bytes that iconv decodes as control characters (0x00 to 0x1F and
-// 0x7F) become the glyphs DOS showed for them (0x01 a smiling face, 0x0D a
-// note, 0x7F a house), which all DOS code pages share; 0x00 becomes a
-// space.  Bytes a code page leaves undefined become U+FFFD.
-class CodePage {
-public:
-    // name: "CP437", "cp850", "IBM852", "850", ...  Answers false with a
-    // message when the name is no DOS code page this system can decode.
-    bool Open(std::string_view name, std::string& error);
-
-    const std::string& Name() const { return name_; }   // canonical, "CP850"
-    // The character as UTF-8; values above 0xFF (never a character) give
-    // U+FFFD.
-    std::string_view Utf8(std::uint16_t ch) const {
-        return ch < 256 ? std::string_view(table_[ch]) : std::string_view("\xEF\xBF\xBD");
-    }
-
-private:
-    std::string name_;
-    std::array<std::string, 256> table_;
-};
 
 // The DOS code pages -e offers, canonical names, those that this system
 // can decode.

@@ -1,4 +1,4 @@
-#include "host/vocabulary/option_values.h"
+#include "pfshost/option_values.h"
 
 #include <cerrno>
 #include <cstdlib>

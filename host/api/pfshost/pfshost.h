@@ -36,14 +36,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "pfshost/export.h"
+
 #ifdef __cplusplus
 extern "C" {
-#endif
-
-#if defined(__GNUC__)
-#define PFSHOST_API __attribute__((visibility("default")))
-#else
-#define PFSHOST_API
 #endif
 
 /* Statuses: pfsconv's exit statuses. */

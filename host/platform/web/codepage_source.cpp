@@ -1,5 +1,5 @@
 // The code pages as tables, for builds whose C library cannot decode them.
-// codepage_tables.inc is written at build time by web/make_codepage_tables
+// codepage_tables.inc is written at build time by host/tools/make_codepage_tables
 // from the build machine's iconv, one row of 256 entries per code page it
 // decodes; a test compares every entry with that iconv.
 #include <cstring>

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "pfshost/export.h"
+
 namespace pfshost {
 
 // Pdf (PDF/A-2b) and Docx are written by LibreOffice from the ODT
@@ -13,13 +15,21 @@ enum class Format { Text, Markdown, Html, Json, Odt, Fodt, Pdf, Docx, Epub };
 
 // "text", "txt", "markdown", "md", "html", "json", "odt", "fodt", "pdf", "docx",
 // "epub".
-std::optional<Format> ParseFormat(std::string_view name);
+PFSHOST_API std::optional<Format> ParseFormat(std::string_view name);
 // From an output file name's extension (.txt .md .markdown .html .htm
 // .json .jsonl .odt .fodt .pdf .docx .epub); nullopt when the extension is
 // another one.
 // A name without an extension gives Text.
-std::optional<Format> FormatFromFileName(std::string_view path);
-std::string_view FormatName(Format format);       // "text", "markdown", ...
-std::string_view FormatExtension(Format format);  // ".txt", ".md", ...
+PFSHOST_API std::optional<Format> FormatFromFileName(std::string_view path);
+PFSHOST_API std::string_view FormatName(Format format);       // "text", "markdown", ...
+PFSHOST_API std::string_view FormatExtension(Format format);  // ".txt", ".md", ...
+
+#ifdef PFSHOST_NO_ODT
+// A build without the writers' libraries (Windows) writes no Odt, Fodt,
+// Pdf, Docx or Epub: the message that says so.
+inline constexpr const char* kNoOdtMessage =
+    "this build of pfsconv has no ODT output, nor PDF or DOCX, which are made from it, nor EPUB (their "
+    "libraries are not built for Windows); choose text, md, html or json, or convert with pfsconv on Linux";
+#endif
 
 }  // namespace pfshost

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pfshost/document.h"
+#include "pfshost/export.h"
 
 namespace pfshost {
 
@@ -30,13 +31,13 @@ struct Identification {
 // application/x-ibm-writing-assistant, application/x-professional-write-1,
 // application/x-professional-write-2, application/x-first-choice-2,
 // application/x-first-choice-3.
-std::string_view MimeType(Kind kind);
+PFSHOST_API std::string_view MimeType(Kind kind);
 // The kind a type id names (1012..1017, 1058); nullopt for any other.
-std::optional<Kind> KindOfTypeId(std::uint16_t typeId);
+PFSHOST_API std::optional<Kind> KindOfTypeId(std::uint16_t typeId);
 // Every kind as IdentifyBytes answers it, in the order of Kind: the table
 // the magic file, the MIME package and the LibreOffice extension are
 // checked against or made from (tools/print_kinds.cpp prints it).
-std::vector<Identification> EveryKind();
+PFSHOST_API std::vector<Identification> EveryKind();
 
 // The first bytes that identify a document: every signature and version
 // byte stands in them.
@@ -44,6 +45,6 @@ inline constexpr std::size_t kIdentifyBytes = 652;
 
 // Identifies a document from its first bytes (kIdentifyBytes are enough;
 // fewer when the file is shorter).  nullopt: none of the seven kinds.
-std::optional<Identification> IdentifyBytes(std::span<const std::uint8_t> bytes);
+PFSHOST_API std::optional<Identification> IdentifyBytes(std::span<const std::uint8_t> bytes);
 
 }  // namespace pfshost

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pfshost/document.h"
+#include "pfshost/export.h"
 #include "pfshost/kinds.h"
 
 namespace pfshost {
@@ -21,7 +22,7 @@ enum class Status {
 
 // The exit status pfsconv uses for a status: 0 converted, 1 not a document,
 // 3 input, output or module error.
-int ExitStatus(Status status);
+PFSHOST_API int ExitStatus(Status status);
 
 struct ConvertResult {
     Status status = Status::Converted;

@@ -67,11 +67,7 @@ std::unique_ptr<ParagraphSink> MakeOdfWriter(std::ostream& out, bool flat, const
 // model).
 void WriteOdt(const Document& doc, std::ostream& out, bool flat, const ConvertOptions& options);
 
-#ifdef PFSHOST_NO_ODT
-// Why a build without the writers' libraries writes no OpenDocument or EPUB.
-inline constexpr const char* kNoOdtMessage =
-    "this build of pfsconv has no ODT output, nor PDF or DOCX, which are made from it, nor EPUB (their "
-    "libraries are not built for Windows); choose text, md, html or json, or convert with pfsconv on Linux";
-#endif
+// Why a build without the writers' libraries writes no OpenDocument or EPUB:
+// kNoOdtMessage of pfshost/format.h.
 
 }  // namespace pfshost

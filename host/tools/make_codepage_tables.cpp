@@ -1,5 +1,7 @@
-// Writes the rows of host/codepage_tables.cpp: every DOS code page that this
-// machine's iconv decodes, byte by byte, as C++ string_view literals.
+// Writes the rows of the page's code page tables (platform/web/codepage_source.cpp):
+// every DOS code page that this machine's iconv decodes, byte by byte, as
+// C++ string_view literals.  A tool of the page's build (web/build.cmake),
+// built with the machine's own compiler.
 //
 //   make_codepage_tables OUTPUT
 #include <cstdio>
@@ -14,7 +16,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out << "// Written by web/make_codepage_tables from this machine's iconv; not to be edited.\n";
+    out << "// Written by host/tools/make_codepage_tables from this machine's iconv; not to be edited.\n";
     int rows = 0;
     for (const char* name : pfshost::CodePageCandidates()) {
         pfshost::CodePageBytes bytes;

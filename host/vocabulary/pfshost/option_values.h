@@ -6,18 +6,19 @@
 #include <string>
 #include <string_view>
 
+#include "pfshost/export.h"
 #include "pfshost/format.h"
 
 namespace pfshost {
 
 // A format name (any of ParseFormat's); nullopt with a message otherwise.
-std::optional<Format> ParseFormatValue(std::string_view value, std::string& error);
+PFSHOST_API std::optional<Format> ParseFormatValue(std::string_view value, std::string& error);
 
 // A wrapping width, 0 to 10000 columns (0 = no wrapping); nullopt with a
 // message otherwise.
-std::optional<int> ParseWidthValue(std::string_view value, std::string& error);
+PFSHOST_API std::optional<int> ParseWidthValue(std::string_view value, std::string& error);
 
 // A whole number from low to high, written in decimal; nullopt otherwise.
-std::optional<long> ParseWholeNumber(std::string_view text, long low, long high);
+PFSHOST_API std::optional<long> ParseWholeNumber(std::string_view text, long low, long high);
 
 }  // namespace pfshost

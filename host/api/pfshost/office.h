@@ -1,0 +1,19 @@
+// The office session: PDF and DOCX are written by LibreOffice from the
+// ODT, by default one LibreOffice started for each document.  A process
+// that converts one document after another (a batch worker) keeps one
+// running instead.
+#pragma once
+
+#include "pfshost/export.h"
+
+namespace pfshost {
+
+// Starts one LibreOffice for the rest of this process's life, through a
+// Python-UNO helper (Debian's /usr/bin/python3 with python3-uno), for every
+// PDF and DOCX this process writes afterwards.  Where the helper cannot
+// start, each document starts its own LibreOffice as before.  The helper
+// and its LibreOffice end when this process ends, however it ends.  Does
+// nothing in a build without LibreOffice's formats.
+PFSHOST_API void KeepOfficeRunning();
+
+}  // namespace pfshost
