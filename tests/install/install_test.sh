@@ -45,6 +45,57 @@ CXX
 "$cxx" -std=c++20 -Wall -Wextra -Werror -o "$tmp/cxx" "$tmp/cxx.cpp" $flags -Wl,-rpath,"$prefix/$libdir"
 "$tmp/cxx" || fail "a C++ program built against the installed headers failed"
 
+# Every installed header compiles on its own, and the C++ interface beyond
+# convert.h links against the installed library alone: a reader of the
+# program's own (deriving from pfshost::Input), the digest and the names.
+for h in "$prefix"/include/pfshost/*.h; do
+  printf '#include <pfshost/%s>\n' "$(basename "$h")" > "$tmp/header.cpp"
+  # shellcheck disable=SC2086
+  "$cxx" -std=c++20 -Wall -Wextra -Wpedantic -Werror -fsyntax-only "$tmp/header.cpp" $(PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig pkg-config --cflags pfshost) ||
+    fail "the installed header $(basename "$h") does not compile on its own"
+done
+cat > "$tmp/interface.cpp" <<'CXX'
+#include <pfshost/convert.h>
+#include <pfshost/digest.h>
+#include <pfshost/text.h>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <vector>
+
+class Counted final : public pfshost::Input {
+public:
+    explicit Counted(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.Size(); }
+    std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) override {
+        ++reads;
+        return bytes_.ReadAt(offset, buffer, count);
+    }
+    int reads = 0;
+
+private:
+    pfshost::BytesInput bytes_;
+};
+
+int main(int, char** argv) {
+    std::ifstream file(argv[1], std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Counted in(bytes);
+    const pfshost::ConvertResult r = pfshost::ConvertInput(in, argv[1], std::cout, pfshost::ConvertOptions{});
+    pfshost::Sha256 digest;
+    digest.Update("abc");
+    return r.Ok() && in.reads > 0 && pfshost::PrintableName("a\nb") == "a\\nb" &&
+                   digest.Hex() == "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"
+               ? 0
+               : 1;
+}
+CXX
+# shellcheck disable=SC2086
+"$cxx" -std=c++20 -Wall -Wextra -Werror -o "$tmp/interface" "$tmp/interface.cpp" $flags -Wl,-rpath,"$prefix/$libdir"
+"$tmp/interface" "$sample" > "$tmp/interface.txt" || fail "a C++ program over the installed C++ interface failed"
+cmp "$tmp/interface.txt" "$expected" || fail "the C++ interface converted $sample differently"
+
 # By CMake's package.
 cmake -S "$src/docs/examples" -B "$tmp/example" -G Ninja -DCMAKE_C_COMPILER="$cc" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >/dev/null
