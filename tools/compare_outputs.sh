@@ -47,7 +47,8 @@
 # jobs and conversions at a time, default nproc), PFS_COMPARE_CUT_STEP
 # (default 3), PFS_COMPARE_SHOW (differences shown per format, default 10),
 # PFS_COMPARE_DIFF_LINES (lines of each diff shown, default 20),
-# PFS_COMPARE_TIMEOUT (seconds before a conversion is stopped, default 60).
+# PFS_COMPARE_TIMEOUT (seconds of CPU time before a conversion is stopped,
+# default 60).
 #
 # Exit status: 0 every output identical, 1 some output differs, 2 building,
 # generating the documents or running the comparison failed.
@@ -62,7 +63,7 @@ me=tools/compare_outputs.sh
 all_formats="text text-w72 markdown html json odt fodt epub"
 
 usage() {
-  sed -n '/^#   bash tools/,/^#   --no-generated/p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '/^#   bash tools/,/^# generating the documents/p' "$0" | sed 's/^# \{0,1\}//'
 }
 
 fail() {
@@ -200,7 +201,7 @@ if [ "$want_generated" = 1 ]; then
     have_makedoc=1
   fi
 fi
-build "the work tree" "$logs/worktree.log" "$build_dir" "${new_configure[@]}" -- "${new_targets[@]}"
+build "the work tree" "$logs/work-tree.log" "$build_dir" "${new_configure[@]}" -- "${new_targets[@]}"
 echo "           ready after $(elapsed)"
 
 base_pfsconv=$base_build/bin/pfsconv
@@ -287,10 +288,17 @@ fi
 
 # Documents of the same content are converted once: the first of them in
 # the order of the list (samples before the rest) stays.
-(cd "$docs" && find . -type f -printf '%P\n' | LC_ALL=C sort | xargs -d '\n' sha256sum) > "$work/digests" ||
+# in_order: the documents, samples first, then the generated, then the cut.
+in_order() {
+  local set
+  for set in samples generated cut; do
+    [ ! -d "$set" ] || find "$set" -type f | LC_ALL=C sort
+  done
+}
+(cd "$docs" && in_order | xargs -d '\n' sha256sum) > "$work/digests" ||
   fail "cannot read back the documents in $docs"
 awk 'seen[$1]++ { sub(/^[0-9a-f]+  /, ""); print }' "$work/digests" | (cd "$docs" && xargs -r -d '\n' rm -f)
-(cd "$docs" && find . -type f -printf '%P\n' | LC_ALL=C sort) > "$work/list"
+(cd "$docs" && in_order) > "$work/list"
 count=$(wc -l < "$work/list")
 echo "documents: $count of distinct content:"
 sed -e 's|^\(generated/[^/]*\)/.*|\1|; t' -e 's|^\([^/]*\)/.*|\1|' "$work/list" | uniq -c | awk '{ printf "%16d %s\n", $1, $2 }'
@@ -313,19 +321,30 @@ format_args() {
   esac
 }
 
-# readable FILE: the file for reading in a diff: XML with one tag on a line
-# (the writers put whole documents on a line or two), each line cut at 300
-# characters.
+# readable FILE NAME: the file for reading in a diff (NAME, what it is
+# shown as, tells its kind): XML with each tag and
+# each attribute on a line of its own (the writers put whole documents on a
+# line or two), long lines folded, so that the diff's lines show where two
+# outputs part.  Only for showing: the comparison takes the bytes.
 readable() {
-  case $1 in
-    *.xml | *.fodt | *.xhtml | *.opf | *.ncx | *.html) sed 's/></>\n</g' "$1" | cut -c1-300 ;;
-    *) cut -c1-300 "$1" ;;
+  case $2 in
+    *.xml | *.fodt | *.xhtml | *.opf | *.ncx | *.html)
+      sed 's/></>\n</g; s/ \([A-Za-z_:-]*="\)/\n  \1/g' "$1" | fold -w 160 ;;
+    *) fold -w 160 "$1" ;;
   esac
 }
 
-# short_diff A B LABEL_A LABEL_B: the first lines of a unified diff.
+# short_diff A B LABEL_A LABEL_B: the first lines of a unified diff (or,
+# when the difference is only in how lines break, the first differing byte).
 short_diff() {
-  diff -u --text --label "$3" --label "$4" <(readable "$1") <(readable "$2") | head -n "$diff_lines"
+  local d
+  d=$(diff -u --text --label "$3" --label "$4" <(readable "$1" "$3") <(readable "$2" "$4") | head -n "$diff_lines")
+  if [ -n "$d" ]; then
+    printf '%s\n' "$d"
+  else
+    echo "  $3 and $4 differ in line breaks or spacing only:"
+    cmp "$1" "$2" | head -n 1
+  fi
 }
 
 # zip_diff A B: which members of two zips differ, and how.
@@ -365,24 +384,28 @@ zip_diff() {
 # the documents' folder, so that both name the input alike.
 compare_docs() {
   cd "$docs" || return 1
+  # A conversion that spins is stopped after conv_timeout seconds of CPU
+  # time (a limit each pfsconv inherits, cheaper than a timeout process).
+  ulimit -t "$conv_timeout" || return 1
   local tmp=$work/tmp/$$
   mkdir -p "$tmp" || return 1
-  local results=$work/results/$$ doc fmt args ext key st_base st_new out msg_base msg_new what
+  local results=$work/results/$$ doc fmt args ext key out what list side
+  local st_base st_new has_base has_new msg_base msg_new
   for doc in "$@"; do
     key=${doc//\//__}
     for fmt in $formats; do
       format_args "$fmt"
+      # The same output path for both; each output is moved aside before
+      # the next conversion.
       out=$tmp/out.$ext
-      st_base=0
-      PFSFILTER_MODULE=$base_module timeout -k 5 "$conv_timeout" "$base_pfsconv" "${args[@]}" "$doc" -o "$out" \
+      st_base=0 has_base=0
+      PFSFILTER_MODULE=$base_module "$base_pfsconv" "${args[@]}" "$doc" -o "$out" \
         > "$tmp/base.stdout" 2> "$tmp/base.stderr" || st_base=$?
-      rm -f "$tmp/base.out"
-      [ ! -e "$out" ] || mv "$out" "$tmp/base.out" || return 1
-      st_new=0
-      PFSFILTER_MODULE=$new_module timeout -k 5 "$conv_timeout" "$new_pfsconv" "${args[@]}" "$doc" -o "$out" \
+      if [ -e "$out" ]; then mv "$out" "$tmp/base.out" || return 1; has_base=1; fi
+      st_new=0 has_new=0
+      PFSFILTER_MODULE=$new_module "$new_pfsconv" "${args[@]}" "$doc" -o "$out" \
         > "$tmp/new.stdout" 2> "$tmp/new.stderr" || st_new=$?
-      rm -f "$tmp/new.out"
-      [ ! -e "$out" ] || mv "$out" "$tmp/new.out" || return 1
+      if [ -e "$out" ]; then mv "$out" "$tmp/new.out" || return 1; has_new=1; fi
 
       what=()
       [ "$st_base" = "$st_new" ] || what+=("exit status")
@@ -393,9 +416,9 @@ compare_docs() {
       if [ -s "$tmp/base.stdout" ] || [ -s "$tmp/new.stdout" ]; then
         cmp -s "$tmp/base.stdout" "$tmp/new.stdout" || what+=("standard output")
       fi
-      if [ -e "$tmp/base.out" ] && [ -e "$tmp/new.out" ]; then
+      if [ "$has_base" = 1 ] && [ "$has_new" = 1 ]; then
         cmp -s "$tmp/base.out" "$tmp/new.out" || what+=("output")
-      elif [ -e "$tmp/base.out" ] || [ -e "$tmp/new.out" ]; then
+      elif [ "$has_base" != "$has_new" ]; then
         what+=("output written by one only")
       fi
 
@@ -403,10 +426,9 @@ compare_docs() {
         printf '%s\tidentical\t%s\n' "$fmt" "$doc" >> "$results"
       else
         printf '%s\tdiffering\t%s\n' "$fmt" "$doc" >> "$results"
+        list=$(printf ', %s' "${what[@]}")
         {
-          local list
-          list=$(printf ', %s' "${what[@]}")
-          echo "== $doc, $fmt (pfsconv ${args[*]} $doc -o out.$ext): ${list#, } differ"
+          echo "== $doc, $fmt (pfsconv ${args[*]} $doc -o out.$ext) differs in: ${list#, }"
           [ "$st_base" = "$st_new" ] || echo "  exit status: base $st_base, new $st_new"
           [ "$msg_base" == "$msg_new" ] ||
             short_diff "$tmp/base.stderr" "$tmp/new.stderr" "base standard error" "new standard error"
@@ -414,30 +436,39 @@ compare_docs() {
             cmp -s "$tmp/base.stdout" "$tmp/new.stdout" ||
               short_diff "$tmp/base.stdout" "$tmp/new.stdout" "base standard output" "new standard output"
           fi
-          if [ -e "$tmp/base.out" ] && [ -e "$tmp/new.out" ] && ! cmp -s "$tmp/base.out" "$tmp/new.out"; then
-            case $fmt in
-              odt | epub)
-                if command -v unzip > /dev/null; then zip_diff "$tmp/base.out" "$tmp/new.out"
-                else echo "  (install unzip to see which member differs)"; cmp "$tmp/base.out" "$tmp/new.out" | head -n 1; fi
-                ;;
-              *) short_diff "$tmp/base.out" "$tmp/new.out" "base/$doc.$ext" "new/$doc.$ext" ;;
-            esac
-          elif [ -e "$tmp/base.out" ] && [ ! -e "$tmp/new.out" ]; then
+          if [ "$has_base" = 1 ] && [ "$has_new" = 1 ]; then
+            if ! cmp -s "$tmp/base.out" "$tmp/new.out"; then
+              case $fmt in
+                odt | epub)
+                  if command -v unzip > /dev/null; then
+                    zip_diff "$tmp/base.out" "$tmp/new.out"
+                  else
+                    echo "  (install unzip to see which member differs)"
+                    cmp "$tmp/base.out" "$tmp/new.out" | head -n 1
+                  fi
+                  ;;
+                *) short_diff "$tmp/base.out" "$tmp/new.out" "base/$doc.$ext" "new/$doc.$ext" ;;
+              esac
+            fi
+          elif [ "$has_base" = 1 ]; then
             echo "  only the base wrote an output"
-          elif [ -e "$tmp/new.out" ] && [ ! -e "$tmp/base.out" ]; then
+          elif [ "$has_new" = 1 ]; then
             echo "  only the new pfsconv wrote an output"
           fi
         } > "$work/reports/$fmt/$key.txt" 2>&1
       fi
       if [ -n "$keep" ]; then
-        local side
         for side in base new; do
-          mkdir -p "$work/outputs/$side/$fmt/$(dirname "$doc")" || return 1
           local dest=$work/outputs/$side/$fmt/$doc
-          [ ! -e "$tmp/$side.out" ] || mv "$tmp/$side.out" "$dest.$ext" || return 1
+          mkdir -p "${dest%/*}" || return 1
+          if [ "$side" = base ]; then
+            [ "$has_base" = 0 ] || mv "$tmp/base.out" "$dest.$ext" || return 1
+            echo "$st_base" > "$dest.status"
+          else
+            [ "$has_new" = 0 ] || mv "$tmp/new.out" "$dest.$ext" || return 1
+            echo "$st_new" > "$dest.status"
+          fi
           mv "$tmp/$side.stderr" "$dest.stderr" || return 1
-          [ "$side" = base ] && echo "$st_base" > "$dest.status"
-          [ "$side" = new ] && echo "$st_new" > "$dest.status"
         done
       fi
     done
@@ -477,9 +508,15 @@ if [ "$total_diff" -eq 0 ]; then
 fi
 echo
 for fmt in $formats; do
-  n=$(find "$work/reports/$fmt" -type f | wc -l)
+  # In the order of the documents, samples first.
+  reports=()
+  while IFS= read -r doc; do
+    r=$work/reports/$fmt/${doc//\//__}.txt
+    [ ! -f "$r" ] || reports+=("$r")
+  done < "$work/list"
+  n=${#reports[@]}
   [ "$n" -gt 0 ] || continue
-  find "$work/reports/$fmt" -type f | LC_ALL=C sort | head -n "$show" | xargs -d '\n' cat
+  cat "${reports[@]:0:$show}"
   if [ "$n" -gt "$show" ]; then
     echo "... and $((n - show)) more differences in $fmt$([ -n "$keep" ] && echo ": see $work/reports/$fmt" || echo "; --keep DIR keeps them all")"
   fi
