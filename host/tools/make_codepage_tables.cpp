@@ -1,7 +1,7 @@
-// Writes the rows of the page's code page tables (platform/web/codepage_source.cpp):
-// every DOS code page that this machine's iconv decodes, byte by byte, as
-// C++ string_view literals.  A tool of the page's build (web/build.cmake),
-// built with the machine's own compiler.
+// Writes the rows of host/platform/web/codepage_source.cpp: every DOS code
+// page that this machine's iconv decodes, byte by byte, as C++ string_view
+// literals.  A tool of the page's build (web/build.cmake), built with the
+// machine's own compiler.
 //
 //   make_codepage_tables OUTPUT
 #include <cstdio>
