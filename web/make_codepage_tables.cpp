@@ -1,4 +1,4 @@
-// Writes the rows of host/codepage_tables.cpp: every DOS code page that this
+// Writes the rows of host/platform/web/codepage_source.cpp: every DOS code page that this
 // machine's iconv decodes, byte by byte, as C++ string_view literals.
 //
 //   make_codepage_tables OUTPUT

@@ -1,4 +1,5 @@
-// The C interface (host/pfshost.h) over the C++ entry points of convert.h:
+// The C interface (pfshost/pfshost.h) over the C++ entry points of
+// pfshost/convert.h:
 // options by name, identification and conversion of bytes and files into a
 // result.  Nothing thrown inside leaves these functions: each answers a
 // status and a result holding pfsconv's message.

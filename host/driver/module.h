@@ -1,7 +1,7 @@
 // Loading the filter module and holding its routine table.  The host
 // reaches the module only through the table and the callbacks: module.cpp
-// loads the shared module at run time, module_static.cpp (the WebAssembly
-// build) answers the module linked into the program.
+// loads it through the platform's loader (a shared module at run time, or
+// in the WebAssembly build the module linked into the program).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 """One LibreOffice for the life of a pfsconv batch worker.
 
-Started by the worker (host/office_session.cpp) with Debian's /usr/bin/python3,
+Started by the worker (host/office/office_session.cpp) with Debian's /usr/bin/python3,
 which has LibreOffice's Python-UNO: starts soffice.bin headless in the
 private profile given, connects to it over a private pipe and then, for
 each request line on standard input, "FORMAT<TAB>INPUT.odt<TAB>OUTPUT",

@@ -1,8 +1,8 @@
 // Where the bytes of a DOS code page get their UTF-8: the system's iconv
-// (codepage_iconv.cpp), or tables made at build time from the build
-// machine's iconv (codepage_tables.cpp, for the WebAssembly build, whose C
-// library decodes only three of these code pages).  CodePage (charset.h)
-// uses one of them, chosen when the host library is built.
+// (posix/), the system's tables (windows/), or tables made at build time
+// from the build machine's iconv (web/: the WebAssembly C library decodes
+// only three of these code pages).  CodePage (vocabulary/charset.h) uses
+// the one the host library is built with.
 #pragma once
 
 #include <array>

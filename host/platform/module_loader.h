@@ -1,6 +1,7 @@
 // The platform's side of loading the module: finding, opening and closing
-// a shared library and the places it is looked for.  module.cpp does the
-// rest the same everywhere.
+// a shared library and the places it is looked for (the page's build
+// "opens" the module linked into it).  driver/module.cpp does the rest the
+// same everywhere.
 #pragma once
 
 #include <string>

@@ -9,7 +9,7 @@ struct Sha256::Context {};
 
 Sha256::Sha256() : failed_(true) {}
 Sha256::~Sha256() = default;
-bool Sha256::Update(std::string_view) { return false; }
+bool Sha256::Update(std::string_view) { return !failed_; }
 std::string Sha256::Hex() { return ""; }
 
 }  // namespace pfshost
