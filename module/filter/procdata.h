@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "filter/nextwordstate.h"
 #include "io/bufferedfile.h"
 #include "pfsfilter/pfsfilter.h"
-#include "text/nextword.h"
 
 namespace pfs {
 
