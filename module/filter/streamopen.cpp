@@ -5,12 +5,12 @@
 #include "filter/filetypes.h"
 #include "filter/procdata.h"
 #include "header/fcheader.h"
-#include "header/formatrecord.h"
 #include "header/recognize.h"
 #include "header/tabtable.h"
 #include "header/writeheader.h"
 #include "text/fc2text.h"
 #include "text/fc3text.h"
+#include "text/formatrecord.h"
 #include "text/types45text.h"
 #include "text/writetext.h"
 

@@ -8,8 +8,8 @@
 // without indents after an indented one resets them.
 #include "text/types45text.h"
 
-#include "header/formatrecord.h"
 #include "text/attributes.h"
+#include "text/formatrecord.h"
 #include "text/paragraph.h"
 #include "text/readstart.h"
 
