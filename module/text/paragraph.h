@@ -55,6 +55,17 @@ inline void EndOfText(ByteCursor& in, ProcData* proc, std::uint16_t value) {
     PutBreak(proc, SO_BREAK_DOCUMENT);
 }
 
+// A byte that what was read before it cannot do without: a character's
+// attribute byte or the byte after it, a line record's continuation.  False
+// when the file ends instead: the text ends there (EndOfText), and nothing
+// of what the byte belongs to is sent.
+inline bool NextNeededByte(ByteCursor& in, ProcData* proc, std::uint16_t& byte) {
+    byte = in.Next();
+    if (byte != kEndOfFile) return true;
+    EndOfText(in, proc, kEndOfFile);
+    return false;
+}
+
 // The state of the paragraph and line being read.  Leading spaces are not
 // sent: those of a paragraph's first line become its first-line indent,
 // those of its last line its left indent.

@@ -125,13 +125,8 @@ void ReadTypes4And5Text(BufferedFile* file, ProcData* proc) {
                 }
                 std::uint8_t attrChange = 0;
                 if ((byte & kHighBit) != 0) {
-                    const std::uint16_t attr = in.Next();
-                    // A character whose attribute byte is cut off by the end
-                    // of the file is not sent.
-                    if (attr == kEndOfFile) {
-                        EndOfText(in, proc, attr);
-                        return;
-                    }
+                    std::uint16_t attr;
+                    if (!NextNeededByte(in, proc, attr)) return;
                     if ((attr & kUpperHalf) == 0) ch = byte & 0x7F;
                     DecodeAttrByte(static_cast<std::uint8_t>(attr), 0, 0, &attrChange);
                 }
