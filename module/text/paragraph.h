@@ -76,6 +76,10 @@ struct Paragraph {
     bool lastWasSpace = false;
     bool lineBlank = true;      // nothing but spaces on the line so far
     bool paraStart = true;      // this line opens a paragraph
+    // Spaces are counted as leading spaces while the line is blank, unless
+    // a format record of DocTypes 4 and 5 stood between them: those after
+    // it are sent.
+    bool leadCounting = true;
 
     explicit Paragraph(std::int16_t leftMargin) : column(leftMargin) {}
 
@@ -95,7 +99,7 @@ struct Paragraph {
     bool TakeChar(std::uint16_t ch, ByteCursor& in, ProcData* proc, bool blankAsSpace) {
         const bool space = ch == kSpace;
         lastWasSpace = space;
-        if (space && lineBlank) {
+        if (space && lineBlank && leadCounting) {
             if (paraStart) ++firstSpaces;
             ++leadSpaces;
             ++column;
@@ -158,6 +162,7 @@ struct Paragraph {
     // A new line at the left margin.
     void NewLine(std::int16_t leftMargin) {
         lineBlank = true;
+        leadCounting = true;
         lastWasSpace = false;
         leadSpaces = 0;
         column = leftMargin;
