@@ -2,7 +2,7 @@
 # names of pfsfilter.def, undecorated for both widths; libgcc, libstdc++ and
 # winpthread are linked in statically, so the DLL imports only KERNEL32 and
 # the C runtime.
-add_library(pfsfilter SHARED $<TARGET_OBJECTS:pfsfilter_objects>
+add_library(pfsfilter SHARED ${PFS_SHIPPED_OBJECTS}
   ${CMAKE_CURRENT_SOURCE_DIR}/pfsfilter.def)
 set_target_properties(pfsfilter PROPERTIES PREFIX "" OUTPUT_NAME pfsfilter
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

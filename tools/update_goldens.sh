@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Writes tests/golden/ anew: every sample in every format, as the pfsconv of
-# BUILD_DIR (default: build) converts it.  Review the diff by eye before
-# committing: the golden outputs are what the tests hold pfsconv to.
+# Writes the per-sample goldens at the top of tests/golden/ anew: every
+# sample as text, Markdown, HTML and JSON trace, as the pfsconv of BUILD_DIR
+# (default: build) converts it.  Review the diff by eye before committing:
+# the golden outputs are what the tests hold pfsconv to.  The flat ODT in
+# tests/golden/fodt/ and the module's trace digests in tests/golden/module/
+# are rewritten by their own tests (docs/development.md says how).
 #   bash tools/update_goldens.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."

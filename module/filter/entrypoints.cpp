@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "filter/buildinfo.h"
-#include "filter/filetypes.h"
 #include "filter/procdata.h"
+#include "filter/variants.h"
 #include "platform/memory.h"
 
 namespace {
@@ -45,11 +45,11 @@ int32_t VwGetInfo(void* answer, uint16_t query) {
         case VW_INFO_3: WriteU16(answer, 208); return 1;
         case VW_INFO_4: WriteU16(answer, 400); return 1;
         case VW_INFO_5: WriteU16(answer, 440); return 1;
-        case VW_INFO_TYPE_COUNT: WriteU16(answer, pfs::kFileTypeCount); return 1;
+        case VW_INFO_TYPE_COUNT: WriteU16(answer, pfs::kVariantCount); return 1;
         case VW_INFO_TYPE_IDS: {
             auto* out = static_cast<unsigned char*>(answer);
-            for (const pfs::FileType& type : pfs::kFileTypeTable) {
-                WriteU16(out, type.typeId);
+            for (const pfs::Variant& variant : pfs::kVariants) {
+                WriteU16(out, variant.typeId);
                 out += sizeof(std::uint16_t);
             }
             return 1;

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "filter/nextwordstate.h"
 #include "io/bufferedfile.h"
 #include "pfsfilter/pfsfilter.h"
-#include "text/nextword.h"
 
 namespace pfs {
 
@@ -105,6 +105,7 @@ inline constexpr std::uint8_t kStoredAlignRight = 2;
 // What VwStreamOpen learns from the document; unchanged afterwards.
 struct DocFacts {
     std::uint8_t docType;          // a DocType; kDocNone when recognition failed
+    std::uint8_t variant;          // its row of kVariants (filter/variants.h) when recognised
     std::uint32_t hfTextPos[4];    // offset of each header/footer text
     std::int16_t hfTextLen[4];     // its length; -1 when read past the end
     std::uint8_t footerAttr;       // attribute bits (kAttr*)

@@ -12,17 +12,8 @@
 
 namespace pfs {
 
-// The bytes that every reader sends as they are once a line has text:
-// spaces and printable characters, but the star, which may open an
-// embedded command.
-inline constexpr std::uint8_t kRunStar = 0x2A;
-constexpr std::array<bool, 256> MakePlainBytes() {
-    std::array<bool, 256> plain{};
-    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = true;
-    plain[kRunStar] = false;
-    return plain;
-}
-inline constexpr std::array<bool, 256> kPlainBytes = MakePlainBytes();
+// A table of the bytes a fast run takes: true for each one it passes.
+using ByteSet = std::array<bool, 256>;
 
 class ByteCursor {
 public:
@@ -53,16 +44,16 @@ public:
     }
     BufferedFile* File() const { return file_; }
 
-    // The fast run: hands the plain bytes that follow in the window to
+    // The fast run: hands the bytes of plain that follow in the window to
     // send, one by one, up to the first other byte (left unread); answers
     // how many, and the last of them in *last when there were any.  This
     // is the path of most of a document's bytes.
     template <typename Send>
-    std::int16_t TakePlainRun(Send send, std::uint8_t* last) {
+    std::int16_t TakePlainRun(const ByteSet& plain, Send send, std::uint8_t* last) {
         const std::uint8_t* const start = cursor_;
         const std::uint8_t* const end = cursor_ + (unread_ > 0 ? unread_ : 0);
         const std::uint8_t* p = start;
-        while (p != end && kPlainBytes[*p]) send(*p++);
+        while (p != end && plain[*p]) send(*p++);
         const auto count = static_cast<std::int16_t>(p - start);
         if (count != 0) *last = p[-1];
         cursor_ += count;

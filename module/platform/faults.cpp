@@ -1,3 +1,5 @@
+// The counting behind FailNthAllocation, linked only into the static core
+// that the tests use.
 #include "platform/faults.h"
 
 #include <atomic>

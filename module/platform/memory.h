@@ -25,10 +25,11 @@ void* GlobalLock(MemHandle handle);
 void GlobalUnlock(MemHandle handle);
 void GlobalFree(MemHandle handle);             // ignores a null handle
 
-// Fault injection for tests: the n-th allocation from now on (counting from
-// 1, both heaps together) fails, and every one after it succeeds again.
-// 0 turns injection off.  Not thread-safe against concurrent allocation
-// tests; the module itself never calls it.
+// Fault injection for tests, in the static core the tests link (not in the
+// shipped module): the n-th allocation from now on (counting from 1, both
+// heaps together) fails, and every one after it succeeds again.  0 turns
+// injection off.  Not thread-safe against concurrent allocation tests; the
+// module itself never calls it.
 void FailNthAllocation(unsigned n);
 // Allocations made so far (both heaps), for tests that fail each in turn.
 unsigned AllocationCount();

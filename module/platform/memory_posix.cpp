@@ -45,7 +45,9 @@ unsigned char* DataOf(MemBlock* block) {
 }
 
 MemHandle Allocate(std::size_t bytes, std::uint32_t heap) {
-    if (RefuseThisAllocation()) return nullptr;
+    if constexpr (kAllocationFaults) {
+        if (RefuseThisAllocation()) return nullptr;
+    }
     if (bytes > SIZE_MAX - kHeaderBytes) return nullptr;
     void* raw = std::calloc(1, kHeaderBytes + bytes);
     if (raw == nullptr) return nullptr;

@@ -17,7 +17,9 @@ HANDLE ToSystem(MemHandle handle) { return static_cast<HANDLE>(handle); }
 }  // namespace
 
 MemHandle LocalAlloc(std::size_t bytes) {
-    if (RefuseThisAllocation()) return nullptr;
+    if constexpr (kAllocationFaults) {
+        if (RefuseThisAllocation()) return nullptr;
+    }
     return FromSystem(::LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, bytes));
 }
 
@@ -36,7 +38,9 @@ void LocalFree(MemHandle handle) {
 }
 
 MemHandle GlobalAlloc(std::size_t bytes) {
-    if (RefuseThisAllocation()) return nullptr;
+    if constexpr (kAllocationFaults) {
+        if (RefuseThisAllocation()) return nullptr;
+    }
     return FromSystem(::GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes));
 }
 

@@ -1,11 +1,23 @@
 // Embedded commands written between stars in the text.
 #pragma once
+#include <array>
 #include <cstdint>
 #include "filter/procdata.h"
+#include "io/bytecursor.h"
 
 namespace pfs {
 
 inline constexpr std::uint16_t kStar = 0x2A;
+
+// The bytes that every reader sends as they are once a line has text:
+// spaces and printable characters, but the star, which may open a command.
+constexpr ByteSet MakePlainBytes() {
+    ByteSet plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = true;
+    plain[kStar] = false;
+    return plain;
+}
+inline constexpr ByteSet kPlainBytes = MakePlainBytes();
 
 inline constexpr int kCommandWords = 18;
 inline constexpr int kCommandWordBytes = 9;

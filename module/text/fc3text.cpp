@@ -109,11 +109,7 @@ void ReadFirstChoice3Text(BufferedFile* file, ProcData* proc) {
         std::uint16_t continuation = 0;
         if ((lead & kContinued) != 0) {
             do {
-                continuation = in.Next();
-                if (continuation == kEndOfFile) {
-                    EndOfText(in, proc, continuation);
-                    return;
-                }
+                if (!NextNeededByte(in, proc, continuation)) return;
                 if (continuations < 2) ++continuations;  // one, or more than one
             } while ((continuation & kContinued) != 0);
         }
@@ -121,11 +117,7 @@ void ReadFirstChoice3Text(BufferedFile* file, ProcData* proc) {
             PutSpecial(proc, SO_SPECIAL_PAGE_BREAK);
             std::uint16_t skipped;
             do {
-                skipped = in.Next();
-                if (skipped == kEndOfFile) {
-                    EndOfText(in, proc, skipped);
-                    return;
-                }
+                if (!NextNeededByte(in, proc, skipped)) return;
             } while (skipped != kLineEnd);
             continue;
         }

@@ -34,13 +34,10 @@ inline bool TakeFirstChoiceChar(ByteCursor& in, ProcData* proc, Paragraph& para,
         // A control byte sent as it is, or a character with its prefix.
         std::uint8_t attrChange = 0;
         if ((byte & kHighBit) != 0) {
-            const std::uint16_t attr = in.Next();
+            std::uint16_t attr;
             std::uint16_t second = 0;
-            if (attr != kEndOfFile && (attr & kSecondFollows) != 0) second = in.Next();
-            if (attr == kEndOfFile || second == kEndOfFile) {
-                EndOfText(in, proc, kEndOfFile);
-                return false;
-            }
+            if (!NextNeededByte(in, proc, attr)) return false;
+            if ((attr & kSecondFollows) != 0 && !NextNeededByte(in, proc, second)) return false;
             if ((attr & kKeepHighBit) == 0) ch = byte & 0x7F;
             DecodeAttrByte(static_cast<std::uint8_t>(attr), static_cast<std::uint8_t>(second), 1,
                            &attrChange);

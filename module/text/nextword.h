@@ -26,6 +26,7 @@
 
 #include <cstdint>
 
+#include "filter/nextwordstate.h"
 #include "io/bufferedfile.h"
 
 namespace pfs {
@@ -82,21 +83,6 @@ int WindowWordLongerThan(const std::uint8_t* begin, const std::uint8_t* end, std
     if (in.ranOut) return -1;
     return length != 0 && length > room ? 1 : 0;
 }
-
-// What follows the last character measured.
-enum class WordEnd : std::uint8_t { kOpen, kSpace, kStop };
-
-// The kept measure; all zero is no measure.
-struct NextWordState {
-    BufferedFile* file;     // the file measured; null: nothing kept
-    std::uint8_t inWord;    // the mark stands inside the word (or at its start)
-    WordEnd end;
-    std::uint32_t mark;     // a character boundary at or before the reader
-    std::uint32_t start;    // the word's first character
-    std::uint32_t last;     // just past the last character measured
-    std::int64_t count;     // characters from start to last (a word may fill the file)
-    std::int64_t passed;    // of them, before the mark
-};
 
 namespace nextword {
 

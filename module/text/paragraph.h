@@ -22,7 +22,7 @@ inline std::int16_t SendPlainRun(ByteCursor& in, ProcData* proc, std::uint8_t* l
     const SoPutCharRtn put = Callback<SoPutCharRtn>(proc, SO_ID_PUTCHAR);
     const std::uint32_t user1 = proc->user1;
     const std::uint32_t user2 = proc->user2;
-    return in.TakePlainRun([=](std::uint8_t byte) { put(byte, user1, user2); }, last);
+    return in.TakePlainRun(kPlainBytes, [=](std::uint8_t byte) { put(byte, user1, user2); }, last);
 }
 
 // Offers a star to the embedded-command handler: true when it was a
@@ -55,6 +55,17 @@ inline void EndOfText(ByteCursor& in, ProcData* proc, std::uint16_t value) {
     PutBreak(proc, SO_BREAK_DOCUMENT);
 }
 
+// A byte that what was read before it cannot do without: a character's
+// attribute byte or the byte after it, a line record's continuation.  False
+// when the file ends instead: the text ends there (EndOfText), and nothing
+// of what the byte belongs to is sent.
+inline bool NextNeededByte(ByteCursor& in, ProcData* proc, std::uint16_t& byte) {
+    byte = in.Next();
+    if (byte != kEndOfFile) return true;
+    EndOfText(in, proc, kEndOfFile);
+    return false;
+}
+
 // The state of the paragraph and line being read.  Leading spaces are not
 // sent: those of a paragraph's first line become its first-line indent,
 // those of its last line its left indent.
@@ -65,6 +76,10 @@ struct Paragraph {
     bool lastWasSpace = false;
     bool lineBlank = true;      // nothing but spaces on the line so far
     bool paraStart = true;      // this line opens a paragraph
+    // Spaces are counted as leading spaces while the line is blank, unless
+    // a format record of DocTypes 4 and 5 stood between them: those after
+    // it are sent.
+    bool leadCounting = true;
 
     explicit Paragraph(std::int16_t leftMargin) : column(leftMargin) {}
 
@@ -84,7 +99,7 @@ struct Paragraph {
     bool TakeChar(std::uint16_t ch, ByteCursor& in, ProcData* proc, bool blankAsSpace) {
         const bool space = ch == kSpace;
         lastWasSpace = space;
-        if (space && lineBlank) {
+        if (space && lineBlank && leadCounting) {
             if (paraStart) ++firstSpaces;
             ++leadSpaces;
             ++column;
@@ -147,6 +162,7 @@ struct Paragraph {
     // A new line at the left margin.
     void NewLine(std::int16_t leftMargin) {
         lineBlank = true;
+        leadCounting = true;
         lastWasSpace = false;
         leadSpaces = 0;
         column = leftMargin;

@@ -8,8 +8,8 @@
 // without indents after an indented one resets them.
 #include "text/types45text.h"
 
-#include "header/formatrecord.h"
 #include "text/attributes.h"
+#include "text/formatrecord.h"
 #include "text/paragraph.h"
 #include "text/readstart.h"
 
@@ -24,166 +24,157 @@ constexpr std::uint16_t kLineDouble = 0x03;  // paragraph end, double spacing
 constexpr std::uint16_t kIgnored = 0x0C;
 constexpr std::uint16_t kUpperHalf = 0x40;  // in the attribute byte: keep bit 7
 
-// leadMode: how a space is taken.
-constexpr std::uint8_t kLeadDone = 0;       // a character has been sent
-constexpr std::uint8_t kLeadCounting = 1;   // spaces are leading spaces
-constexpr std::uint8_t kLeadAfterRecord = 2;  // a format record ended the counting
+// What a line's opening byte says.
+enum class Opening : std::uint8_t { kSoft, kHard, kTextEnded };
+
+// Reads a line's opening byte: its spacing sent and lineState set.  A byte
+// that is no line-control byte is the line's first byte of text, left
+// unread.
+Opening OpenLine(ByteCursor& in, ProcData* proc) {
+    SaveArea& save = proc->save;
+    switch (in.Next()) {
+        case kLineSoft:
+            save.lineState = kLineSend;
+            return Opening::kSoft;
+        case kLineSingle:
+            PutParaSpacing(proc, kSingleLine);
+            save.lineState = kLineSend;
+            return Opening::kHard;
+        case kLineDrop:
+            save.lineState = save.lineState == kLineSendArmed ? kLineDropping : kLineSendArmed;
+            return Opening::kSoft;
+        case kLineDouble:
+            PutParaSpacing(proc, kDoubleLine);
+            save.lineState = kLineSend;
+            return Opening::kHard;
+        case kEndOfFile:
+            EndOfText(in, proc, kEndOfFile);
+            return Opening::kTextEnded;
+        default:
+            in.Unget();
+            return Opening::kSoft;
+    }
+}
+
+// What a byte of a line that is no plain character did.
+enum class Step : std::uint8_t { kChar, kNext, kLineDone, kTextEnded };
+
+// A byte of a line below 0x20 or from 0x80 up: a line-control byte (which
+// ends the line and is left unread, to open the next one, or starts the
+// dropping of the rest), a format record, a byte ignored, the end of the
+// text, or a character (kChar), its attribute byte read and its attributes
+// sent, in ch.
+Step TakeOther(ByteCursor& in, ProcData* proc, Paragraph& para, std::uint16_t byte,
+               std::uint16_t& ch, bool& dropping) {
+    SaveArea& save = proc->save;
+    switch (byte) {
+        case kLineSoft:
+            in.Unget();
+            return Step::kLineDone;
+        case kLineSingle:
+            PutParaSpacing(proc, kSingleLine);
+            in.Unget();
+            return Step::kLineDone;
+        case kLineDouble:
+            PutParaSpacing(proc, kDoubleLine);
+            [[fallthrough]];
+        case kLineDrop:
+            if (save.lineState != kLineSendArmed) {
+                in.Unget();
+                return Step::kLineDone;
+            }
+            save.lineState = kLineDropping;
+            dropping = true;
+            return Step::kNext;
+        case kFormatRecord:
+            in.Store();
+            ReadFormatRecord(in.File(), proc);
+            in.Load();
+            para.leadCounting = false;
+            return Step::kNext;
+        case kIgnored: return Step::kNext;
+        case kEndOfText:
+        case kEndOfFile: EndOfText(in, proc, byte); return Step::kTextEnded;
+        default: break;
+    }
+    std::uint8_t attrChange = 0;
+    if ((byte & kHighBit) != 0) {
+        std::uint16_t attr;
+        if (!NextNeededByte(in, proc, attr)) return Step::kTextEnded;
+        if ((attr & kUpperHalf) == 0) ch = byte & 0x7F;
+        DecodeAttrByte(static_cast<std::uint8_t>(attr), 0, 0, &attrChange);
+    }
+    if (attrChange != save.attrState) SendAttrChanges(attrChange, proc);
+    return Step::kChar;
+}
+
+// The characters of a line, up to the line-control byte that ends it; false
+// when the text ended.
+bool ReadLine(ByteCursor& in, ProcData* proc, Paragraph& para) {
+    const SaveArea& save = proc->save;
+    // Only the bytes read below change lineState during the line.
+    bool dropping = save.lineState >= kLineDropping;
+    for (;;) {
+        if (!para.lineBlank && !dropping && save.attrState == 0) para.TakePlainRun(in, proc);
+        const std::uint16_t byte = in.Next();
+        std::uint16_t ch = byte;
+        if (byte >= kSpace && byte < kHighBit) {
+            // A character without attribute byte: the common case.
+            if (save.attrState != 0) SendAttrChanges(0, proc);
+        } else {
+            const Step step = TakeOther(in, proc, para, byte, ch, dropping);
+            if (step == Step::kLineDone) return true;
+            if (step == Step::kTextEnded) return false;
+            if (step == Step::kNext) continue;
+        }
+        if (!dropping) para.TakeChar(ch, in, proc, true);  // dropped, attributes still sent
+    }
+}
+
+// The end of a line: joined to the next with a space, or (hardEnd) the end
+// of its paragraph, with its indents.  True when the host asked to stop.
+bool EndLine(ByteCursor& in, ProcData* proc, Paragraph& para, bool hardEnd,
+             bool& firstLineIndentSent) {
+    if (para.lineBlank) {
+        // A line that sent nothing but spaces keeps them, as typed spaces,
+        // and ends its paragraph, whatever its opening byte said.
+        for (std::int16_t i = 0; i < para.leadSpaces; ++i) PutTypedChar(proc, kSpace);
+        para.leadSpaces = 0;
+        para.firstSpaces = 0;
+        hardEnd = true;
+    }
+    para.paraStart = hardEnd;
+    if (!hardEnd) {
+        PutChar(proc, kSpace);
+        return false;
+    }
+    // The host keeps the indents last sent.  Its left indent is in
+    // lastIndent; a first-line indent sent in this read must be taken back
+    // too, or the next paragraph would show it.  (Every read starts with
+    // the indents at 0.)
+    SaveArea& save = proc->save;
+    if (para.firstSpaces > 0 || para.leadSpaces > 0 || save.lastIndent != para.leadSpaces ||
+        firstLineIndentSent) {
+        PutParaIndents(proc, para.leadSpaces * kColumn, 0, para.firstSpaces * kColumn);
+        save.lastIndent = para.leadSpaces;
+        firstLineIndentSent = para.firstSpaces > 0;
+    }
+    para.firstSpaces = 0;
+    return ParagraphBreak(in, proc);
+}
 
 }  // namespace
 
 void ReadTypes4And5Text(BufferedFile* file, ProcData* proc) {
     if (!SendReadOpening(file, proc, OpeningOrder::kMarginsThenAttrs)) return;
     ByteCursor in(file);
-
-    SaveArea& save = proc->save;
-    std::int16_t firstSpaces = 0;
-    bool paraStart = true;
+    Paragraph para(proc->save.leftMargin);
     bool firstLineIndentSent = false;
-
     for (;;) {
-        std::int16_t column = save.leftMargin;
-        std::int16_t leadSpaces = 0;
-        std::uint8_t leadMode = kLeadCounting;
-        bool lineBlank = true;
-        bool hardEnd = false;
-
-        switch (in.Next()) {
-            case kLineSoft:
-                save.lineState = kLineSend;
-                break;
-            case kLineSingle:
-                PutParaSpacing(proc, kSingleLine);
-                save.lineState = kLineSend;
-                hardEnd = true;
-                break;
-            case kLineDrop:
-                save.lineState = save.lineState == kLineSendArmed ? kLineDropping : kLineSendArmed;
-                break;
-            case kLineDouble:
-                PutParaSpacing(proc, kDoubleLine);
-                save.lineState = kLineSend;
-                hardEnd = true;
-                break;
-            case kEndOfFile:
-                EndOfText(in, proc, kEndOfFile);
-                return;
-            default:
-                in.Unget();  // the line's first byte of text
-                break;
-        }
-
-        // Only the bytes read below change lineState during the line.
-        bool dropping = save.lineState >= kLineDropping;
-        for (bool lineDone = false; !lineDone;) {
-            if (leadMode == kLeadDone && !dropping && save.attrState == 0) {
-                std::uint8_t last = 0;
-                column = static_cast<std::int16_t>(column + SendPlainRun(in, proc, &last));
-            }
-            const std::uint16_t byte = in.Next();
-
-            std::uint16_t ch = byte;
-            if (byte >= kSpace && byte < kHighBit) {
-                // A character without attribute byte: the common case.
-                if (save.attrState != 0) SendAttrChanges(0, proc);
-            } else {
-                switch (byte) {
-                    case kLineSoft:
-                        lineDone = true;
-                        in.Unget();  // opens the next line
-                        continue;
-                    case kLineSingle:
-                        PutParaSpacing(proc, kSingleLine);
-                        lineDone = true;
-                        in.Unget();
-                        continue;
-                    case kLineDouble:
-                        PutParaSpacing(proc, kDoubleLine);
-                        [[fallthrough]];
-                    case kLineDrop:
-                        if (save.lineState == kLineSendArmed) {
-                            save.lineState = kLineDropping;
-                            dropping = true;
-                        } else {
-                            lineDone = true;
-                            in.Unget();
-                        }
-                        continue;
-                    case kFormatRecord:
-                        in.Store();
-                        ReadFormatRecord(file, proc);
-                        in.Load();
-                        if (leadMode == kLeadCounting) leadMode = kLeadAfterRecord;
-                        continue;
-                    case kIgnored:
-                        continue;
-                    case kEndOfText:
-                    case kEndOfFile:
-                        EndOfText(in, proc, byte);
-                        return;
-                    default:
-                        break;
-                }
-                std::uint8_t attrChange = 0;
-                if ((byte & kHighBit) != 0) {
-                    const std::uint16_t attr = in.Next();
-                    // A character whose attribute byte is cut off by the end
-                    // of the file is not sent.
-                    if (attr == kEndOfFile) {
-                        EndOfText(in, proc, attr);
-                        return;
-                    }
-                    if ((attr & kUpperHalf) == 0) ch = byte & 0x7F;
-                    DecodeAttrByte(static_cast<std::uint8_t>(attr), 0, 0, &attrChange);
-                }
-                if (attrChange != save.attrState) SendAttrChanges(attrChange, proc);
-            }
-            if (dropping) continue;  // dropped, attributes still sent
-
-            // Spaces and other characters share one path (without branches
-            // on which it is) but for the leading spaces, which are counted.
-            const bool space = ch == kSpace;
-            if (space && leadMode == kLeadCounting) {
-                if (paraStart) ++firstSpaces;
-                ++leadSpaces;
-                ++column;
-                continue;
-            }
-            lineBlank = lineBlank && space;
-            leadMode = space ? leadMode : kLeadDone;
-            if (ch == kStar && OfferCommand(in, column, proc)) continue;
-            PutChar(proc, ch == kBlankChar ? kSpace : ch);
-            ++column;
-        }
-
-        // End of the line.  A line that sent nothing but spaces ends its
-        // paragraph, whatever its opening byte said.
-        if (leadMode != kLeadDone) {
-            for (std::int16_t i = 0; i < leadSpaces; ++i) PutTypedChar(proc, kSpace);
-            hardEnd = true;
-            leadSpaces = 0;
-        }
-        if (!hardEnd && !lineBlank) PutChar(proc, kSpace);
-        if (paraStart && lineBlank) firstSpaces = 0;
-        paraStart = false;
-        if (!hardEnd) continue;
-
-        if (lineBlank) {
-            leadSpaces = 0;
-            firstSpaces = 0;
-        }
-        // The host keeps the indents last sent.  Its left indent is in
-        // lastIndent; a first-line indent sent in this read must be taken
-        // back too, or the next paragraph would show it.  (Every read
-        // starts with the indents at 0.)
-        if (firstSpaces > 0 || leadSpaces > 0 || save.lastIndent != leadSpaces ||
-            firstLineIndentSent) {
-            PutParaIndents(proc, leadSpaces * kColumn, 0, firstSpaces * kColumn);
-            save.lastIndent = leadSpaces;
-            firstLineIndentSent = firstSpaces > 0;
-        }
-        if (ParagraphBreak(in, proc)) return;
-        paraStart = true;
-        firstSpaces = 0;
+        para.NewLine(proc->save.leftMargin);
+        const Opening opening = OpenLine(in, proc);
+        if (opening == Opening::kTextEnded || !ReadLine(in, proc, para)) return;
+        if (EndLine(in, proc, para, opening == Opening::kHard, firstLineIndentSent)) return;
     }
 }
 

@@ -117,23 +117,15 @@ void ReadWriteText(BufferedFile* file, ProcData* proc) {
         std::uint8_t attrChange = 0;
         if (!ibm) {
             if (byte & kHighBit) {
-                const std::uint16_t attr = in.Next();
-                // A character whose attribute byte is cut off by the end of
-                // the file is not sent; the text ends there.
-                if (attr == kEndOfFile) {
-                    EndOfText(in, proc, attr);
-                    return;
-                }
+                std::uint16_t attr;
+                if (!NextNeededByte(in, proc, attr)) return;
                 ch = byte & 0x7F;
                 DecodeAttrByte(static_cast<std::uint8_t>(attr), 0, 0, &attrChange);
             }
         } else {
             if ((byte & kIbmAttrPrefix) == kIbmAttrPrefix) {
-                const std::uint16_t attr = in.Next();
-                if (attr == kEndOfFile) {
-                    EndOfText(in, proc, attr);
-                    return;
-                }
+                std::uint16_t attr;
+                if (!NextNeededByte(in, proc, attr)) return;
                 DecodeAttrByte(static_cast<std::uint8_t>(attr & 0x0F), 0, 0, &attrChange);
                 ch = IbmAttributedChar(byte, attr);
             }

@@ -27,7 +27,7 @@ std::string FirstDifference(const std::string& want, const std::string& got) {
 }
 
 TEST(Golden, EverySampleInEveryFormat) {
-    // OpenDocument output has golden tests of its own (tests/odt).
+    // OpenDocument output has golden tests of its own (tests/host/writers/odf).
     const char* formats[] = {"txt", "md", "html", "jsonl"};
     int samples = 0;
     for (const auto& e : std::filesystem::directory_iterator(kSamples)) {

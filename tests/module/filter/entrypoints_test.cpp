@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "breakanswers.h"
 #include "filter/procdata.h"
 #include "platform/memory.h"
 #include "support/docbuilder.h"
@@ -289,27 +290,11 @@ TEST(EntryPoints, StreamSectionAnnouncesOneSection) {
 }
 
 TEST(EntryPoints, BreakAnswerStopsOnlyWhenItsLowHalfIsOne) {
-    struct Case {
-        std::int32_t answer;
-        bool stops;
-    };
-    const Case cases[] = {
-        {1, true},
-        {0x10001, true},
-        {static_cast<std::int32_t>(0xFFFF0001u), true},
-        {static_cast<std::int32_t>(0x80000001u), true},
-        {0, false},
-        {0x10000, false},
-        {2, false},
-        {0x101, false},
-        {-1, false},
-        {static_cast<std::int32_t>(0x80000000u), false},
-    };
     Proc proc;
     VwLocalUp(nullptr, &proc.file, proc.p);
     EXPECT_FALSE(pfs::PutBreak(proc.p, 1)) << "the default break routine means continue";
     InstallAll(proc.p);
-    for (const Case& c : cases) {
+    for (const filtertest::BreakAnswer& c : filtertest::kBreakAnswers) {
         SCOPED_TRACE(c.answer);
         breakAnswer = c.answer;
         EXPECT_EQ(pfs::PutBreak(proc.p, 1), c.stops);

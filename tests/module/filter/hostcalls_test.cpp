@@ -37,7 +37,7 @@ Bytes WriteA(std::size_t body) {
     return d.Build();
 }
 
-TEST(HostCalls, OpeningADocumentCallsTheHostAsLaidDown) {
+TEST(HostCalls, OpeningADocumentCallsTheHostInThisOrder) {
     const std::string window = std::to_string(2048);
     struct Case {
         const char* what;

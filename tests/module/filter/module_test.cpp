@@ -9,9 +9,11 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
+#include "breakanswers.h"
 #include "pfsfilter/pfsfilter.h"
 #include "support/docbuilder.h"
 #include "support/memfile.h"
@@ -345,16 +347,8 @@ TEST_F(ModuleTest, HostWithoutCallbacksReadsToTheEnd) {
 }
 
 TEST_F(ModuleTest, BreakAnswers) {
-    struct Case {
-        std::int32_t answer;
-        bool stops;
-    };
-    const Case cases[] = {
-        {1, true},        {0x10001, true}, {static_cast<std::int32_t>(0xFFFF0001u), true},
-        {0, false},       {0x10000, false}, {2, false}, {-1, false},
-    };
     const Bytes doc = WriteDocument();
-    for (const Case& c : cases) {
+    for (const filtertest::BreakAnswer& c : filtertest::kBreakAnswers) {
         SCOPED_TRACE(c.answer);
         HostStream s(m, doc);
         s.rec.Install(s.proc, m->setSoRtn, m->setUser);
@@ -381,61 +375,44 @@ struct Seen {
 };
 std::vector<Seen> seen;
 
-std::int32_t See(int id, std::uint32_t u1, std::uint32_t u2) {
-    seen.push_back({id, u1, u2});
-    return 0;
-}
-std::int32_t C1(std::uint16_t, std::uint32_t a, std::uint32_t b) { return See(1, a, b); }
-std::int32_t C2(std::uint16_t, std::uint16_t, std::uint32_t a, std::uint32_t b) { return See(2, a, b); }
-std::int32_t C3(std::uint16_t, std::uint16_t, std::uint32_t a, std::uint32_t b) { return See(3, a, b); }
-std::int32_t C4(std::uint16_t, std::uint16_t, std::uint32_t a, std::uint32_t b) { return See(4, a, b); }
-std::int32_t C5(std::uint16_t, std::uint32_t a, std::uint32_t b) { return See(5, a, b); }
-std::int32_t C6(std::uint16_t, std::uint32_t a, std::uint32_t b) { return See(6, a, b); }
-std::int32_t C7(std::int32_t, std::int32_t, std::int32_t, std::uint32_t a, std::uint32_t b) {
-    return See(7, a, b);
-}
-std::int32_t C8(std::uint32_t a, std::uint32_t b) { return See(8, a, b); }
-std::int32_t C9(std::uint32_t a, std::uint32_t b) { return See(9, a, b); }
-std::int32_t C10(const TabStopRec*, std::uint32_t a, std::uint32_t b) { return See(10, a, b); }
-std::int32_t C11(std::int32_t, std::int32_t, std::uint32_t a, std::uint32_t b) {
-    return See(11, a, b);
-}
-std::int32_t C12(std::uint16_t, std::uint16_t, std::uint32_t a, std::uint32_t b) {
-    return See(12, a, b);
-}
-std::int32_t C13(std::uint16_t, std::uint16_t, std::uint32_t a, std::uint32_t b) {
-    return See(13, a, b);
-}
-std::int32_t C26(std::uint16_t, std::uint32_t a, std::uint32_t b) { return See(26, a, b); }
-std::int32_t C46(std::uint16_t, std::int32_t, std::int32_t, std::int32_t, std::uint32_t a,
-                 std::uint32_t b) {
-    return See(46, a, b);
-}
+// The routine of slot Id, of that slot's own type Rtn: records the call
+// with its user words, the last two arguments of every callback.
+template <int Id, typename Rtn>
+struct Seeing;
+template <int Id, typename... Args>
+struct Seeing<Id, std::int32_t (*)(Args...)> {
+    static std::int32_t Call(Args... args) {
+        const std::tuple<Args...> all(args...);
+        constexpr std::size_t n = sizeof...(Args);
+        seen.push_back({Id, std::get<n - 2>(all), std::get<n - 1>(all)});
+        return 0;
+    }
+};
 
-template <typename Rtn>
-SoRoutine Generic(Rtn rtn) {
-    return reinterpret_cast<SoRoutine>(rtn);
+struct Slot {
+    int id;
+    SoRoutine routine;
+};
+template <int Id, typename Rtn>
+Slot SeeingSlot() {
+    return {Id, reinterpret_cast<SoRoutine>(static_cast<Rtn>(&Seeing<Id, Rtn>::Call))};
 }
 
 TEST_F(ModuleTest, UserWordsReachEveryCallback) {
     const Bytes doc = WriteDocument();
     HostStream s(m, doc);
     const std::uint32_t user1 = 0xCAFEF00Du, user2 = 0x8BADF00Du;
-    m->setSoRtn(1, Generic<SoPutCharRtn>(&C1), s.proc);
-    m->setSoRtn(2, Generic<SoPutTypedCharRtn>(&C2), s.proc);
-    m->setSoRtn(3, Generic<SoPutSpecialRtn>(&C3), s.proc);
-    m->setSoRtn(4, Generic<SoPutCharAttrRtn>(&C4), s.proc);
-    m->setSoRtn(5, Generic<SoPutCharSizeRtn>(&C5), s.proc);
-    m->setSoRtn(6, Generic<SoPutParaAlignRtn>(&C6), s.proc);
-    m->setSoRtn(7, Generic<SoPutParaIndentsRtn>(&C7), s.proc);
-    m->setSoRtn(8, Generic<SoStartTabsRtn>(&C8), s.proc);
-    m->setSoRtn(9, Generic<SoEndTabsRtn>(&C9), s.proc);
-    m->setSoRtn(10, Generic<SoPutTabStopRtn>(&C10), s.proc);
-    m->setSoRtn(11, Generic<SoPutMarginsRtn>(&C11), s.proc);
-    m->setSoRtn(12, Generic<SoPutHdrFtrKindRtn>(&C12), s.proc);
-    m->setSoRtn(13, Generic<SoPutBreakRtn>(&C13), s.proc);
-    m->setSoRtn(26, Generic<SoPutSectionKindRtn>(&C26), s.proc);
-    m->setSoRtn(46, Generic<SoPutParaSpacingRtn>(&C46), s.proc);
+    const Slot slots[] = {
+        SeeingSlot<1, SoPutCharRtn>(),          SeeingSlot<2, SoPutTypedCharRtn>(),
+        SeeingSlot<3, SoPutSpecialRtn>(),       SeeingSlot<4, SoPutCharAttrRtn>(),
+        SeeingSlot<5, SoPutCharSizeRtn>(),      SeeingSlot<6, SoPutParaAlignRtn>(),
+        SeeingSlot<7, SoPutParaIndentsRtn>(),   SeeingSlot<8, SoStartTabsRtn>(),
+        SeeingSlot<9, SoEndTabsRtn>(),          SeeingSlot<10, SoPutTabStopRtn>(),
+        SeeingSlot<11, SoPutMarginsRtn>(),      SeeingSlot<12, SoPutHdrFtrKindRtn>(),
+        SeeingSlot<13, SoPutBreakRtn>(),        SeeingSlot<26, SoPutSectionKindRtn>(),
+        SeeingSlot<46, SoPutParaSpacingRtn>(),
+    };
+    for (const Slot& slot : slots) m->setSoRtn(static_cast<std::int16_t>(slot.id), slot.routine, s.proc);
     m->setUser(user1, user2, s.proc);
     seen.clear();
     ASSERT_EQ(m->open(s.file, VW_TYPE_PFS_WRITE_A, nullptr, nullptr, s.proc), 0);

@@ -11,7 +11,7 @@
 // Each trace is kept as its SHA-256 in trace_golden.txt, so that a change of
 // any byte the module sends fails the test and names the documents it
 // touched.  A change of output made on purpose rewrites the golden:
-//   PFS_TRACE_GOLDEN_OUT=tests/module/filter/trace_golden.txt
+//   PFS_TRACE_GOLDEN_OUT=tests/golden/module/trace_golden.txt
 //   build/bin/module_filter_trace_tests   (the variable set for the run)
 // and the diff is reviewed before it is committed.  PFS_TRACE_DUMP_DIR=dir
 // writes every trace in full, one file per document and conversion, to

@@ -14,46 +14,59 @@ using pfs::ScanCommandWord;
 TEST(CommandWord, EveryEntryAndNearMisses) {
     struct Case {
         std::string text;
-        int expected;
+        int expected;      // the word's number, 0: none
+        const char* word;  // what is kept of it, upper-cased, when it is one
     };
-    std::vector<Case> cases;
-    for (int i = 0; i < pfs::kCommandWords; ++i) {
-        cases.push_back({pfs::CommandWordTable[i], i + 1});
-    }
-    const Case more[] = {
+    const Case cases[] = {
         // The words and their numbers as written in documents.
-        {"N*", 1}, {"NEW ", 2}, {"PAGE*", 3}, {"JUSTIFY ", 4}, {"JY ", 5}, {"YES*", 6},
-        {"Y*", 7}, {"NO*", 8}, {"PRINTER ", 9}, {"P ", 10}, {"CENTER*", 11}, {"C*", 12},
-        {"GRAPH ", 13}, {"G ", 14}, {"JOIN ", 15}, {"J ", 16}, {"RIGHT*", 17}, {"R*", 18},
-        {"new ", 2},
-        {"pAgE*", 3},
-        {"j ", 16},
-        {"NEW*", 0},          // a word must end as its entry does
-        {"N ", 0},
-        {"PAGE ", 0},
-        {" ", 0},
-        {"*", 0},
-        {"ABCDEFGHIJ", 0},    // nine bytes and no end
-        {"JUSTIFYX ", 0},
-        {"N\r*", 0},          // a line end is stored, and matches nothing
-        {"\xCE*", 0},         // an attribute byte is not interpreted
-        {std::string("\0N*", 3), 0},
-        {"\x01N*", 0},
-        {"\x02N*", 0},
-        {"\x03N*", 0},
-        {"N\x07*", 0},
-        {"NE\x0E ", 0},
-        {"", 0},              // end of the file
-        {"NE", 0},            // end of the file inside the word
+        {"N*", 1, "N*"},
+        {"NEW ", 2, "NEW "},
+        {"PAGE*", 3, "PAGE*"},
+        {"JUSTIFY ", 4, "JUSTIFY "},
+        {"JY ", 5, "JY "},
+        {"YES*", 6, "YES*"},
+        {"Y*", 7, "Y*"},
+        {"NO*", 8, "NO*"},
+        {"PRINTER ", 9, "PRINTER "},
+        {"P ", 10, "P "},
+        {"CENTER*", 11, "CENTER*"},
+        {"C*", 12, "C*"},
+        {"GRAPH ", 13, "GRAPH "},
+        {"G ", 14, "G "},
+        {"JOIN ", 15, "JOIN "},
+        {"J ", 16, "J "},
+        {"RIGHT*", 17, "RIGHT*"},
+        {"R*", 18, "R*"},
+        {"new ", 2, "NEW "},
+        {"pAgE*", 3, "PAGE*"},
+        {"j ", 16, "J "},
+        {"jy ", 5, "JY "},
+        {"NEW*", 0, ""},          // a word must end as its entry does
+        {"N ", 0, ""},
+        {"PAGE ", 0, ""},
+        {"JY*", 0, ""},
+        {" ", 0, ""},
+        {"*", 0, ""},
+        {"ABCDEFGHIJ", 0, ""},    // nine bytes and no end
+        {"JUSTIFYX ", 0, ""},
+        {"N\r*", 0, ""},          // a line end is stored, and matches nothing
+        {"\xCE*", 0, ""},         // an attribute byte is not interpreted
+        {std::string("\0N*", 3), 0, ""},
+        {"\x01N*", 0, ""},
+        {"\x02N*", 0, ""},
+        {"\x03N*", 0, ""},
+        {"N\x07*", 0, ""},
+        {"NE\x0E ", 0, ""},
+        {"", 0, ""},              // end of the file
+        {"NE", 0, ""},            // end of the file inside the word
     };
-    cases.insert(cases.end(), std::begin(more), std::end(more));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
         Direct d(Chars(c.text));
         std::uint8_t word[10];
         EXPECT_EQ(ScanCommandWord(d.file, word), c.expected);
         if (c.expected != 0) {
-            EXPECT_STREQ(reinterpret_cast<const char*>(word), pfs::CommandWordTable[c.expected - 1]);
+            EXPECT_STREQ(reinterpret_cast<const char*>(word), c.word);
         }
     }
 }
@@ -92,9 +105,19 @@ TEST(EmbeddedCommand, RecogniseEchoOrRestore) {
         {"justify no", "justify no*", true, false, 11},
         {"justify y", "JUSTIFY Y*", true, false, 10},
         {"justify maybe", "JUSTIFY MAYBE*", false, false, 0},
+        {"justify n is no page break", "JUSTIFY N*", true, false, 10},
+        {"jy yes", "JY YES*", true, false, 7},
+        {"jy y", "jy y*", true, false, 5},
+        {"jy no", "JY NO*", true, false, 6},
+        {"jy page", "JY PAGE*", false, false, 0},
+        {"jy maybe", "JY MAYBE*", false, false, 0},
+        {"jy then eof", "JY ", false, false, 0},
         {"justify then eof", "JUSTIFY ", false, false, 0},
         {"page alone", "PAGE*", true, false, 5},
         {"yes alone", "YES*", true, false, 4},
+        {"y alone", "Y*", true, false, 2},
+        {"no alone", "NO*", true, false, 3},
+        {"new then yes", "NEW YES*", false, false, 0},
         {"c alone", "C*", true, false, 2},
         {"center", "CENTER*", true, false, 7},
         {"right", "RIGHT*", true, false, 6},

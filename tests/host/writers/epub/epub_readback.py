@@ -22,7 +22,7 @@ import tempfile
 import xml.etree.ElementTree as ET
 import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 from testscript import make_documents, parser, run, sample_names  # noqa: E402
 
 OPF = "{http://www.idpf.org/2007/opf}"

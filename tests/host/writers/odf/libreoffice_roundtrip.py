@@ -21,7 +21,7 @@ import time
 import xml.etree.ElementTree as ET
 import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 from testscript import CLEAN_DOCUMENTS, SKIP, make_documents, parser, run  # noqa: E402
 
 STYLE_NS = "urn:oasis:names:tc:opendocument:xmlns:style:1.0"

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "facts.h"
-#include "header/formatrecord.h"
+#include "direct.h"
+#include "support/docbuilder.h"
+#include "text/formatrecord.h"
 
 namespace {
 
-using headertest::Direct;
+using text1test::Direct;
 using pfstest::Bytes;
 using pfstest::operator+;
 
@@ -35,16 +36,16 @@ TEST(ReadFormatRecord, ReadsOneRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Direct d(c.afterIntroducer);
-        d.proc()->save.leftMargin = 10;
-        d.proc()->save.rightMargin = 70;
-        pfs::ReadFormatRecord(d.file(), d.proc());
-        EXPECT_EQ(d.proc()->save.leftMargin, c.left);
-        EXPECT_EQ(d.proc()->save.rightMargin, c.right);
-        EXPECT_EQ(pfs::TellBufferedFile(d.file()), c.position);
+        d.proc->save.leftMargin = 10;
+        d.proc->save.rightMargin = 70;
+        pfs::ReadFormatRecord(d.file, d.proc);
+        EXPECT_EQ(d.proc->save.leftMargin, c.left);
+        EXPECT_EQ(d.proc->save.rightMargin, c.right);
+        EXPECT_EQ(pfs::TellBufferedFile(d.file), c.position);
         if (c.position < c.afterIntroducer.size()) {
-            EXPECT_EQ(pfs::GetByte(d.file()), c.afterIntroducer[c.position]);
+            EXPECT_EQ(pfs::GetByte(d.file), c.afterIntroducer[c.position]);
         } else {
-            EXPECT_EQ(pfs::GetByte(d.file()), pfs::kEndOfFile);
+            EXPECT_EQ(pfs::GetByte(d.file), pfs::kEndOfFile);
         }
     }
 }
@@ -54,9 +55,9 @@ TEST(ReadFormatRecord, ReadsOneRecord) {
 TEST(ReadFormatRecord, EndsItsSkipAtTheEndOfTheFile) {
     Direct d(Bytes{0xFF, 0x02, 'a', 'b'});
     d.s.mem.ResetCounts();
-    pfs::ReadFormatRecord(d.file(), d.proc());
+    pfs::ReadFormatRecord(d.file, d.proc);
     EXPECT_LE(d.s.mem.reads, 2);
-    EXPECT_EQ(pfs::GetByte(d.file()), pfs::kEndOfFile);
+    EXPECT_EQ(pfs::GetByte(d.file), pfs::kEndOfFile);
 }
 
 }  // namespace

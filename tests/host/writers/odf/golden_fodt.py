@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """The flat ODT of every sample against its checked-in golden copy
-(tests/odt/golden/<sample>.fodt, reviewed by eye in LibreOffice once).
+(tests/golden/fodt/<sample>.fodt, reviewed by eye in LibreOffice once).
 Run with --update to rewrite the copies after a change you have reviewed."""
 import difflib
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
 from testscript import parser, run, sample_names  # noqa: E402
 
 

@@ -1,4 +1,4 @@
-#include "header/formatrecord.h"
+#include "text/formatrecord.h"
 
 namespace pfs {
 
