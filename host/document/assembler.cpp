@@ -242,6 +242,9 @@ void ParagraphAssembler::Finish() {
     block_ = Block::Body;
 }
 
+// The module announces its one section; paragraphs do not depend on it.
+void ParagraphAssembler::PutSectionKind(std::uint16_t) {}
+
 void ParagraphAssembler::PutParaSpacing(std::uint16_t, std::int32_t lineSpacing, std::int32_t, std::int32_t) {
     CloseTextRun();   // a character after this one notes the spacing
     if (lineSpacing > 0) current_.lineSpacing = lineSpacing;

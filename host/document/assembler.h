@@ -52,21 +52,7 @@ public:
     // a damaged file).
     std::uint64_t badCharacters() const { return badCharacters_; }
 
-    void PutChar(std::uint16_t ch) override;
-    void PutTypedChar(std::uint16_t ch, std::uint16_t charClass) override;
-    void PutSpecial(std::uint16_t code, std::uint16_t zero) override;
-    void PutCharAttr(std::uint16_t attr, std::uint16_t state) override;
-    void PutCharSize(std::uint16_t size) override;
-    void PutParaAlign(std::uint16_t align) override;
-    void PutParaIndents(std::int32_t left, std::int32_t right, std::int32_t firstLine) override;
-    void StartTabs() override;
-    void EndTabs() override;
-    void PutTabStop(const TabStopRec& stop) override;
-    void PutMargins(std::int32_t left, std::int32_t right) override;
-    void PutHdrFtrKind(std::uint16_t kind, std::uint16_t three) override;
-    bool PutBreak(std::uint16_t code, std::uint16_t zero) override;
-    void PutParaSpacing(std::uint16_t kind, std::int32_t lineSpacing, std::int32_t before,
-                        std::int32_t after) override;
+    PFSHOST_EVENT_OVERRIDES
 
 private:
     // The UTF-8 of a byte when it takes at most 4 bytes; size 0 for the
