@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/writers/epub/epub_package.h"
+#include "host/writers/footer_lines.h"
 #include "host/writers/layout.h"
 #include "host/writers/odf/odf_styles.h"
 #include "host/writers/package/xml_out.h"
@@ -30,7 +31,7 @@ constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
 class EpubWriter final : public ParagraphSink, private TextPieces {
 public:
-    EpubWriter(std::ostream& out, const ConvertOptions& options) : out_(out), options_(options) {}
+    EpubWriter(std::ostream& out, const ConvertOptions& options) : out_(out), options_(options), footer_(options) {}
 
     void Begin(const DocumentFacts& facts) override {
         title_ = facts.fileName;
@@ -41,25 +42,21 @@ public:
         WriteEpubContainer(*zip_);
     }
 
-    void Put(Block block, Paragraph&& p) override {
+    void Put(Block block, IncomingParagraph& p) override {
+        if (footer_.Take(block, p)) return;
         if (block == Block::Body) {
-            Body(p, RunReader(p.runs));
+            Body(p.Properties(), p.Runs());
         } else if (options_.headers) {
-            Keep(block, KeptParagraph{std::move(p), nullptr});
+            // A header line waits for the next, to know whether it is the
+            // last (which keeps room towards the body).
+            ReleaseHeader(false);
+            header_.emplace(p.Keep());
         }
     }
 
     // Paragraphs are written as their runs come, so that one of any length
     // takes bounded memory.
     bool TakesSpooled() const override { return true; }
-
-    void PutSpooled(Block block, const Paragraph& p, const RunSpool& runs) override {
-        if (block == Block::Body) {
-            Body(p, RunReader(runs));
-        } else if (options_.headers) {
-            Keep(block, KeptParagraph::Copy(p, runs));
-        }
-    }
 
     void End(const DocumentFacts& facts) override {
         ReleaseHeader(true);
@@ -74,8 +71,9 @@ public:
             style_.firstPiece = true;
             EmptyPiece(Paragraph());
         }
-        for (std::size_t i = 0; i < footer_.size(); ++i)
-            Line(footer_[i].paragraph, footer_[i].Runs(), i == 0 ? Gap::Before : Gap::None);
+        const std::vector<KeptParagraph>& footer = footer_.Lines();
+        for (std::size_t i = 0; i < footer.size(); ++i)
+            Line(footer[i].paragraph, footer[i].Runs(), i == 0 ? Gap::Before : Gap::None);
         CloseSection();
         WriteEpubStyleSheet(*zip_, paragraphs_, spans_, PageFor(facts));
         WriteEpubPackage(*zip_, facts, options_, sections_);
@@ -83,17 +81,6 @@ public:
     }
 
 private:
-    // Footer lines wait for the end; a header line waits for the next, to
-    // know whether it is the last (which keeps room towards the body).
-    void Keep(Block block, KeptParagraph&& line) {
-        if (block == Block::Footer) {
-            footer_.push_back(std::move(line));
-            return;
-        }
-        ReleaseHeader(false);
-        header_.emplace(std::move(line));
-    }
-
     void ReleaseHeader(bool last) {
         if (!header_) return;
         Line(header_->paragraph, header_->Runs(), last ? Gap::After : Gap::None);
@@ -300,7 +287,7 @@ private:
     bool sectionUsed_ = false;            // it holds a paragraph
     std::string buf_;                     // body not yet handed on
     std::optional<KeptParagraph> header_;
-    std::vector<KeptParagraph> footer_;
+    FooterLines footer_;
     ParagraphStyles paragraphs_{"para"};
     SpanStyles spans_{"span"};
     ParagraphStyle style_;                // of the body piece being written
