@@ -24,6 +24,7 @@
 namespace pfshost {
 
 inline constexpr const char* kFixedPitchFont = "Courier New";
+inline constexpr std::int32_t kPageWidthTwips = 8 * 1440 + 720;   // US Letter, 8.5 in
 
 struct PageGeometry {
     std::int32_t left = 0;        // page margin, twips
