@@ -251,7 +251,7 @@ void PieceLayout::Body(const Paragraph& para, RunReader runs, Visitor& visitor) 
     auto openPiece = [&] {
         style_.breakBefore = breakPending_;
         breakPending_ = false;
-        visitor.Open(style_);
+        visitor.Open(style_, para);
         open = true;
     };
     while (const Run* run = runs.Next()) {
@@ -269,7 +269,7 @@ void PieceLayout::Body(const Paragraph& para, RunReader runs, Visitor& visitor) 
             if (run->kind == RunKind::Command && !commands_) continue;
             openPiece();
         }
-        visitor.Add(*run);
+        visitor.Add(*run, runs);
     }
     if (!anyRun) openPiece();
     if (open) visitor.Close();
@@ -286,8 +286,8 @@ void PieceLayout::Body(const Paragraph& para, RunReader runs, Visitor& visitor) 
 void PieceLayout::Finish(Visitor& visitor) {
     if (!sawBody_) {
         style_ = ParagraphStyle{};
-        style_.Take(Paragraph{});
-        visitor.Open(style_);
+        style_.Take(last_);
+        visitor.Open(style_, last_);
         visitor.Close();
     }
     if (breakPending_) {
@@ -295,7 +295,7 @@ void PieceLayout::Finish(Visitor& visitor) {
         style_.Take(last_);
         style_.breakBefore = true;
         breakPending_ = false;
-        visitor.Open(style_);
+        visitor.Open(style_, last_);
         visitor.Close();
     }
 }
@@ -304,20 +304,14 @@ void PieceLayout::Line(const Paragraph& line, RunReader runs, Gap gap, Visitor& 
     ParagraphStyle style;
     style.Take(line);
     style.gap = gap;
-    visitor.Open(style);
-    while (const Run* run = runs.Next()) visitor.Add(*run);
+    visitor.Open(style, line);
+    while (const Run* run = runs.Next()) visitor.Add(*run, runs);
     visitor.Close();
 }
 
 Gap PieceLayout::GapOf(std::size_t i, std::size_t lines, bool header) {
     const bool apart = header ? i + 1 == lines : i == 0;
     return apart ? (header ? Gap::After : Gap::Before) : Gap::None;
-}
-
-void PieceLayout::Block(const std::vector<Paragraph>& lines, bool header, Visitor& visitor) const {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        Line(lines[i], RunReader(lines[i].runs), GapOf(i, lines.size(), header), visitor);
-    }
 }
 
 void PieceLayout::Block(const std::vector<KeptParagraph>& lines, bool header, Visitor& visitor) const {

@@ -113,7 +113,7 @@ public:
     PieceWriter(XmlOut& xml, const ParagraphStyles& paragraphs, const SpanStyles& spans, bool commands)
         : xml_(xml), paragraphs_(paragraphs), spans_(spans), commands_(commands) {}
 
-    void Open(const ParagraphStyle& style) override {
+    void Open(const ParagraphStyle& style, const Paragraph&) override {
         // Paragraphs mostly take the style of the one before.
         if (!haveStyle_ || !(style == lastStyle_)) {
             lastStyle_ = style;
@@ -129,7 +129,7 @@ public:
         spanOpen_ = false;
     }
 
-    void Add(const Run& run) override {
+    void Add(const Run& run, const RunReader&) override {
         if (spanOpen_ && Continues(lastKind_, lastAttrs_, run)) {
             Text(run.text);
         } else {
@@ -394,8 +394,8 @@ class OdfSurvey::Gather final : public PieceLayout::Visitor {
 public:
     Gather(ParagraphStyles& paragraphs, SpanStyles& spans, bool commands)
         : paragraphs_(paragraphs), spans_(spans), commands_(commands) {}
-    void Open(const ParagraphStyle& style) override { paragraphs_.Add(style); }
-    void Add(const Run& run) override {
+    void Open(const ParagraphStyle& style, const Paragraph&) override { paragraphs_.Add(style); }
+    void Add(const Run& run, const RunReader&) override {
         if (SpanOf(run, commands_, span_)) spans_.Add(span_);
     }
     void Close() override {}
