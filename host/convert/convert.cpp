@@ -28,7 +28,7 @@ namespace {
 // A ParagraphSink that drops everything (the JSON trace needs only counts).
 class NullParagraphs final : public ParagraphSink {
 public:
-    void Put(Block, Paragraph&&) override {}
+    void Put(Block, IncomingParagraph&) override {}
 };
 
 }  // namespace

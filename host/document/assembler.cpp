@@ -208,11 +208,13 @@ void ParagraphAssembler::Emit() {
     case Block::Footer: ++facts_.footerLines; break;
     }
     if (spooled) {
-        sink_.PutSpooled(block_, p, spool_);
+        IncomingParagraph incoming(p, spool_);
+        sink_.Put(block_, incoming);
         spool_.Clear();
         return;
     }
-    sink_.Put(block_, std::move(p));
+    IncomingParagraph incoming(p);
+    sink_.Put(block_, incoming);
 }
 
 bool ParagraphAssembler::PutBreak(std::uint16_t code, std::uint16_t) {
@@ -242,16 +244,19 @@ void ParagraphAssembler::Finish() {
     block_ = Block::Body;
 }
 
+// The module announces its one section; paragraphs do not depend on it.
+void ParagraphAssembler::PutSectionKind(std::uint16_t) {}
+
 void ParagraphAssembler::PutParaSpacing(std::uint16_t, std::int32_t lineSpacing, std::int32_t, std::int32_t) {
     CloseTextRun();   // a character after this one notes the spacing
     if (lineSpacing > 0) current_.lineSpacing = lineSpacing;
 }
 
-void DocumentBuilder::Put(Block block, Paragraph&& p) {
+void DocumentBuilder::Put(Block block, IncomingParagraph& p) {
     switch (block) {
-    case Block::Body: doc_.body.push_back(std::move(p)); break;
-    case Block::Header: doc_.header.push_back(std::move(p)); break;
-    case Block::Footer: doc_.footer.push_back(std::move(p)); break;
+    case Block::Body: doc_.body.push_back(p.Take()); break;
+    case Block::Header: doc_.header.push_back(p.Take()); break;
+    case Block::Footer: doc_.footer.push_back(p.Take()); break;
     }
 }
 

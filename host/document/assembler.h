@@ -10,6 +10,7 @@
 #include "host/vocabulary/charset.h"
 #include "pfshost/document.h"
 #include "host/driver/events.h"
+#include "host/document/incoming_paragraph.h"
 #include "host/document/run_spool.h"
 
 namespace pfshost {
@@ -19,12 +20,18 @@ public:
     virtual ~ParagraphSink() = default;
     // Before the first paragraph: what is known before reading (name, kind).
     virtual void Begin(const DocumentFacts& /*facts*/) {}
-    virtual void Put(Block block, Paragraph&& paragraph) = 0;
+    // Every paragraph, in the order the module sends them (the header and
+    // footer lines come before the body).  The sink may keep or take it.
+    virtual void Put(Block block, IncomingParagraph& paragraph) = 0;
+    // A whole paragraph, as the document model holds it.
+    void Put(Block block, Paragraph&& paragraph) {
+        IncomingParagraph whole(paragraph);
+        Put(block, whole);
+    }
     // A sink that reads runs in order takes paragraphs of any length: one
-    // whose runs outgrow kSpoolAt in memory comes through PutSpooled
-    // instead, its runs in a spool (paragraph.runs is empty).
+    // whose runs outgrow kSpoolAt in memory comes with its runs in a spool.
+    // The others get every paragraph's runs in memory.
     virtual bool TakesSpooled() const { return false; }
-    virtual void PutSpooled(Block /*block*/, const Paragraph& /*paragraph*/, const RunSpool& /*runs*/) {}
     // After the last paragraph: the complete facts (counts, truncation).
     virtual void End(const DocumentFacts& /*facts*/) {}
 };
@@ -52,21 +59,7 @@ public:
     // a damaged file).
     std::uint64_t badCharacters() const { return badCharacters_; }
 
-    void PutChar(std::uint16_t ch) override;
-    void PutTypedChar(std::uint16_t ch, std::uint16_t charClass) override;
-    void PutSpecial(std::uint16_t code, std::uint16_t zero) override;
-    void PutCharAttr(std::uint16_t attr, std::uint16_t state) override;
-    void PutCharSize(std::uint16_t size) override;
-    void PutParaAlign(std::uint16_t align) override;
-    void PutParaIndents(std::int32_t left, std::int32_t right, std::int32_t firstLine) override;
-    void StartTabs() override;
-    void EndTabs() override;
-    void PutTabStop(const TabStopRec& stop) override;
-    void PutMargins(std::int32_t left, std::int32_t right) override;
-    void PutHdrFtrKind(std::uint16_t kind, std::uint16_t three) override;
-    bool PutBreak(std::uint16_t code, std::uint16_t zero) override;
-    void PutParaSpacing(std::uint16_t kind, std::int32_t lineSpacing, std::int32_t before,
-                        std::int32_t after) override;
+    PFSHOST_EVENT_OVERRIDES
 
 private:
     // The UTF-8 of a byte when it takes at most 4 bytes; size 0 for the
@@ -118,7 +111,7 @@ private:
 class DocumentBuilder final : public ParagraphSink {
 public:
     explicit DocumentBuilder(Document& doc) : doc_(doc) {}
-    void Put(Block block, Paragraph&& p) override;
+    void Put(Block block, IncomingParagraph& p) override;
     void End(const DocumentFacts& facts) override { doc_.facts = facts; }
 
 private:

@@ -40,16 +40,12 @@ class ScanningSink final : public ParagraphSink {
 public:
     ScanningSink(ParagraphSink& next, FeatureScan& scan) : next_(next), scan_(scan) {}
     void Begin(const DocumentFacts& facts) override { next_.Begin(facts); }
-    void Put(Block block, Paragraph&& paragraph) override {
-        scan_.Scan(block, paragraph);
-        next_.Put(block, std::move(paragraph));
+    void Put(Block block, IncomingParagraph& paragraph) override {
+        scan_.Scan(block, paragraph.Properties(), paragraph.Runs());
+        next_.Put(block, paragraph);
     }
     void End(const DocumentFacts& facts) override { next_.End(facts); }
     bool TakesSpooled() const override { return next_.TakesSpooled(); }
-    void PutSpooled(Block block, const Paragraph& paragraph, const RunSpool& runs) override {
-        scan_.Scan(block, paragraph, RunReader(runs));
-        next_.PutSpooled(block, paragraph, runs);
-    }
 
 private:
     ParagraphSink& next_;

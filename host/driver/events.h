@@ -1,9 +1,12 @@
 // The module's callbacks as a typed event stream: one virtual function per
-// callback, with the callback's own arguments.
+// callback (host/driver/callbacks.h lists them), with the callback's own
+// arguments.
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
+#include "host/driver/callbacks.h"
 #include "pfsfilter/pfsfilter.h"
 
 namespace pfshost {
@@ -13,58 +16,47 @@ public:
     virtual ~EventSink() = default;
     // The stream is open (VwStreamOpen answered 0); no callback came yet.
     virtual void Opened(const FilterInfo& /*info*/) {}
-    virtual void PutChar(std::uint16_t /*ch*/) {}
-    virtual void PutTypedChar(std::uint16_t /*ch*/, std::uint16_t /*charClass*/) {}
-    virtual void PutSpecial(std::uint16_t /*code*/, std::uint16_t /*zero*/) {}
-    virtual void PutCharAttr(std::uint16_t /*attr*/, std::uint16_t /*state*/) {}
-    virtual void PutCharSize(std::uint16_t /*size*/) {}
-    virtual void PutParaAlign(std::uint16_t /*align*/) {}
-    virtual void PutParaIndents(std::int32_t /*left*/, std::int32_t /*right*/, std::int32_t /*firstLine*/) {}
-    virtual void StartTabs() {}
-    virtual void EndTabs() {}
-    virtual void PutTabStop(const TabStopRec& /*stop*/) {}
-    virtual void PutMargins(std::int32_t /*left*/, std::int32_t /*right*/) {}
-    virtual void PutHdrFtrKind(std::uint16_t /*kind*/, std::uint16_t /*three*/) {}
-    // Answers true to ask the module to stop (the host's answer 1).
-    virtual bool PutBreak(std::uint16_t /*code*/, std::uint16_t /*zero*/) { return false; }
-    virtual void PutSectionKind(std::uint16_t /*zero*/) {}
-    virtual void PutParaSpacing(std::uint16_t /*kind*/, std::int32_t /*lineSpacing*/,
-                                std::int32_t /*before*/, std::int32_t /*after*/) {}
+    // One function for each callback, which does nothing unless overridden.
+    // PutBreak answers true to ask the module to stop (the host's answer 1).
+#define PFSHOST_EVENT_DEFAULT_(Name, Result, Id, Routine, ...) \
+    virtual Result Name(PFSHOST_EACH(PFSHOST_EVENT_TYPE_, __VA_ARGS__)) { return Result(); }
+    PFSHOST_CALLBACKS(PFSHOST_EVENT_DEFAULT_)
+#undef PFSHOST_EVENT_DEFAULT_
 };
+
+// Inside a class derived from EventSink: the declarations of an override
+// of every callback's function, each defined where the class is.
+#define PFSHOST_EVENT_OVERRIDE_(Name, Result, Id, Routine, ...) \
+    Result Name(PFSHOST_EACH(PFSHOST_EVENT_PARAM_, __VA_ARGS__)) override;
+#define PFSHOST_EVENT_OVERRIDES PFSHOST_CALLBACKS(PFSHOST_EVENT_OVERRIDE_)
 
 // Passes every event to two sinks, first a then b; a break stops when
 // either asks.
 class TeeSink final : public EventSink {
 public:
     TeeSink(EventSink& a, EventSink& b) : a_(a), b_(b) {}
-    void Opened(const FilterInfo& info) override { a_.Opened(info); b_.Opened(info); }
-    void PutChar(std::uint16_t ch) override { a_.PutChar(ch); b_.PutChar(ch); }
-    void PutTypedChar(std::uint16_t ch, std::uint16_t c) override { a_.PutTypedChar(ch, c); b_.PutTypedChar(ch, c); }
-    void PutSpecial(std::uint16_t code, std::uint16_t z) override { a_.PutSpecial(code, z); b_.PutSpecial(code, z); }
-    void PutCharAttr(std::uint16_t attr, std::uint16_t s) override { a_.PutCharAttr(attr, s); b_.PutCharAttr(attr, s); }
-    void PutCharSize(std::uint16_t size) override { a_.PutCharSize(size); b_.PutCharSize(size); }
-    void PutParaAlign(std::uint16_t align) override { a_.PutParaAlign(align); b_.PutParaAlign(align); }
-    void PutParaIndents(std::int32_t l, std::int32_t r, std::int32_t f) override {
-        a_.PutParaIndents(l, r, f);
-        b_.PutParaIndents(l, r, f);
+    void Opened(const FilterInfo& info) override { Both<&EventSink::Opened>(info); }
+#define PFSHOST_TEE_(Name, Result, Id, Routine, ...)                                    \
+    Result Name(PFSHOST_EACH(PFSHOST_EVENT_PARAM_, __VA_ARGS__)) override {            \
+        return Both<&EventSink::Name>(PFSHOST_EACH(PFSHOST_ARG_NAME_, __VA_ARGS__)); \
     }
-    void StartTabs() override { a_.StartTabs(); b_.StartTabs(); }
-    void EndTabs() override { a_.EndTabs(); b_.EndTabs(); }
-    void PutTabStop(const TabStopRec& s) override { a_.PutTabStop(s); b_.PutTabStop(s); }
-    void PutMargins(std::int32_t l, std::int32_t r) override { a_.PutMargins(l, r); b_.PutMargins(l, r); }
-    void PutHdrFtrKind(std::uint16_t k, std::uint16_t t) override { a_.PutHdrFtrKind(k, t); b_.PutHdrFtrKind(k, t); }
-    bool PutBreak(std::uint16_t code, std::uint16_t z) override {
-        const bool sa = a_.PutBreak(code, z);
-        const bool sb = b_.PutBreak(code, z);
-        return sa || sb;
-    }
-    void PutSectionKind(std::uint16_t z) override { a_.PutSectionKind(z); b_.PutSectionKind(z); }
-    void PutParaSpacing(std::uint16_t k, std::int32_t s, std::int32_t b, std::int32_t a) override {
-        a_.PutParaSpacing(k, s, b, a);
-        b_.PutParaSpacing(k, s, b, a);
-    }
+    PFSHOST_CALLBACKS(PFSHOST_TEE_)
+#undef PFSHOST_TEE_
 
 private:
+    // Both sinks are called, whatever the first answers.
+    template <auto Event, class... A>
+    std::invoke_result_t<decltype(Event), EventSink&, const A&...> Both(const A&... args) {
+        if constexpr (std::is_same_v<decltype((a_.*Event)(args...)), bool>) {
+            const bool stopA = (a_.*Event)(args...);
+            const bool stopB = (b_.*Event)(args...);
+            return stopA || stopB;
+        } else {
+            (a_.*Event)(args...);
+            (b_.*Event)(args...);
+        }
+    }
+
     EventSink& a_;
     EventSink& b_;
 };

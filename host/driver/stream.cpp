@@ -45,62 +45,31 @@ Dispatch* From(std::uint32_t user1, std::uint32_t user2) {
     return reinterpret_cast<Dispatch*>(static_cast<std::uintptr_t>(bits));
 }
 
-}  // namespace
-
-extern "C" {
-static std::int32_t CbPutChar(std::uint16_t ch, std::uint32_t u1, std::uint32_t u2) {
-    From(u1, u2)->Deliver([&](EventSink& s) { s.PutChar(ch); });
-    return 0;
+// An argument of the module as the sink takes it: a tab stop's record
+// copied (all zero when the module passes none).
+template <class T>
+T EventValue(T value) {
+    return value;
 }
-static std::int32_t CbPutTypedChar(std::uint16_t ch, std::uint16_t cls, std::uint32_t u1, std::uint32_t u2) {
-    From(u1, u2)->Deliver([&](EventSink& s) { s.PutTypedChar(ch, cls); });
-    return 0;
-}
-static std::int32_t CbPutSpecial(std::uint16_t code, std::uint16_t zero, std::uint32_t u1, std::uint32_t u2) {
-    From(u1, u2)->Deliver([&](EventSink& s) { s.PutSpecial(code, zero); });
-    return 0;
-}
-static std::int32_t CbPutCharAttr(std::uint16_t attr, std::uint16_t state, std::uint32_t u1, std::uint32_t u2) {
-    From(u1, u2)->Deliver([&](EventSink& s) { s.PutCharAttr(attr, state); });
-    return 0;
-}
-static std::int32_t CbPutCharSize(std::uint16_t size, std::uint32_t u1, std::uint32_t u2) {
-    From(u1, u2)->Deliver([&](EventSink& s) { s.PutCharSize(size); });
-    return 0;
-}
-static std::int32_t CbPutParaAlign(std::uint16_t align, std::uint32_t u1, std::uint32_t u2) {
-    From(u1, u2)->Deliver([&](EventSink& s) { s.PutParaAlign(align); });
-    return 0;
-}
-static std::int32_t CbPutParaIndents(std::int32_t l, std::int32_t r, std::int32_t f, std::uint32_t u1,
-                                     std::uint32_t u2) {
-    From(u1, u2)->Deliver([&](EventSink& s) { s.PutParaIndents(l, r, f); });
-    return 0;
-}
-static std::int32_t CbStartTabs(std::uint32_t u1, std::uint32_t u2) {
-    From(u1, u2)->Deliver([&](EventSink& s) { s.StartTabs(); });
-    return 0;
-}
-static std::int32_t CbEndTabs(std::uint32_t u1, std::uint32_t u2) {
-    From(u1, u2)->Deliver([&](EventSink& s) { s.EndTabs(); });
-    return 0;
-}
-static std::int32_t CbPutTabStop(const TabStopRec* stop, std::uint32_t u1, std::uint32_t u2) {
+TabStopRec EventValue(const TabStopRec* stop) {
     TabStopRec copy{};
     if (stop) copy = *stop;
-    From(u1, u2)->Deliver([&](EventSink& s) { s.PutTabStop(copy); });
+    return copy;
+}
+
+// Passes a callback with args to the sink's function Event, and answers the
+// module 0 (continue).
+template <auto Event, class... A>
+std::int32_t Deliver(std::uint32_t user1, std::uint32_t user2, A... args) {
+    From(user1, user2)->Deliver([&](EventSink& s) { (s.*Event)(EventValue(args)...); });
     return 0;
 }
-static std::int32_t CbPutMargins(std::int32_t l, std::int32_t r, std::uint32_t u1, std::uint32_t u2) {
-    From(u1, u2)->Deliver([&](EventSink& s) { s.PutMargins(l, r); });
-    return 0;
-}
-static std::int32_t CbPutHdrFtrKind(std::uint16_t kind, std::uint16_t three, std::uint32_t u1, std::uint32_t u2) {
-    From(u1, u2)->Deliver([&](EventSink& s) { s.PutHdrFtrKind(kind, three); });
-    return 0;
-}
-static std::int32_t CbPutBreak(std::uint16_t code, std::uint16_t zero, std::uint32_t u1, std::uint32_t u2) {
-    Dispatch* d = From(u1, u2);
+
+// A break answers SO_STOP when the sink asks to stop, or has failed.
+template <>
+std::int32_t Deliver<&EventSink::PutBreak>(std::uint32_t user1, std::uint32_t user2, std::uint16_t code,
+                                           std::uint16_t zero) {
+    Dispatch* d = From(user1, user2);
     if (code == SO_BREAK_DOCUMENT) d->endSeen = true;
     bool stop = false;
     d->Deliver([&](EventSink& s) { stop = s.PutBreak(code, zero); });
@@ -108,35 +77,34 @@ static std::int32_t CbPutBreak(std::uint16_t code, std::uint16_t zero, std::uint
     if (stop) d->stopped = true;
     return stop ? SO_STOP : 0;
 }
-static std::int32_t CbPutSectionKind(std::uint16_t zero, std::uint32_t u1, std::uint32_t u2) {
-    From(u1, u2)->Deliver([&](EventSink& s) { s.PutSectionKind(zero); });
-    return 0;
-}
-static std::int32_t CbPutParaSpacing(std::uint16_t kind, std::int32_t spacing, std::int32_t before,
-                                     std::int32_t after, std::uint32_t u1, std::uint32_t u2) {
-    From(u1, u2)->Deliver([&](EventSink& s) { s.PutParaSpacing(kind, spacing, before, after); });
-    return 0;
-}
+
+}  // namespace
+
+// The routines the module calls, of the types pfsfilter.h gives them:
+// CbPutChar and the like.
+extern "C" {
+#define PFSHOST_ROUTINE_(Name, Result, Id, Routine, ...)                                                       \
+    static std::int32_t Cb##Name(PFSHOST_EACH(PFSHOST_MODULE_PARAM_, __VA_ARGS__) __VA_OPT__(, ) std::uint32_t u1, \
+                                 std::uint32_t u2) {                                                           \
+        return Deliver<&EventSink::Name>(u1, u2 __VA_OPT__(, ) PFSHOST_EACH(PFSHOST_ARG_NAME_, __VA_ARGS__));   \
+    }
+PFSHOST_CALLBACKS(PFSHOST_ROUTINE_)
+#undef PFSHOST_ROUTINE_
 }
 
 namespace {
 
+// Each routine goes in as SoRoutine, as VwSetSoRtn takes it; the module
+// casts it back to the type of its id, which the routine is declared with
+// here (a routine of any other type does not compile).
 void InstallCallbacks(const Module& m, ProcData* proc) {
-    m.setSoRtn(SO_ID_PUTCHAR, reinterpret_cast<SoRoutine>(&CbPutChar), proc);
-    m.setSoRtn(SO_ID_PUTTYPEDCHAR, reinterpret_cast<SoRoutine>(&CbPutTypedChar), proc);
-    m.setSoRtn(SO_ID_PUTSPECIAL, reinterpret_cast<SoRoutine>(&CbPutSpecial), proc);
-    m.setSoRtn(SO_ID_PUTCHARATTR, reinterpret_cast<SoRoutine>(&CbPutCharAttr), proc);
-    m.setSoRtn(SO_ID_PUTCHARSIZE, reinterpret_cast<SoRoutine>(&CbPutCharSize), proc);
-    m.setSoRtn(SO_ID_PUTPARAALIGN, reinterpret_cast<SoRoutine>(&CbPutParaAlign), proc);
-    m.setSoRtn(SO_ID_PUTPARAINDENTS, reinterpret_cast<SoRoutine>(&CbPutParaIndents), proc);
-    m.setSoRtn(SO_ID_STARTTABS, reinterpret_cast<SoRoutine>(&CbStartTabs), proc);
-    m.setSoRtn(SO_ID_ENDTABS, reinterpret_cast<SoRoutine>(&CbEndTabs), proc);
-    m.setSoRtn(SO_ID_PUTTABSTOP, reinterpret_cast<SoRoutine>(&CbPutTabStop), proc);
-    m.setSoRtn(SO_ID_PUTMARGINS, reinterpret_cast<SoRoutine>(&CbPutMargins), proc);
-    m.setSoRtn(SO_ID_PUTHDRFTRKIND, reinterpret_cast<SoRoutine>(&CbPutHdrFtrKind), proc);
-    m.setSoRtn(SO_ID_PUTBREAK, reinterpret_cast<SoRoutine>(&CbPutBreak), proc);
-    m.setSoRtn(SO_ID_PUTSECTIONKIND, reinterpret_cast<SoRoutine>(&CbPutSectionKind), proc);
-    m.setSoRtn(SO_ID_PUTPARASPACING, reinterpret_cast<SoRoutine>(&CbPutParaSpacing), proc);
+#define PFSHOST_INSTALL_(Name, Result, Id, Routine, ...)                 \
+    {                                                                   \
+        const Routine routine = &Cb##Name;                              \
+        m.setSoRtn(Id, reinterpret_cast<SoRoutine>(routine), proc);     \
+    }
+    PFSHOST_CALLBACKS(PFSHOST_INSTALL_)
+#undef PFSHOST_INSTALL_
 }
 
 }  // namespace

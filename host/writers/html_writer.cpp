@@ -9,6 +9,7 @@
 #include <ostream>
 #include <vector>
 
+#include "host/writers/footer_lines.h"
 #include "host/writers/layout.h"
 #include "host/base/utf8.h"
 #include "host/writers/writers.h"
@@ -96,7 +97,7 @@ constexpr std::int32_t kPageWidth = 8 * 1440 + 720;
 
 class HtmlWriter final : public ParagraphSink {
 public:
-    HtmlWriter(std::ostream& out, const ConvertOptions& o) : out_(out), options_(o) {}
+    HtmlWriter(std::ostream& out, const ConvertOptions& o) : out_(out), options_(o), footer_(o) {}
 
     void Begin(const DocumentFacts& facts) override {
         title_ = PageTitle(facts.fileName);
@@ -104,54 +105,9 @@ public:
         provenance_ = ProvenanceOf(facts);
     }
 
-    void Put(Block block, Paragraph&& p) override {
-        if (block == Block::Footer) {
-            Head(p);
-            if (options_.headers) footer_.push_back(KeptParagraph{std::move(p), nullptr});
-            return;
-        }
-        Take(block, p, RunReader(p.runs));
-    }
-
-    // Paragraphs are written as their runs come, so that one of any length
-    // takes bounded memory.
-    bool TakesSpooled() const override { return true; }
-
-    void PutSpooled(Block block, const Paragraph& p, const RunSpool& runs) override {
-        if (block != Block::Footer) {
-            Take(block, p, RunReader(runs));
-            return;
-        }
-        Head(p);
-        if (options_.headers) footer_.push_back(KeptParagraph::Copy(p, runs));
-    }
-
-    void End(const DocumentFacts&) override {
-        Paragraph none;
-        none.leftMargin = 1440;
-        none.rightMargin = 7 * 1440;
-        Head(footer_.empty() ? none : footer_.front().paragraph);
-        if (section_ != Section::Main) {
-            Close();
-            buf_ += "<main>\n";
-            section_ = Section::Main;
-        }
-        Close();
-        if (!footer_.empty()) {
-            buf_ += "<footer>\n";
-            pageBreak_ = false;
-            for (const KeptParagraph& f : footer_) Write(f.paragraph, f.Runs());
-            buf_ += "</footer>\n";
-        }
-        buf_ += "</body>\n</html>\n";
-        Flush();
-    }
-
-private:
-    enum class Section { None, Header, Main };
-
-    void Take(Block block, const Paragraph& p, RunReader runs) {
-        Head(p);
+    void Put(Block block, IncomingParagraph& p) override {
+        Head(p.Properties());
+        if (footer_.Take(block, p)) return;
         if (block == Block::Header) {
             if (!options_.headers) return;
             if (section_ != Section::Header) {
@@ -164,8 +120,36 @@ private:
             buf_ += "<main>\n";
             section_ = Section::Main;
         }
-        Write(p, runs);
+        Write(p.Properties(), p.Runs());
     }
+
+    // Paragraphs are written as their runs come, so that one of any length
+    // takes bounded memory.
+    bool TakesSpooled() const override { return true; }
+
+    void End(const DocumentFacts&) override {
+        Paragraph none;
+        none.leftMargin = 1440;
+        none.rightMargin = 7 * 1440;
+        Head(footer_.Empty() ? none : footer_.Lines().front().paragraph);
+        if (section_ != Section::Main) {
+            Close();
+            buf_ += "<main>\n";
+            section_ = Section::Main;
+        }
+        Close();
+        if (!footer_.Empty()) {
+            buf_ += "<footer>\n";
+            pageBreak_ = false;
+            for (const KeptParagraph& f : footer_.Lines()) Write(f.paragraph, f.Runs());
+            buf_ += "</footer>\n";
+        }
+        buf_ += "</body>\n</html>\n";
+        Flush();
+    }
+
+private:
+    enum class Section { None, Header, Main };
 
     void Head(const Paragraph& first) {
         if (headWritten_) return;
@@ -370,7 +354,7 @@ private:
     std::string closing_;      // the tags that close the run last written
     std::string title_, kind_;
     std::vector<ProvenanceItem> provenance_;
-    std::vector<KeptParagraph> footer_;
+    FooterLines footer_;
     Section section_ = Section::None;
     bool headWritten_ = false;
     bool pageBreak_ = false;

@@ -14,21 +14,10 @@ namespace {
 
 const char* CallbackName(int id) {
     switch (id) {
-    case SO_ID_PUTCHAR: return "SoPutChar";
-    case SO_ID_PUTTYPEDCHAR: return "SoPutTypedChar";
-    case SO_ID_PUTSPECIAL: return "SoPutSpecial";
-    case SO_ID_PUTCHARATTR: return "SoPutCharAttr";
-    case SO_ID_PUTCHARSIZE: return "SoPutCharSize";
-    case SO_ID_PUTPARAALIGN: return "SoPutParaAlign";
-    case SO_ID_PUTPARAINDENTS: return "SoPutParaIndents";
-    case SO_ID_STARTTABS: return "SoStartTabs";
-    case SO_ID_ENDTABS: return "SoEndTabs";
-    case SO_ID_PUTTABSTOP: return "SoPutTabStop";
-    case SO_ID_PUTMARGINS: return "SoPutMargins";
-    case SO_ID_PUTHDRFTRKIND: return "SoPutHdrFtrKind";
-    case SO_ID_PUTBREAK: return "SoPutBreak";
-    case SO_ID_PUTSECTIONKIND: return "SoPutSectionKind";
-    case SO_ID_PUTPARASPACING: return "SoPutParaSpacing";
+#define PFSHOST_NAME_CASE_(Name, Result, Id, Routine, ...) \
+    case Id: return "So" #Name;
+        PFSHOST_CALLBACKS(PFSHOST_NAME_CASE_)
+#undef PFSHOST_NAME_CASE_
     default: return nullptr;
     }
 }

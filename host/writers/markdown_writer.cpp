@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/writers/footer_lines.h"
 #include "host/writers/writers.h"
 
 namespace pfshost {
@@ -129,41 +130,12 @@ private:
 
 class MarkdownWriter final : public ParagraphSink {
 public:
-    MarkdownWriter(std::ostream& out, const ConvertOptions& o) : out_(out), options_(o) {}
+    MarkdownWriter(std::ostream& out, const ConvertOptions& o) : out_(out), options_(o), footer_(o) {}
 
-    void Put(Block block, Paragraph&& p) override {
-        if (block == Block::Footer) {
-            if (options_.headers) footer_.push_back(KeptParagraph{std::move(p), nullptr});
-            return;
-        }
-        Take(block, RunReader(p.runs));
-    }
-
-    // Paragraphs are written as their runs come (a second reader looks
-    // ahead where emphasis needs it), so that one of any length takes
-    // bounded memory.
-    bool TakesSpooled() const override { return true; }
-
-    void PutSpooled(Block block, const Paragraph& p, const RunSpool& runs) override {
-        if (block != Block::Footer) {
-            Take(block, RunReader(runs));
-            return;
-        }
-        if (options_.headers) footer_.push_back(KeptParagraph::Copy(p, runs));
-    }
-
-    void End(const DocumentFacts&) override {
-        // The rule before the footer lines comes with the first that shows.
-        ruleFirst_ = true;
-        for (const KeptParagraph& f : footer_) Write(f.Runs());
-        ruleFirst_ = false;
-        Flush();
-    }
-
-private:
-    void Take(Block block, RunReader runs) {
+    void Put(Block block, IncomingParagraph& p) override {
+        if (footer_.Take(block, p)) return;
         if (block == Block::Header) {
-            if (options_.headers && Write(runs)) wroteHeader_ = true;
+            if (options_.headers && Write(p.Runs())) wroteHeader_ = true;
             return;
         }
         if (wroteHeader_ && !ruledHeader_) {
@@ -171,9 +143,23 @@ private:
             buf_ += "* * *\n";
             ruledHeader_ = true;
         }
-        Write(runs);
+        Write(p.Runs());
     }
 
+    // Paragraphs are written as their runs come (a second reader looks
+    // ahead where emphasis needs it), so that one of any length takes
+    // bounded memory.
+    bool TakesSpooled() const override { return true; }
+
+    void End(const DocumentFacts&) override {
+        // The rule before the footer lines comes with the first that shows.
+        ruleFirst_ = true;
+        for (const KeptParagraph& f : footer_.Lines()) Write(f.Runs());
+        ruleFirst_ = false;
+        Flush();
+    }
+
+private:
     void Separate() {
         if (any_) buf_ += '\n';
         any_ = true;
@@ -333,7 +319,7 @@ private:
 
     std::ostream& out_;
     const ConvertOptions& options_;
-    std::vector<KeptParagraph> footer_;
+    FooterLines footer_;
     std::string buf_;          // output not yet written
     std::string closing_;      // the markup that closes the core being written
     char last_ = ' ';          // the line's last byte written

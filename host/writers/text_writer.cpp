@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/writers/footer_lines.h"
 #include "host/writers/layout.h"
 #include "host/writers/writers.h"
 
@@ -18,49 +19,34 @@ namespace {
 
 class TextWriter final : public ParagraphSink {
 public:
-    TextWriter(std::ostream& out, const ConvertOptions& o) : out_(out), options_(o) {}
+    TextWriter(std::ostream& out, const ConvertOptions& o) : out_(out), options_(o), footer_(o) {}
 
-    void Put(Block block, Paragraph&& p) override {
-        if (block == Block::Footer) {
-            if (options_.headers) footer_.push_back(KeptParagraph{std::move(p), nullptr});
+    void Put(Block block, IncomingParagraph& p) override {
+        if (footer_.Take(block, p)) return;
+        if (block == Block::Header) {
+            if (!options_.headers) return;
+            Write(p.Properties(), p.Runs());
+            wroteHeader_ = true;
             return;
         }
-        Take(block, p, RunReader(p.runs));
+        if (wroteHeader_ && !wroteBody_) buf_ += '\n';
+        wroteBody_ = true;
+        Write(p.Properties(), p.Runs());
     }
 
     // Lines are written as the runs come, so that a paragraph of any length
     // takes bounded memory.
     bool TakesSpooled() const override { return true; }
 
-    void PutSpooled(Block block, const Paragraph& p, const RunSpool& runs) override {
-        if (block != Block::Footer) {
-            Take(block, p, RunReader(runs));
-            return;
-        }
-        if (options_.headers) footer_.push_back(KeptParagraph::Copy(p, runs));
-    }
-
     void End(const DocumentFacts&) override {
-        if (!footer_.empty()) {
+        if (!footer_.Empty()) {
             if (wroteHeader_ || wroteBody_) buf_ += '\n';
-            for (const KeptParagraph& f : footer_) Write(f.paragraph, f.Runs());
+            for (const KeptParagraph& f : footer_.Lines()) Write(f.paragraph, f.Runs());
         }
         Flush();
     }
 
 private:
-    void Take(Block block, const Paragraph& p, RunReader runs) {
-        if (block == Block::Header) {
-            if (!options_.headers) return;
-            Write(p, runs);
-            wroteHeader_ = true;
-            return;
-        }
-        if (wroteHeader_ && !wroteBody_) buf_ += '\n';
-        wroteBody_ = true;
-        Write(p, runs);
-    }
-
     // Lines are gathered in buf_ and written to out_ in large pieces.
     static constexpr std::size_t kFlushAt = std::size_t{1} << 16;
 
@@ -365,7 +351,7 @@ private:
 
     std::ostream& out_;
     const ConvertOptions& options_;
-    std::vector<KeptParagraph> footer_;
+    FooterLines footer_;
     std::size_t spaces_ = 0;   // trailing spaces of the line not yet written
     std::string buf_;          // output not yet written
     Wrapping wrap_;

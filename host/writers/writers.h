@@ -30,22 +30,7 @@ public:
     void Open(const DocumentFacts& facts, const FilterInfo& info);
     void Close(const DocumentFacts& facts, const std::vector<std::string>& warnings);
 
-    void PutChar(std::uint16_t ch) override;
-    void PutTypedChar(std::uint16_t ch, std::uint16_t charClass) override;
-    void PutSpecial(std::uint16_t code, std::uint16_t zero) override;
-    void PutCharAttr(std::uint16_t attr, std::uint16_t state) override;
-    void PutCharSize(std::uint16_t size) override;
-    void PutParaAlign(std::uint16_t align) override;
-    void PutParaIndents(std::int32_t left, std::int32_t right, std::int32_t firstLine) override;
-    void StartTabs() override;
-    void EndTabs() override;
-    void PutTabStop(const TabStopRec& stop) override;
-    void PutMargins(std::int32_t left, std::int32_t right) override;
-    void PutHdrFtrKind(std::uint16_t kind, std::uint16_t three) override;
-    bool PutBreak(std::uint16_t code, std::uint16_t zero) override;
-    void PutSectionKind(std::uint16_t zero) override;
-    void PutParaSpacing(std::uint16_t kind, std::int32_t lineSpacing, std::int32_t before,
-                        std::int32_t after) override;
+    PFSHOST_EVENT_OVERRIDES
 
 private:
     // Records are gathered in buf_ and written to out_ in large pieces.

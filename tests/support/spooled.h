@@ -25,7 +25,8 @@ inline void PutSpooled(pfshost::ParagraphSink& sink, pfshost::Block block, const
     spool.Sync();
     pfshost::Paragraph properties = p;
     properties.runs.clear();
-    sink.PutSpooled(block, properties, spool);
+    pfshost::IncomingParagraph spooled(properties, spool);
+    sink.Put(block, spooled);
 }
 
 }  // namespace pfstest

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "host/document/provenance.h"
+#include "host/writers/odf/style_format.h"
 #include "host/writers/package/xml_out.h"
 
 namespace pfshost {
@@ -16,56 +17,56 @@ constexpr const char* kNavigation = "toc.xhtml";
 // the zip entries' own fixed time, so that every run gives the same book.
 constexpr const char* kFixedDate = "1980-01-01T00:00:00Z";
 
-// The CSS of an OpenDocument property the book keeps; nullptr for the rest
-// (tab stops, the Asian and complex-script variants, line breaking).
-const char* CssName(std::string_view odf) {
-    static constexpr std::pair<std::string_view, const char*> kNames[] = {
-        {"fo:margin-top", "margin-top"},
-        {"fo:margin-bottom", "margin-bottom"},
-        {"fo:margin-left", "margin-left"},
-        {"fo:margin-right", "margin-right"},
-        {"fo:text-indent", "text-indent"},
-        {"fo:text-align", "text-align"},
-        {"fo:line-height", "line-height"},
-        {"fo:break-before", "page-break-before"},
-        {"fo:color", "color"},
-        {"style:font-name", "font-family"},
-        {"fo:font-size", "font-size"},
-        {"fo:font-weight", "font-weight"},
-        {"fo:font-style", "font-style"},
-        {"style:text-underline-style", "text-decoration"},
-        {"style:text-position", "vertical-align"},
-    };
-    for (const auto& [from, to] : kNames) {
-        if (from == odf) return to;
+// One class's rule: its declarations, "name: value" each.
+class Rule {
+public:
+    Rule(std::string& css, const std::string& name) : css_(css) {
+        css_ += '.';
+        css_ += name;
+        css_ += " {\n";
     }
-    return nullptr;
+    ~Rule() { css_ += "}\n"; }
+    Rule(const Rule&) = delete;
+    Rule& operator=(const Rule&) = delete;
+
+    void Declare(const char* property, const std::string& value) {
+        css_ += "  ";
+        css_ += property;
+        css_ += ": ";
+        css_ += value;
+        css_ += ";\n";
+    }
+
+private:
+    std::string& css_;
+};
+
+// A paragraph class: its margins, indent, alignment, spacing and page
+// break (tab stops are left to the spaces that stand for tabs).
+void ParagraphRule(std::string& css, const std::string& name, const ParagraphFormat& f) {
+    Rule rule(css, name);
+    if (f.gap == Gap::Before) rule.Declare("margin-top", BlockGapText());
+    if (f.gap == Gap::After) rule.Declare("margin-bottom", BlockGapText());
+    if (f.marginLeft != 0) rule.Declare("margin-left", InchesText(f.marginLeft));
+    if (f.marginRight != 0) rule.Declare("margin-right", InchesText(f.marginRight));
+    if (f.textIndent != 0) rule.Declare("text-indent", InchesText(f.textIndent));
+    if (f.align == Align::Centre) rule.Declare("text-align", "center");
+    if (f.align == Align::Right) rule.Declare("text-align", "right");
+    if (f.lineSpacing != kSingleSpacing) rule.Declare("line-height", LineHeightText(f.lineSpacing));
+    if (f.breakBefore) rule.Declare("page-break-before", "always");
 }
 
-// The CSS value of an OpenDocument one.
-std::string CssValue(std::string_view css, const std::string& value) {
-    if (css == "text-align" && value == "end") return "right";
-    if (css == "page-break-before") return "always";
-    if (css == "font-family") return "'" + value + "', monospace";
-    if (css == "text-decoration") return "underline";
-    if (css == "vertical-align") return value.substr(0, value.find(' '));   // "super 58%"
-    return value;
-}
-
-void Rule(std::string& css, const std::string& name, const std::vector<Property>& properties) {
-    css += '.';
-    css += name;
-    css += " {\n";
-    for (const Property& p : properties) {
-        const char* property = CssName(p.name);
-        if (property == nullptr) continue;
-        css += "  ";
-        css += property;
-        css += ": ";
-        css += CssValue(property, p.value);
-        css += ";\n";
-    }
-    css += "}\n";
+// A span class: the fixed-pitch font, its size and the attributes.
+void SpanRule(std::string& css, const std::string& name, const SpanFormat& f) {
+    Rule rule(css, name);
+    if (f.command) rule.Declare("color", kCommandColour);
+    rule.Declare("font-family", std::string("'") + kFixedPitchFont + "', monospace");
+    rule.Declare("font-size", PointsText(f.halfPoints));
+    if (f.bold) rule.Declare("font-weight", "bold");
+    if (f.italic) rule.Declare("font-style", "italic");
+    if (f.underline) rule.Declare("text-decoration", "underline");
+    if (f.position == TextPosition::Super) rule.Declare("vertical-align", "super");
+    if (f.position == TextPosition::Sub) rule.Declare("vertical-align", "sub");
 }
 
 void Element(XmlOut& xml, const char* name, const std::string& text) {
@@ -150,8 +151,8 @@ void WriteEpubStyleSheet(ZipOut& zip, const ParagraphStyles& paragraphs, const S
     // set what the document asks for.
     std::string css = "p {\n  margin: 0;\n}\n";
     for (std::size_t i = 0; i < paragraphs.Size(); ++i)
-        Rule(css, paragraphs.NameAt(i), PropertiesOf(paragraphs.At(i), page).properties);
-    for (std::size_t i = 0; i < spans.Size(); ++i) Rule(css, spans.NameAt(i), PropertiesOf(spans.At(i)));
+        ParagraphRule(css, paragraphs.NameAt(i), FormatOf(paragraphs.At(i), page));
+    for (std::size_t i = 0; i < spans.Size(); ++i) SpanRule(css, spans.NameAt(i), FormatOf(spans.At(i)));
     zip.Add((std::string(kEpubFolder) + kEpubStyleSheet).c_str(), css, false);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/writers/epub/epub_package.h"
+#include "host/writers/footer_lines.h"
 #include "host/writers/layout.h"
 #include "host/writers/odf/odf_styles.h"
 #include "host/writers/package/xml_out.h"
@@ -28,9 +29,10 @@ constexpr std::size_t kFlushAt = std::size_t{1} << 16;
 // Spaces that XHTML would collapse, and tabs, become no-break spaces.
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
-class EpubWriter final : public ParagraphSink, private TextPieces {
+class EpubWriter final : public ParagraphSink, private TextPieces, private PieceLayout::Visitor {
 public:
-    EpubWriter(std::ostream& out, const ConvertOptions& options) : out_(out), options_(options) {}
+    EpubWriter(std::ostream& out, const ConvertOptions& options)
+        : out_(out), options_(options), footer_(options), layout_(options.commands) {}
 
     void Begin(const DocumentFacts& facts) override {
         title_ = facts.fileName;
@@ -41,11 +43,17 @@ public:
         WriteEpubContainer(*zip_);
     }
 
-    void Put(Block block, Paragraph&& p) override {
+    void Put(Block block, IncomingParagraph& p) override {
+        if (footer_.Take(block, p)) return;
         if (block == Block::Body) {
-            Body(p, RunReader(p.runs));
+            ReleaseHeader(true);
+            if (xml_ && sectionBytes_ + buf_.size() >= kSectionSize) NewSection();
+            layout_.Body(p.Properties(), p.Runs(), *this);
         } else if (options_.headers) {
-            Keep(block, KeptParagraph{std::move(p), nullptr});
+            // A header line waits for the next, to know whether it is the
+            // last (which keeps room towards the body).
+            ReleaseHeader(false);
+            header_.emplace(p.Keep());
         }
     }
 
@@ -53,29 +61,17 @@ public:
     // takes bounded memory.
     bool TakesSpooled() const override { return true; }
 
-    void PutSpooled(Block block, const Paragraph& p, const RunSpool& runs) override {
-        if (block == Block::Body) {
-            Body(p, RunReader(runs));
-        } else if (options_.headers) {
-            Keep(block, KeptParagraph::Copy(p, runs));
-        }
-    }
-
     void End(const DocumentFacts& facts) override {
         ReleaseHeader(true);
-        // A document without text still has its page (also one whose
-        // paragraphs hold only the commands left out), and a page break
-        // after the last paragraph still starts one.
-        if (!sawBody_ || !xml_) {
-            style_ = ParagraphStyle{};
-            EmptyPiece(Paragraph());
+        layout_.Finish(*this);
+        // The book has a page even when the body showed nothing (its
+        // paragraphs hold only the commands left out).
+        if (!xml_) {
+            const Paragraph none;
+            Open(ParagraphStyle{}, none);
+            Close();
         }
-        if (breakPending_) {
-            style_.firstPiece = true;
-            EmptyPiece(Paragraph());
-        }
-        for (std::size_t i = 0; i < footer_.size(); ++i)
-            Line(footer_[i].paragraph, footer_[i].Runs(), i == 0 ? Gap::Before : Gap::None);
+        layout_.Block(footer_.Lines(), false, *this);
         CloseSection();
         WriteEpubStyleSheet(*zip_, paragraphs_, spans_, PageFor(facts));
         WriteEpubPackage(*zip_, facts, options_, sections_);
@@ -83,85 +79,19 @@ public:
     }
 
 private:
-    // Footer lines wait for the end; a header line waits for the next, to
-    // know whether it is the last (which keeps room towards the body).
-    void Keep(Block block, KeptParagraph&& line) {
-        if (block == Block::Footer) {
-            footer_.push_back(std::move(line));
-            return;
-        }
-        ReleaseHeader(false);
-        header_.emplace(std::move(line));
-    }
-
     void ReleaseHeader(bool last) {
         if (!header_) return;
-        Line(header_->paragraph, header_->Runs(), last ? Gap::After : Gap::None);
+        PieceLayout::Line(header_->paragraph, header_->Runs(), last ? Gap::After : Gap::None, *this);
         header_.reset();
     }
 
-    // A header or footer line: one paragraph whatever it holds.
-    void Line(const Paragraph& p, RunReader runs, Gap gap) {
-        ParagraphStyle style;
-        style.Take(p);
-        style.gap = gap;
-        OpenPiece(style, p);
-        while (const Run* r = runs.Next()) WriteRun(p, *r, runs);
-        ClosePiece();
-    }
-
-    // A body paragraph, cut at its page breaks: the text after one opens a
-    // paragraph on the next page; a break with nothing to show after it
-    // (the paragraph's end, or commands left out) is left to the paragraph
-    // that follows.  The first piece that shows anything carries the
-    // first-line indent, and an empty paragraph (an empty line) is kept.
-    void Body(const Paragraph& p, RunReader runs) {
-        ReleaseHeader(true);
-        if (xml_ && sectionBytes_ + buf_.size() >= kSectionSize) NewSection();
-        sawBody_ = true;
-        style_.Take(p);
-        style_.gap = Gap::None;
-        style_.firstPiece = true;
-        bool any = false;
-        bool open = false;
-        while (const Run* r = runs.Next()) {
-            any = true;
-            if (r->kind == RunKind::PageBreak) {
-                if (open) {
-                    ClosePiece();
-                    style_.firstPiece = false;
-                    open = false;
-                }
-                breakPending_ = true;
-                continue;
-            }
-            if (r->kind == RunKind::Command && !options_.commands) continue;
-            if (!open) {
-                OpenBodyPiece(p);
-                open = true;
-            }
-            WriteRun(p, *r, runs);
-        }
-        if (!any) EmptyPiece(p);
-        if (open) ClosePiece();
-    }
-
-    void EmptyPiece(const Paragraph& p) {
-        OpenBodyPiece(p);
-        ClosePiece();
-    }
-
-    void OpenBodyPiece(const Paragraph& p) {
-        style_.breakBefore = breakPending_;
-        breakPending_ = false;
-        if (style_.breakBefore && xml_ && sectionUsed_ && pageSections_ < kPageSections) {
+    // A piece of the layout's opens a paragraph; one that starts a page
+    // starts a content document too (the first kPageSections of them).
+    void Open(const ParagraphStyle& style, const Paragraph& p) override {
+        if (style.breakBefore && xml_ && sectionUsed_ && pageSections_ < kPageSections) {
             ++pageSections_;
             NewSection();
         }
-        OpenPiece(style_, p);
-    }
-
-    void OpenPiece(const ParagraphStyle& style, const Paragraph& p) {
         if (!xml_) OpenSection();
         // Paragraphs mostly take the style of the one before.
         std::string key = style.Key();
@@ -180,7 +110,7 @@ private:
         sectionUsed_ = true;
     }
 
-    void ClosePiece() {
+    void Close() override {
         // An empty line keeps its height.
         if (pieceEmpty_) buf_ += kNoBreakSpace;
         CloseSpan();
@@ -191,7 +121,7 @@ private:
     // A run in the class of its span style; following: the runs after it.
     // Runs of one style share a span (a long run comes from a spool in
     // pieces).
-    void WriteRun(const Paragraph& p, const Run& r, const RunReader& following) {
+    void Add(const Run& r, const RunReader& following) override {
         SpanStyle span;
         if (!SpanOf(r, options_.commands, span)) return;
         const std::uint64_t key = span.Key();
@@ -209,7 +139,7 @@ private:
             openSpanKey_ = key;
         }
         if (r.kind == RunKind::Tab) {
-            TabTo(TabAdvance(p, Column(), following, options_.commands));
+            TabTo(TabAdvance(*para_, Column(), following, options_.commands));
             leadingSpace_ = false;
         } else {
             SplitText(r.text, leadingSpace_, *this);
@@ -300,12 +230,10 @@ private:
     bool sectionUsed_ = false;            // it holds a paragraph
     std::string buf_;                     // body not yet handed on
     std::optional<KeptParagraph> header_;
-    std::vector<KeptParagraph> footer_;
+    FooterLines footer_;
     ParagraphStyles paragraphs_{"para"};
     SpanStyles spans_{"span"};
-    ParagraphStyle style_;                // of the body piece being written
-    bool sawBody_ = false;
-    bool breakPending_ = false;
+    PieceLayout layout_;
     std::string lastStyleKey_, lastStyleName_;
     std::uint64_t lastSpanKey_ = ~std::uint64_t{0};
     std::string lastSpanName_;

@@ -2,10 +2,11 @@
 // content documents (XHTML) take the paragraphs one at a time, with the
 // header lines before the body and the footer lines after it, as the text
 // and HTML outputs keep them; the style sheet, package and navigation
-// documents follow the content (host/epub_package.h).
+// documents follow the content (host/writers/epub/epub_package.h).
 //
-// Paragraphs and runs take classes of the OpenDocument output's paragraph
-// and span styles, named as they are first met.  A new content document
+// The body is cut into paragraphs by the OpenDocument output's layout
+// (PieceLayout), and paragraphs and runs take classes of its paragraph and
+// span styles, named as they are first met.  A new content document
 // begins at a page break (for the first 1024) and once one passes 4 MiB,
 // at the next paragraph; one endless paragraph stays in one.
 #pragma once

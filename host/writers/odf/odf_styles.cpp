@@ -4,29 +4,15 @@
 #include <cstdio>
 
 #include "host/base/utf8.h"
+#include "host/writers/odf/style_format.h"
 
 namespace pfshost {
 
 namespace {
 
-constexpr std::int32_t kTwipsPerInch = 1440;
-constexpr std::int32_t kPageWidth = 8 * kTwipsPerInch + kTwipsPerInch / 2;   // 8.5 in
 constexpr std::int32_t kDefaultLeftMargin = 10 * kTwipsPerColumn;   // 1 in
 constexpr std::int32_t kDefaultRightMargin = 75 * kTwipsPerColumn;  // 7.5 in from the left edge
 constexpr std::int32_t kNarrowestBody = 5 * kTwipsPerColumn;        // half an inch of text at least
-constexpr double kBlockGapInches = 1.0 / 6;                         // one 12 pt line
-constexpr const char* kCommandColour = "#666666";
-
-std::string Fixed(double value, const char* unit) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.4f%s", value, unit);
-    return buffer;
-}
-
-std::string Inches(std::int64_t twips) { return Fixed(static_cast<double>(twips) / kTwipsPerInch, "in"); }
-
-// A paragraph indent kept between 0 and the page's width.
-std::int64_t OnPage(std::int64_t twips) { return std::clamp<std::int64_t>(twips, 0, kPageWidth); }
 
 void Put32(std::string& key, std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
@@ -38,19 +24,19 @@ void Put32(std::string& key, std::int32_t v) {
 PageGeometry PageFor(const DocumentFacts& facts) {
     PageGeometry page{kDefaultLeftMargin, kDefaultRightMargin};
     if (facts.leftMargin > 0 || facts.rightMargin > 0) {
-        page.left = std::clamp(facts.leftMargin, 0, kPageWidth - kNarrowestBody);
-        page.rightEdge = std::clamp(facts.rightMargin, page.left + kNarrowestBody, kPageWidth);
+        page.left = std::clamp(facts.leftMargin, 0, kPageWidthTwips - kNarrowestBody);
+        page.rightEdge = std::clamp(facts.rightMargin, page.left + kNarrowestBody, kPageWidthTwips);
     }
     return page;
 }
 
 std::vector<Property> PageProperties(PageGeometry page) {
-    return {{"fo:page-width", Inches(kPageWidth)},
+    return {{"fo:page-width", InchesText(kPageWidthTwips)},
             {"fo:page-height", "11.0000in"},
             {"fo:margin-top", "1.0000in"},
             {"fo:margin-bottom", "1.0000in"},
-            {"fo:margin-left", Inches(page.left)},
-            {"fo:margin-right", Inches(kPageWidth - page.rightEdge)},
+            {"fo:margin-left", InchesText(page.left)},
+            {"fo:margin-right", InchesText(kPageWidthTwips - page.rightEdge)},
             {"style:print-orientation", "portrait"},
             {"style:writing-mode", "lr-tb"}};
 }
@@ -90,50 +76,28 @@ std::string ParagraphStyle::Key() const {
     return key;
 }
 
-ParagraphProperties PropertiesOf(const ParagraphStyle& s, PageGeometry page) {
+ParagraphProperties PropertiesOf(const ParagraphStyle& style, PageGeometry page) {
+    const ParagraphFormat f = FormatOf(style, page);
     ParagraphProperties out;
     auto& props = out.properties;
-    if (s.gap == Gap::Before) props.push_back({"fo:margin-top", Fixed(kBlockGapInches, "in")});
-    if (s.gap == Gap::After) props.push_back({"fo:margin-bottom", Fixed(kBlockGapInches, "in")});
-    // Measured in 64 bits and kept within the page: the values are
-    // whatever the module sent.
-    const bool ownMargins = s.leftMargin > 0 || s.rightMargin > 0;
-    const std::int64_t paraLeft = ownMargins ? s.leftMargin : page.left;
-    const std::int64_t paraRight = ownMargins ? s.rightMargin : page.rightEdge;
-    const std::int64_t marginLeft = OnPage(paraLeft - page.left + s.leftIndent);
-    const std::int64_t marginRight = OnPage(page.rightEdge - paraRight + s.rightIndent);
-    if (marginLeft != 0) props.push_back({"fo:margin-left", Inches(marginLeft)});
-    if (marginRight != 0) props.push_back({"fo:margin-right", Inches(marginRight)});
-    // The first-line indent applies to the paragraph's first line only,
-    // not to the part after a page break.
-    const std::int64_t textIndent = s.firstPiece ? std::int64_t{s.firstLineIndent} - s.leftIndent : 0;
-    if (textIndent != 0 && marginLeft + textIndent >= 0 && marginLeft + textIndent <= kPageWidth) {
-        props.push_back({"fo:text-indent", Inches(textIndent)});
-    }
-    switch (s.align) {
+    if (f.gap == Gap::Before) props.push_back({"fo:margin-top", BlockGapText()});
+    if (f.gap == Gap::After) props.push_back({"fo:margin-bottom", BlockGapText()});
+    if (f.marginLeft != 0) props.push_back({"fo:margin-left", InchesText(f.marginLeft)});
+    if (f.marginRight != 0) props.push_back({"fo:margin-right", InchesText(f.marginRight)});
+    if (f.textIndent != 0) props.push_back({"fo:text-indent", InchesText(f.textIndent)});
+    switch (f.align) {
         case Align::Left: break;
         case Align::Centre: props.push_back({"fo:text-align", "center"}); break;
         case Align::Right: props.push_back({"fo:text-align", "end"}); break;
     }
-    if (s.lineSpacing > 0 && s.lineSpacing != kSingleSpacing) {
-        const std::int32_t spacing = std::min(s.lineSpacing, 10 * kSingleSpacing);
-        props.push_back({"fo:line-height", Fixed(100.0 * spacing / kSingleSpacing, "%")});
-    }
-    if (s.breakBefore) props.push_back({"fo:break-before", "page"});
+    if (f.lineSpacing != kSingleSpacing) props.push_back({"fo:line-height", LineHeightText(f.lineSpacing)});
+    if (f.breakBefore) props.push_back({"fo:break-before", "page"});
     props.push_back({"style:justify-single-word", "false"});
-    // Tab positions are counted from the paragraph's left indent; stops at
-    // or before it cannot be reached and are left out.
-    std::vector<TabStop> tabs = s.tabs;
-    std::stable_sort(tabs.begin(), tabs.end(), [](const TabStop& a, const TabStop& b) { return a.position < b.position; });
-    std::int64_t last = 0;
-    for (const TabStop& tab : tabs) {
-        const std::int64_t position = std::int64_t{tab.position} - page.left - marginLeft;
-        if (position <= last || position > kPageWidth) continue;
-        last = position;
-        TabStopProperties stop{Inches(position), "left", ""};
-        if (tab.kind == TabKind::Decimal) {
+    for (const TabStopFormat& tab : f.tabs) {
+        TabStopProperties stop{InchesText(tab.position), "left", ""};
+        if (tab.decimal) {
             stop.type = "char";
-            AppendUtf8(stop.alignChar, tab.alignChar != 0 ? tab.alignChar : U'.');
+            AppendUtf8(stop.alignChar, tab.alignChar);
         }
         out.tabs.push_back(std::move(stop));
     }
@@ -170,35 +134,35 @@ std::uint64_t SpanStyle::Key() const {
     return (std::uint64_t{size} << 8) | bits;
 }
 
-std::vector<Property> PropertiesOf(const SpanStyle& s) {
+std::vector<Property> PropertiesOf(const SpanStyle& style) {
+    const SpanFormat f = FormatOf(style);
     std::vector<Property> props;
-    if (s.command) props.push_back({"fo:color", kCommandColour});
-    const int halfPoints = s.attrs.size > 0 ? s.attrs.size : kDefaultCharSize;
-    const std::string size = Fixed(halfPoints / 2.0, "pt");
+    if (f.command) props.push_back({"fo:color", kCommandColour});
+    const std::string size = PointsText(f.halfPoints);
     for (const char* name : {"style:font-name", "style:font-name-asian", "style:font-name-complex"}) {
         props.push_back({name, kFixedPitchFont});
     }
     for (const char* name : {"fo:font-size", "style:font-size-asian", "style:font-size-complex"}) {
         props.push_back({name, size});
     }
-    if (s.attrs.bold) {
+    if (f.bold) {
         for (const char* name : {"fo:font-weight", "style:font-weight-asian", "style:font-weight-complex"}) {
             props.push_back({name, "bold"});
         }
     }
-    if (s.attrs.italic) {
+    if (f.italic) {
         for (const char* name : {"fo:font-style", "style:font-style-asian", "style:font-style-complex"}) {
             props.push_back({name, "italic"});
         }
     }
-    if (s.attrs.underline) {
+    if (f.underline) {
         props.push_back({"style:text-underline-type", "single"});
         props.push_back({"style:text-underline-style", "solid"});
         props.push_back({"style:text-underline-width", "auto"});
         props.push_back({"style:text-underline-color", "font-color"});
     }
-    if (s.attrs.superscript) props.push_back({"style:text-position", "super 58%"});
-    else if (s.attrs.subscript) props.push_back({"style:text-position", "sub 58%"});
+    if (f.position == TextPosition::Super) props.push_back({"style:text-position", "super 58%"});
+    if (f.position == TextPosition::Sub) props.push_back({"style:text-position", "sub 58%"});
     return props;
 }
 
@@ -287,7 +251,7 @@ void PieceLayout::Body(const Paragraph& para, RunReader runs, Visitor& visitor) 
     auto openPiece = [&] {
         style_.breakBefore = breakPending_;
         breakPending_ = false;
-        visitor.Open(style_);
+        visitor.Open(style_, para);
         open = true;
     };
     while (const Run* run = runs.Next()) {
@@ -305,7 +269,7 @@ void PieceLayout::Body(const Paragraph& para, RunReader runs, Visitor& visitor) 
             if (run->kind == RunKind::Command && !commands_) continue;
             openPiece();
         }
-        visitor.Add(*run);
+        visitor.Add(*run, runs);
     }
     if (!anyRun) openPiece();
     if (open) visitor.Close();
@@ -322,8 +286,8 @@ void PieceLayout::Body(const Paragraph& para, RunReader runs, Visitor& visitor) 
 void PieceLayout::Finish(Visitor& visitor) {
     if (!sawBody_) {
         style_ = ParagraphStyle{};
-        style_.Take(Paragraph{});
-        visitor.Open(style_);
+        style_.Take(last_);
+        visitor.Open(style_, last_);
         visitor.Close();
     }
     if (breakPending_) {
@@ -331,7 +295,7 @@ void PieceLayout::Finish(Visitor& visitor) {
         style_.Take(last_);
         style_.breakBefore = true;
         breakPending_ = false;
-        visitor.Open(style_);
+        visitor.Open(style_, last_);
         visitor.Close();
     }
 }
@@ -340,20 +304,14 @@ void PieceLayout::Line(const Paragraph& line, RunReader runs, Gap gap, Visitor& 
     ParagraphStyle style;
     style.Take(line);
     style.gap = gap;
-    visitor.Open(style);
-    while (const Run* run = runs.Next()) visitor.Add(*run);
+    visitor.Open(style, line);
+    while (const Run* run = runs.Next()) visitor.Add(*run, runs);
     visitor.Close();
 }
 
 Gap PieceLayout::GapOf(std::size_t i, std::size_t lines, bool header) {
     const bool apart = header ? i + 1 == lines : i == 0;
     return apart ? (header ? Gap::After : Gap::Before) : Gap::None;
-}
-
-void PieceLayout::Block(const std::vector<Paragraph>& lines, bool header, Visitor& visitor) const {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        Line(lines[i], RunReader(lines[i].runs), GapOf(i, lines.size(), header), visitor);
-    }
 }
 
 void PieceLayout::Block(const std::vector<KeptParagraph>& lines, bool header, Visitor& visitor) const {

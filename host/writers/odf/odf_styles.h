@@ -24,6 +24,7 @@
 namespace pfshost {
 
 inline constexpr const char* kFixedPitchFont = "Courier New";
+inline constexpr std::int32_t kPageWidthTwips = 8 * 1440 + 720;   // US Letter, 8.5 in
 
 struct PageGeometry {
     std::int32_t left = 0;        // page margin, twips
@@ -155,10 +156,11 @@ using SpanStyles = StyleTable<SpanStyle, std::uint64_t>;
 // The span style of runs[i], or false when the run shows nothing.
 bool SpanOf(const Run& run, bool commands, SpanStyle& style);
 
-// Cuts body paragraphs into the output's paragraphs: the text after a page
-// break opens a paragraph on the next page; a break with nothing to show
-// after it (the paragraph's end, or commands left out) is left to the
-// paragraph that follows.  The first piece that shows anything carries the
+// Cuts body paragraphs into the output's paragraphs, for every format that
+// pages them alike (OpenDocument and EPUB): the text after a page break
+// opens a paragraph on the next page; a break with nothing to show after
+// it (the paragraph's end, or commands left out) is left to the paragraph
+// that follows.  The first piece that shows anything carries the
 // first-line indent, and an empty paragraph (an empty line) is kept.  Runs
 // are read once, in order, so that a paragraph of any length (its runs in
 // a spool) takes bounded memory.
@@ -170,24 +172,26 @@ public:
     class Visitor {
     public:
         virtual ~Visitor() = default;
-        virtual void Open(const ParagraphStyle& style) = 0;
-        virtual void Add(const Run& run) = 0;
+        // para: the paragraph the piece is cut from (its tab stops).
+        virtual void Open(const ParagraphStyle& style, const Paragraph& para) = 0;
+        // following: the runs after run (for a decimal tab stop, which
+        // aligns the text that follows it).
+        virtual void Add(const Run& run, const RunReader& following) = 0;
         virtual void Close() = 0;
     };
 
     explicit PieceLayout(bool commands) : commands_(commands) {}
     // para's properties, with its runs read from runs.
     void Body(const Paragraph& para, RunReader runs, Visitor& visitor);
-    void Body(const Paragraph& para, Visitor& visitor) { Body(para, RunReader(para.runs), visitor); }
     // After the last body paragraph: a document without text still has its
     // page, and a page break after the last paragraph still starts a page.
     void Finish(Visitor& visitor);
     // Header (or footer) lines, with a blank line's room towards the body.
-    void Block(const std::vector<Paragraph>& lines, bool header, Visitor& visitor) const;
     void Block(const std::vector<KeptParagraph>& lines, bool header, Visitor& visitor) const;
+    // One header or footer line: one paragraph, whatever it holds.
+    static void Line(const Paragraph& line, RunReader runs, Gap gap, Visitor& visitor);
 
 private:
-    static void Line(const Paragraph& line, RunReader runs, Gap gap, Visitor& visitor);
     static Gap GapOf(std::size_t i, std::size_t lines, bool header);
 
     bool commands_;

@@ -113,7 +113,7 @@ public:
     PieceWriter(XmlOut& xml, const ParagraphStyles& paragraphs, const SpanStyles& spans, bool commands)
         : xml_(xml), paragraphs_(paragraphs), spans_(spans), commands_(commands) {}
 
-    void Open(const ParagraphStyle& style) override {
+    void Open(const ParagraphStyle& style, const Paragraph&) override {
         // Paragraphs mostly take the style of the one before.
         if (!haveStyle_ || !(style == lastStyle_)) {
             lastStyle_ = style;
@@ -129,7 +129,7 @@ public:
         spanOpen_ = false;
     }
 
-    void Add(const Run& run) override {
+    void Add(const Run& run, const RunReader&) override {
         if (spanOpen_ && Continues(lastKind_, lastAttrs_, run)) {
             Text(run.text);
         } else {
@@ -317,13 +317,10 @@ public:
         body_ = std::make_unique<PieceWriter>(*xml_, survey_.BodyParagraphs(), survey_.BodySpans(), options_.commands);
     }
 
-    void Put(Block block, Paragraph&& paragraph) override {
-        if (block == Block::Body) layout_.Body(paragraph, *body_);
+    void Put(Block block, IncomingParagraph& paragraph) override {
+        if (block == Block::Body) layout_.Body(paragraph.Properties(), paragraph.Runs(), *body_);
     }
     bool TakesSpooled() const override { return true; }
-    void PutSpooled(Block block, const Paragraph& paragraph, const RunSpool& runs) override {
-        if (block == Block::Body) layout_.Body(paragraph, RunReader(runs), *body_);
-    }
 
     void End(const DocumentFacts&) override {
         layout_.Finish(*body_);
@@ -397,8 +394,8 @@ class OdfSurvey::Gather final : public PieceLayout::Visitor {
 public:
     Gather(ParagraphStyles& paragraphs, SpanStyles& spans, bool commands)
         : paragraphs_(paragraphs), spans_(spans), commands_(commands) {}
-    void Open(const ParagraphStyle& style) override { paragraphs_.Add(style); }
-    void Add(const Run& run) override {
+    void Open(const ParagraphStyle& style, const Paragraph&) override { paragraphs_.Add(style); }
+    void Add(const Run& run, const RunReader&) override {
         if (SpanOf(run, commands_, span_)) spans_.Add(span_);
     }
     void Close() override {}
@@ -412,25 +409,16 @@ private:
 
 OdfSurvey::OdfSurvey(const ConvertOptions& options) : options_(options), layout_(options.commands) {}
 
-void OdfSurvey::Put(Block block, Paragraph&& paragraph) {
+void OdfSurvey::Put(Block block, IncomingParagraph& paragraph) {
     switch (block) {
-        case Block::Header: header_.push_back(KeptParagraph{std::move(paragraph), nullptr}); break;
-        case Block::Footer: footer_.push_back(KeptParagraph{std::move(paragraph), nullptr}); break;
-        case Block::Body: Body(paragraph, RunReader(paragraph.runs)); break;
+        case Block::Header: header_.push_back(paragraph.Keep()); break;
+        case Block::Footer: footer_.push_back(paragraph.Keep()); break;
+        case Block::Body: {
+            Gather body(bodyParagraphs_, bodySpans_, options_.commands);
+            layout_.Body(paragraph.Properties(), paragraph.Runs(), body);
+            break;
+        }
     }
-}
-
-void OdfSurvey::PutSpooled(Block block, const Paragraph& paragraph, const RunSpool& runs) {
-    switch (block) {
-        case Block::Header: header_.push_back(KeptParagraph::Copy(paragraph, runs)); break;
-        case Block::Footer: footer_.push_back(KeptParagraph::Copy(paragraph, runs)); break;
-        case Block::Body: Body(paragraph, RunReader(runs)); break;
-    }
-}
-
-void OdfSurvey::Body(const Paragraph& paragraph, RunReader runs) {
-    Gather body(bodyParagraphs_, bodySpans_, options_.commands);
-    layout_.Body(paragraph, runs, body);
 }
 
 void OdfSurvey::End(const DocumentFacts& facts) {

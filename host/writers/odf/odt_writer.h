@@ -31,9 +31,8 @@ public:
 class OdfSurvey final : public ParagraphSink {
 public:
     explicit OdfSurvey(const ConvertOptions& options);
-    void Put(Block block, Paragraph&& paragraph) override;
+    void Put(Block block, IncomingParagraph& paragraph) override;
     bool TakesSpooled() const override { return true; }
-    void PutSpooled(Block block, const Paragraph& paragraph, const RunSpool& runs) override;
     void End(const DocumentFacts& facts) override;
 
     const DocumentFacts& Facts() const { return facts_; }
@@ -48,7 +47,6 @@ public:
 
 private:
     class Gather;
-    void Body(const Paragraph& paragraph, RunReader runs);
     const ConvertOptions& options_;
     DocumentFacts facts_;
     std::vector<KeptParagraph> header_, footer_;

@@ -20,8 +20,7 @@ namespace {
 }  // namespace
 
 OdfSurvey::OdfSurvey(const ConvertOptions& options) : options_(options), layout_(options.commands) {}
-void OdfSurvey::Put(Block, Paragraph&&) {}
-void OdfSurvey::PutSpooled(Block, const Paragraph&, const RunSpool&) {}
+void OdfSurvey::Put(Block, IncomingParagraph&) {}
 void OdfSurvey::End(const DocumentFacts& facts) { facts_ = facts; }
 
 std::unique_ptr<ParagraphSink> MakeOdfWriter(std::ostream&, bool, const ConvertOptions&, const OdfSurvey&) {
@@ -35,7 +34,7 @@ void WriteOdt(const Document&, std::ostream&, bool, const ConvertOptions&) { Una
 class NoEpub final : public ParagraphSink {
 public:
     void Begin(const DocumentFacts&) override { Unavailable("EPUB"); }
-    void Put(Block, Paragraph&&) override {}
+    void Put(Block, IncomingParagraph&) override {}
 };
 
 std::unique_ptr<ParagraphSink> MakeEpubWriter(std::ostream&, const ConvertOptions&) {

@@ -170,6 +170,30 @@ TEST(EpubWriter, ContentDocumentsBeginAtPageBreaksAndPastTheirSize) {
     }
 }
 
+// The page that a page break at the body's end starts takes the last
+// paragraph's properties, as the OpenDocument output lays it out, whether
+// or not a line was written before it.
+TEST(EpubWriter, APageBreakAtTheEndStartsAPageInTheLastParagraphsStyle) {
+    Paragraph centred = P({R(RunKind::PageBreak)});
+    centred.align = pfshost::Align::Centre;
+    const struct {
+        const char* what;
+        std::vector<Item> items;
+    } cases[] = {
+        {"nothing written before it", {{Block::Body, centred}}},
+        {"a header line before it", {{Block::Header, P({R(RunKind::Text, "h")})}, {Block::Body, centred}}},
+        {"text before it", {{Block::Body, P({R(RunKind::Text, "a")})}, {Block::Body, centred}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Entry> book = Book(c.items);
+        const Entry* css = Find(book, "OEBPS/styles/stylesheet.css");
+        ASSERT_TRUE(css);
+        EXPECT_NE(css->data.find(" {\n  text-align: center;\n  page-break-before: always;\n}"), std::string::npos)
+            << css->data;
+    }
+}
+
 TEST(EpubWriter, RunsAndLinesTakeClassesOfTheirStyles) {
     const std::vector<Entry> book = Book({
         {Block::Header, P({R(RunKind::Text, "Head")})},
