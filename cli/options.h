@@ -9,11 +9,12 @@
 
 namespace pfsconv {
 
-// Exit statuses, documented in --help and the README.
-inline constexpr int kExitConverted = 0;
-inline constexpr int kExitNotADocument = 1;
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitInputOutput = 3;
+// Exit statuses, documented in --help and the README: the host's, and
+// pfsconv's own for warnings with --fail-if-warnings.
+using pfshost::kExitConverted;
+using pfshost::kExitInputOutput;
+using pfshost::kExitNotADocument;
+using pfshost::kExitUsage;
 inline constexpr int kExitWarnings = 4;
 
 struct CliOptions {

@@ -20,6 +20,10 @@
 #define PFSHOST_VERSION "unknown"
 #endif
 
+// The statuses of the C interface are pfsconv's exit statuses.
+static_assert(PFSHOST_OK == pfshost::kExitConverted && PFSHOST_NOT_A_DOCUMENT == pfshost::kExitNotADocument &&
+              PFSHOST_USAGE == pfshost::kExitUsage && PFSHOST_IO_ERROR == pfshost::kExitInputOutput);
+
 namespace {
 
 using pfshost::ConvertOptions;
