@@ -89,9 +89,8 @@ void ConvertHashed(const std::string& path, int inFd, int outFd, const pfshost::
     const int own = dup(inFd);
     if (own < 0) throw std::runtime_error("no descriptor is left for the input: " + Errno(errno));
     pfshost::FileInput in(own, answer.size, path);   // checks at the end that nothing changed
-    const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    // Without a name of its own the output records the input's base name.
     pfshost::ConvertOptions named = options;
-    if (named.displayName.empty()) named.displayName = name;
     named.sourceSha256 = answer.sha256;   // hashed once
 
     FdBuffer buffer(outFd);

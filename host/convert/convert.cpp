@@ -397,7 +397,7 @@ ConvertResult ReadDocumentFile(const std::string& path, const ConvertOptions& op
     }
     std::ostringstream unused;
     DocumentBuilder builder(document);
-    return ConvertSource(*in.source, path == "-" ? "standard input" : path, unused, options, &builder);
+    return ConvertSource(*in.source, InputName(path), unused, options, &builder);
 }
 
 }  // namespace pfshost
