@@ -36,7 +36,7 @@ struct CliOptions {
     bool version = false;                // -V, --version
     bool listEncodings = false;          // --list-encodings
 
-    // Batch conversion (cli/batch.cpp).
+    // Batch conversion (cli/batch/).
     std::string recurseDir;              // -r DIR
     std::string outputDir;               // --output-dir DIR
     int jobs = 0;                        // -j N; 0 = one per processor core
