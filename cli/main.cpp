@@ -1,10 +1,12 @@
 // pfsconv: converts PFS:Write, Professional Write, IBM Writing Assistant and
-// First Choice documents to text, Markdown, HTML, a JSON trace or ODT.
+// First Choice documents to text, Markdown, HTML, a JSON trace, ODT (or
+// flat ODT), EPUB, or PDF and DOCX (written by LibreOffice from the ODT).
 #include <unistd.h>
 
 #include <iostream>
 
 #include "batch.h"
+#include "host/convert/format_plan.h"
 #include "host/vocabulary/charset.h"
 #include "pfshost/convert.h"
 #include "host/base/json_string.h"
@@ -108,7 +110,7 @@ int main(int argc, char** argv) {
     HandleSignalsForOneFile(o.inputs.front());
     // LibreOffice, which writes PDF and DOCX in a process of its own, needs
     // more address space than a conversion of ours.
-    if (chosen != pfshost::Format::Pdf && chosen != pfshost::Format::Docx) LimitConversionMemory();
+    if (!pfshost::PlanFor(chosen).office) LimitConversionMemory();
     const pfshost::ConvertResult r = pfshost::ConvertFile(o.inputs.front(), o.output, o.Convert(chosen));
     if (!o.quiet) {
         for (const std::string& w : r.warnings) std::cerr << "pfsconv: warning: " << w << "\n";

@@ -6,6 +6,9 @@
 
 namespace pfshost {
 
+// An input as messages name it: "standard input" for "-", else its path.
+std::string InputName(const std::string& path);
+
 // The input bears none of the seven kinds' signatures.
 std::string NotADocumentMessage(const std::string& name);
 // The input is larger than the module's 32-bit positions reach.
