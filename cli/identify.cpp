@@ -9,9 +9,11 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch.h"
+#include "batch/outcome.h"
 #include "pfshost/text.h"
 
 #ifndef _WIN32
@@ -26,11 +28,12 @@ namespace pfsconv {
 
 namespace {
 
-// The statuses, named as the batch report names them.
-constexpr const char* kDocument = "document";
-constexpr const char* kNotADocument = "not-a-document";
-constexpr const char* kFolder = "folder";
-constexpr const char* kInputError = "input-error";
+// The statuses: what the batch report also finds, by its names, and
+// --identify's own.
+constexpr std::string_view kNotADocument = OutcomeName(Outcome::NotADocument);
+constexpr std::string_view kInputError = OutcomeName(Outcome::InputError);
+constexpr std::string_view kDocument = "document";
+constexpr std::string_view kFolder = "folder";
 
 // What one input turned out to be.
 struct Finding {

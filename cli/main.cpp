@@ -1,5 +1,6 @@
 // pfsconv: converts PFS:Write, Professional Write, IBM Writing Assistant and
-// First Choice documents to text, Markdown, HTML, a JSON trace or ODT.
+// First Choice documents to text, Markdown, HTML, a JSON trace, ODT (or
+// flat ODT), EPUB, or PDF and DOCX (written by LibreOffice from the ODT).
 #include <unistd.h>
 
 #include <iostream>
@@ -7,6 +8,7 @@
 #include "batch.h"
 #include "pfshost/code_page.h"
 #include "pfshost/convert.h"
+#include "pfshost/office.h"
 #include "pfshost/text.h"
 #include "memory_limit.h"
 #include "options.h"
@@ -104,7 +106,7 @@ int main(int argc, char** argv) {
     HandleSignalsForOneFile(o.inputs.front());
     // LibreOffice, which writes PDF and DOCX in a process of its own, needs
     // more address space than a conversion of ours.
-    if (chosen != pfshost::Format::Pdf && chosen != pfshost::Format::Docx) LimitConversionMemory();
+    if (!pfshost::WrittenByOffice(chosen)) LimitConversionMemory();
     const pfshost::ConvertResult r = pfshost::ConvertFile(o.inputs.front(), o.output, o.Convert(chosen));
     if (!o.quiet) {
         for (const std::string& w : r.warnings) std::cerr << "pfsconv: warning: " << w << "\n";

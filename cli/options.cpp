@@ -35,10 +35,164 @@ pfshost::ConvertOptions CliOptions::Convert(pfshost::Format resolved) const {
     return c;
 }
 
+namespace {
+
+// What an option with a value does with it; answers false with a message
+// in error.  name is the option as written.
+using ValueSetter = bool (*)(CliOptions& o, const std::string& name, const std::string& value, std::string& error);
+
+// One option: its names, whether it takes a value, and what it sets: a
+// flag (set to flagValue), a text kept as given, or a value parsed.
+struct OptionRow {
+    std::string_view shortName = "";   // none
+    std::string_view longName = "";
+    bool takesValue = false;
+    bool CliOptions::*flag = nullptr;
+    bool flagValue = true;
+    std::string CliOptions::*text = nullptr;
+    ValueSetter parse = nullptr;
+};
+
+bool SetOutput(CliOptions& o, const std::string& name, const std::string& value, std::string& error) {
+    if (value.empty()) {
+        error = "option " + name + " needs a file name (or - for standard output)";
+        return false;
+    }
+    o.output = value;
+    return true;
+}
+
+bool SetFormat(CliOptions& o, const std::string&, const std::string& value, std::string& error) {
+    o.format = pfshost::ParseFormatValue(value, error);
+    return o.format.has_value();
+}
+
+bool SetWidth(CliOptions& o, const std::string&, const std::string& value, std::string& error) {
+    const auto width = pfshost::ParseWidthValue(value, error);
+    if (!width) return false;
+    o.width = *width;
+    return true;
+}
+
+bool SetModule(CliOptions& o, const std::string&, const std::string& value, std::string& error) {
+    o.modulePath = value;
+    if (!value.empty()) return true;
+    error = "option --module needs the path of libpfsfilter.so";
+    return false;
+}
+
+bool SetJobs(CliOptions& o, const std::string&, const std::string& value, std::string& error) {
+    const auto jobs = pfshost::ParseWholeNumber(value, 1, 1024);
+    if (!jobs) {
+        error = "jobs '" + pfshost::PrintableName(value) + "' is not a number from 1 to 1024";
+        return false;
+    }
+    o.jobs = static_cast<int>(*jobs);
+    return true;
+}
+
+bool SetTimeout(CliOptions& o, const std::string&, const std::string& value, std::string& error) {
+    if (ParseSeconds(value, o.timeoutSeconds)) return true;
+    error = "timeout '" + value + "' is not a number of seconds (0 means none)";
+    return false;
+}
+
+constexpr OptionRow kOptions[] = {
+    {.shortName = "-o", .longName = "--output", .takesValue = true, .parse = SetOutput},
+    {.shortName = "-t", .longName = "--to", .takesValue = true, .parse = SetFormat},
+    {.shortName = "-w", .longName = "--width", .takesValue = true, .parse = SetWidth},
+    {.longName = "--no-headers", .flag = &CliOptions::headers, .flagValue = false},
+    {.longName = "--no-commands", .flag = &CliOptions::commands, .flagValue = false},
+    {.shortName = "-e", .longName = "--encoding", .takesValue = true, .text = &CliOptions::encoding},
+    {.longName = "--list-encodings", .flag = &CliOptions::listEncodings},
+    {.longName = "--module", .takesValue = true, .parse = SetModule},
+    {.longName = "--identify", .flag = &CliOptions::identify},
+    {.longName = "--json", .flag = &CliOptions::json},
+    {.longName = "--fail-if-warnings", .flag = &CliOptions::failIfWarnings},
+    {.shortName = "-q", .longName = "--quiet", .flag = &CliOptions::quiet},
+    {.shortName = "-v", .longName = "--verbose", .flag = &CliOptions::verbose},
+    {.shortName = "-h", .longName = "--help", .flag = &CliOptions::help},
+    {.shortName = "-V", .longName = "--version", .flag = &CliOptions::version},
+    {.shortName = "-r", .longName = "--recursive", .takesValue = true, .text = &CliOptions::recurseDir},
+    {.longName = "--output-dir", .takesValue = true, .text = &CliOptions::outputDir},
+    {.shortName = "-j", .longName = "--jobs", .takesValue = true, .parse = SetJobs},
+    {.longName = "--timeout", .takesValue = true, .parse = SetTimeout},
+    {.longName = "--force", .flag = &CliOptions::force},
+    {.longName = "--files-from", .takesValue = true, .text = &CliOptions::filesFrom},
+    {.longName = "--report", .takesValue = true, .text = &CliOptions::reportPath},
+    {.longName = "--info", .flag = &CliOptions::info},
+};
+
+// Each row sets one thing, a flag exactly when it takes no value.
+constexpr bool RowsAreWhole() {
+    for (const OptionRow& row : kOptions) {
+        const int setters = (row.flag ? 1 : 0) + (row.text ? 1 : 0) + (row.parse ? 1 : 0);
+        if (setters != 1 || row.takesValue == (row.flag != nullptr)) return false;
+    }
+    return true;
+}
+static_assert(RowsAreWhole(), "every option row sets exactly one thing, a flag when it takes no value");
+
+const OptionRow* FindOption(std::string_view name) {
+    for (const OptionRow& row : kOptions)
+        if (name == row.longName || (!row.shortName.empty() && name == row.shortName)) return &row;
+    return nullptr;
+}
+
+// An option as written, split into its name and the value written with
+// it: "--name=value" or "-xVALUE".
+struct WrittenOption {
+    std::string name;
+    std::optional<std::string> value;
+};
+
+WrittenOption Split(std::string_view arg) {
+    WrittenOption w;
+    if (arg.starts_with("--")) {
+        const auto eq = arg.find('=');
+        w.name = std::string(arg.substr(0, eq));
+        if (eq != std::string_view::npos) w.value = std::string(arg.substr(eq + 1));
+    } else {
+        w.name = std::string(arg.substr(0, 2));
+        if (arg.size() > 2) w.value = std::string(arg.substr(2));
+    }
+    return w;
+}
+
+// Does what the option row says with the option as written, taking its
+// value from the next argument (argv[++i]) when it was not written with it.
+bool Apply(const OptionRow& row, const WrittenOption& w, int argc, char** argv, int& i, CliOptions& o,
+           std::string& error) {
+    if (!row.takesValue) {
+        if (w.value) {
+            error = "option " + w.name + " takes no value";
+            return false;
+        }
+        o.*row.flag = row.flagValue;
+        return true;
+    }
+    std::string value;
+    if (w.value) {
+        value = *w.value;
+    } else if (i + 1 >= argc) {
+        error = "option " + w.name + " needs a value";
+        return false;
+    } else {
+        value = argv[++i];
+    }
+    if (row.text) {
+        o.*row.text = value;
+        return true;
+    }
+    return row.parse(o, w.name, value, error);
+}
+
+}  // namespace
+
 bool ParseCommandLine(int argc, char** argv, CliOptions& o, std::string& error) {
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
+        const std::string_view arg = argv[i];
         if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
             o.inputs.emplace_back(arg);
             continue;
@@ -47,129 +201,29 @@ bool ParseCommandLine(int argc, char** argv, CliOptions& o, std::string& error) 
             optionsEnded = true;
             continue;
         }
-        // Split "--name=value" and "-xVALUE".
-        std::string name;
-        std::optional<std::string> inlineValue;
-        if (arg.starts_with("--")) {
-            const auto eq = arg.find('=');
-            name = std::string(arg.substr(0, eq));
-            if (eq != std::string_view::npos) inlineValue = std::string(arg.substr(eq + 1));
-        } else {
-            name = std::string(arg.substr(0, 2));
-            if (arg.size() > 2) inlineValue = std::string(arg.substr(2));
-        }
-        auto value = [&](std::string& out) -> bool {
-            if (inlineValue) {
-                out = *inlineValue;
-                return true;
-            }
-            if (i + 1 >= argc) {
-                error = "option " + name + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        auto flag = [&](bool& out) -> bool {
-            if (inlineValue) {
-                error = "option " + name + " takes no value";
-                return false;
-            }
-            out = true;
-            return true;
-        };
-        o.given.push_back(name);
-        std::string v;
-        if (name == "-o" || name == "--output") {
-            if (!value(v)) return false;
-            if (v.empty()) {
-                error = "option " + name + " needs a file name (or - for standard output)";
-                return false;
-            }
-            o.output = v;
-        } else if (name == "-t" || name == "--to") {
-            if (!value(v)) return false;
-            o.format = pfshost::ParseFormatValue(v, error);
-            if (!o.format) return false;
-        } else if (name == "-w" || name == "--width") {
-            if (!value(v)) return false;
-            const auto width = pfshost::ParseWidthValue(v, error);
-            if (!width) return false;
-            o.width = *width;
-        } else if (name == "--no-headers") {
-            bool set = false;
-            if (!flag(set)) return false;
-            o.headers = false;
-        } else if (name == "--no-commands") {
-            bool set = false;
-            if (!flag(set)) return false;
-            o.commands = false;
-        } else if (name == "-e" || name == "--encoding") {
-            if (!value(o.encoding)) return false;
-        } else if (name == "--list-encodings") {
-            if (!flag(o.listEncodings)) return false;
-        } else if (name == "--module") {
-            if (!value(o.modulePath)) return false;
-            if (o.modulePath.empty()) {
-                error = "option --module needs the path of libpfsfilter.so";
-                return false;
-            }
-        } else if (name == "--identify") {
-            if (!flag(o.identify)) return false;
-        } else if (name == "--json") {
-            if (!flag(o.json)) return false;
-        } else if (name == "--fail-if-warnings") {
-            if (!flag(o.failIfWarnings)) return false;
-        } else if (name == "-q" || name == "--quiet") {
-            if (!flag(o.quiet)) return false;
-        } else if (name == "-v" || name == "--verbose") {
-            if (!flag(o.verbose)) return false;
-        } else if (name == "-h" || name == "--help") {
-            if (!flag(o.help)) return false;
-        } else if (name == "-V" || name == "--version") {
-            if (!flag(o.version)) return false;
-        } else if (name == "-r" || name == "--recursive") {
-            if (!value(o.recurseDir)) return false;
-        } else if (name == "--output-dir") {
-            if (!value(o.outputDir)) return false;
-        } else if (name == "-j" || name == "--jobs") {
-            if (!value(v)) return false;
-            const auto jobs = pfshost::ParseWholeNumber(v, 1, 1024);
-            if (!jobs) {
-                error = "jobs '" + pfshost::PrintableName(v) + "' is not a number from 1 to 1024";
-                return false;
-            }
-            o.jobs = static_cast<int>(*jobs);
-        } else if (name == "--timeout") {
-            if (!value(v)) return false;
-            if (!ParseSeconds(v, o.timeoutSeconds)) {
-                error = "timeout '" + v + "' is not a number of seconds (0 means none)";
-                return false;
-            }
-        } else if (name == "--force") {
-            if (!flag(o.force)) return false;
-        } else if (name == "--files-from") {
-            if (!value(o.filesFrom)) return false;
-        } else if (name == "--report") {
-            if (!value(o.reportPath)) return false;
-        } else if (name == "--info") {
-            if (!flag(o.info)) return false;
-        } else {
+        const WrittenOption written = Split(arg);
+        o.given.push_back(written.name);
+        const OptionRow* row = FindOption(written.name);
+        if (!row) {
             error = "unknown option '" + pfshost::PrintableName(arg) + "'";
             return false;
         }
+        if (!Apply(*row, written, argc, argv, i, o, error)) return false;
     }
     return true;
 }
 
 namespace {
 
-// The first of the options given as names (both spellings of each) that
-// was given, as the user wrote it; "" when none was.
-std::string FirstGiven(const CliOptions& o, std::initializer_list<std::pair<std::string_view, std::string_view>> names) {
-    for (const std::string& g : o.given)
-        for (const auto& [shortName, longName] : names)
-            if (g == shortName || g == longName) return g;
+// The first of the options named (by their long names) that was given, as
+// the user wrote it (either spelling); "" when none was.
+std::string FirstGiven(const CliOptions& o, std::initializer_list<std::string_view> longNames) {
+    for (const std::string& g : o.given) {
+        const OptionRow* row = FindOption(g);
+        if (!row) continue;
+        for (const std::string_view name : longNames)
+            if (row->longName == name) return g;
+    }
     return {};
 }
 
@@ -186,16 +240,14 @@ bool CheckOptionsApply(const CliOptions& o, std::string& error) {
         return false;
     }
     if (!batch) {
-        const std::string b = FirstGiven(o, {{"-j", "--jobs"}, {"--timeout", "--timeout"}, {"--force", "--force"},
-                                             {"--report", "--report"}});
+        const std::string b = FirstGiven(o, {"--jobs", "--timeout", "--force", "--report"});
         if (!b.empty()) {
             error = b + " applies to a batch only (-r DIR, --files-from FILE or --output-dir DIR); leave it out";
             return false;
         }
     }
     if (o.identify || o.info) {
-        const std::string c = FirstGiven(o, {{"-t", "--to"}, {"-o", "--output"}, {"-w", "--width"},
-                                             {"--no-headers", "--no-headers"}, {"--no-commands", "--no-commands"}});
+        const std::string c = FirstGiven(o, {"--to", "--output", "--width", "--no-headers", "--no-commands"});
         if (!c.empty()) {
             error = c + " does nothing with " + (o.identify ? "--identify" : "--info") +
                     ", which converts nothing; leave it out";
@@ -215,7 +267,7 @@ bool CheckFormatOptions(const CliOptions& o, pfshost::Format format, std::string
         return false;
     }
     if (format == pfshost::Format::Json) {
-        const std::string c = FirstGiven(o, {{"--no-headers", "--no-headers"}, {"--no-commands", "--no-commands"}});
+        const std::string c = FirstGiven(o, {"--no-headers", "--no-commands"});
         if (!c.empty()) {
             error = c + " does nothing for the JSON trace, which records every callback; leave it out";
             return false;

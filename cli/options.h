@@ -9,11 +9,12 @@
 
 namespace pfsconv {
 
-// Exit statuses, documented in --help and the README.
-inline constexpr int kExitConverted = 0;
-inline constexpr int kExitNotADocument = 1;
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitInputOutput = 3;
+// Exit statuses, documented in --help and the README: the host's, and
+// pfsconv's own for warnings with --fail-if-warnings.
+using pfshost::kExitConverted;
+using pfshost::kExitInputOutput;
+using pfshost::kExitNotADocument;
+using pfshost::kExitUsage;
 inline constexpr int kExitWarnings = 4;
 
 struct CliOptions {
@@ -35,7 +36,7 @@ struct CliOptions {
     bool version = false;                // -V, --version
     bool listEncodings = false;          // --list-encodings
 
-    // Batch conversion (cli/batch.cpp).
+    // Batch conversion (cli/batch/).
     std::string recurseDir;              // -r DIR
     std::string outputDir;               // --output-dir DIR
     int jobs = 0;                        // -j N; 0 = one per processor core

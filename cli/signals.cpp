@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "pfshost/convert.h"
+#include "pfshost/messages.h"
 #include "pfshost/text.h"
 #include "options.h"
 
@@ -46,8 +47,7 @@ constexpr int kStoppingSignals[] = {SIGINT,    SIGTERM,  SIGHUP,  SIGQUIT, SIGUS
 }  // namespace
 
 void HandleSignalsForOneFile(const std::string& input) {
-    const std::string message = "pfsconv: converting " + (input == "-" ? std::string("standard input")
-                                                                       : pfshost::PrintableName(input)) +
+    const std::string message = "pfsconv: converting " + pfshost::PrintableName(pfshost::InputName(input)) +
                                 " was stopped: it reached the CPU time limit (ulimit -t); nothing was written; "
                                 "raise the limit\n";
     gCpuLimitLength = std::min(message.size(), sizeof gCpuLimitMessage);

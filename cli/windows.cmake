@@ -1,11 +1,9 @@
 # pfsconv.exe: single documents and --identify; batch mode answers that it
-# is POSIX-only.  The C++ runtime is linked in, so the program needs only
-# pfsfilter.dll beside it.
+# is POSIX-only, so none of batch/ is built but the header of its outcomes'
+# names, which --identify shares.  The C++ runtime is linked in, so the
+# program needs only pfsfilter.dll beside it.
 file(GLOB PFSCONV_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/windows/*.cpp)
-foreach(posix batch.cpp report.cpp)
-  list(REMOVE_ITEM PFSCONV_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${posix})
-endforeach()
 add_executable(pfsconv ${PFSCONV_SOURCES})
 target_include_directories(pfsconv PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(pfsconv PRIVATE pfshost)

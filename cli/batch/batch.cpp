@@ -96,66 +96,65 @@ void Batch::Stop(int sig) {
     interrupted_ = true;
 }
 
-int RunBatch(const CliOptions& options) {
+namespace {
+
+// A batch needs --output-dir, no -o, and one source of inputs; says so on
+// standard error when it has not.
+bool CheckBatch(const CliOptions& options) {
     if (options.outputDir.empty()) {
         std::cerr << "pfsconv: batch conversion needs --output-dir DIR to say where the outputs go\n";
-        return kExitUsage;
+        return false;
     }
     if (!options.output.empty()) {
         std::cerr << "pfsconv: -o names one output; with -r, --files-from or several inputs use --output-dir\n";
-        return kExitUsage;
+        return false;
     }
     const int sources = (options.recurseDir.empty() ? 0 : 1) + (options.filesFrom.empty() ? 0 : 1) +
                         (options.inputs.empty() ? 0 : 1);
     if (sources != 1) {
         std::cerr << "pfsconv: give exactly one of -r DIR, --files-from FILE or INPUT files for a batch\n";
-        return kExitUsage;
+        return false;
     }
-    ReportFile report;
-    if (!options.reportPath.empty()) {
-        std::string error;
-        if (!report.Check(options.reportPath, options.force, error)) {
-            std::cerr << "pfsconv: " << error << "\n";
-            return kExitInputOutput;
-        }
-    }
-    const pfshost::Format format = options.format.value_or(pfshost::Format::Text);
-    const pfshost::ModuleInfo module = pfshost::DescribeModule(options.modulePath);
-    if (!module.found) {
-        std::cerr << "pfsconv: " << module.message << "\n";
-        return kExitInputOutput;
-    }
+    return true;
+}
 
-    // The inputs are found to be there before the output directory is made,
-    // so that a mistyped -r or --files-from leaves nothing behind.
-    FdGuard root;
-    std::vector<std::string> paths = options.inputs;
+// The inputs are found to be there before the output directory is made,
+// so that a mistyped -r or --files-from leaves nothing behind: the tree's
+// root is opened, or the list read into paths.
+bool FindInputs(const CliOptions& options, FdGuard& root, std::vector<std::string>& paths) {
     if (!options.recurseDir.empty()) {
         root = FdGuard(open(options.recurseDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (root.Get() < 0) {
             std::cerr << "pfsconv: cannot read the directory " << PrintableName(options.recurseDir) << ": "
                       << Errno(errno) << "; -r needs a directory of documents\n";
-            return kExitInputOutput;
+            return false;
         }
     } else if (!options.filesFrom.empty()) {
         std::string error;
         if (!ReadList(options.filesFrom, paths, error)) {
             std::cerr << "pfsconv: " << error << "\n";
-            return kExitInputOutput;
+            return false;
         }
     }
+    return true;
+}
 
-    // The output directory is made if missing; everything below it is
-    // entered without following links.
+// The output directory is made if missing; everything below it is
+// entered without following links.
+bool MakeOutputDirectory(const CliOptions& options, FdGuard& outFd) {
     std::error_code ec;
     std::filesystem::create_directories(options.outputDir, ec);
-    FdGuard outFd(open(options.outputDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (outFd.Get() < 0) {
-        std::cerr << "pfsconv: cannot use the output directory " << PrintableName(options.outputDir) << ": "
-                  << Errno(errno) << "; give a directory you can write to with --output-dir\n";
-        return kExitInputOutput;
-    }
+    outFd = FdGuard(open(options.outputDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (outFd.Get() >= 0) return true;
+    std::cerr << "pfsconv: cannot use the output directory " << PrintableName(options.outputDir) << ": "
+              << Errno(errno) << "; give a directory you can write to with --output-dir\n";
+    return false;
+}
 
+// The batch's items: the tree's documents (the output directory left out
+// of it), or the paths named or listed.
+std::vector<Item> ItemsOf(const CliOptions& options, const FdGuard& root, const FdGuard& outFd,
+                          const std::vector<std::string>& paths) {
     std::vector<Item> items;
     if (root.Get() >= 0) {
         Walker walker;
@@ -168,34 +167,63 @@ int RunBatch(const CliOptions& options) {
         walker.items = &items;
         std::vector<std::string> mirror;
         walker.Walk(root.Get(), options.recurseDir, mirror, 0);
-    } else {
-        for (const std::string& p : paths) {
-            if (p == "-") {
-                items.push_back({p, {}, Skipped(p, Outcome::NotAFile,
-                    "standard input cannot be part of a batch; convert it on its own with -o")});
-            } else {
-                items.push_back({p, MirrorOf(p), std::nullopt});
-            }
+        return items;
+    }
+    for (const std::string& p : paths) {
+        if (p == "-") {
+            items.push_back({p, {}, Skipped(p, Outcome::NotAFile,
+                "standard input cannot be part of a batch; convert it on its own with -o")});
+        } else {
+            items.push_back({p, MirrorOf(p), std::nullopt});
         }
     }
-    if (!options.reportPath.empty()) {
-        // The report replaces no input of the batch.
-        for (const Item& item : items) {
-            struct stat st;
-            if (!item.done && stat(item.path.c_str(), &st) == 0 && report.Replaces(st)) {
-                std::cerr << "pfsconv: the report " << PrintableName(options.reportPath) << " is the input "
-                          << PrintableName(item.path) << " of the batch; choose another --report\n";
-                return kExitInputOutput;
-            }
+    return items;
+}
+
+// Opens the report, which replaces no input of the batch.
+bool OpenReport(const CliOptions& options, ReportFile& report, const std::vector<Item>& items) {
+    for (const Item& item : items) {
+        struct stat st;
+        if (!item.done && stat(item.path.c_str(), &st) == 0 && report.Replaces(st)) {
+            std::cerr << "pfsconv: the report " << PrintableName(options.reportPath) << " is the input "
+                      << PrintableName(item.path) << " of the batch; choose another --report\n";
+            return false;
         }
+    }
+    std::string error;
+    if (!report.Open(error)) {
+        std::cerr << "pfsconv: " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunBatch(const CliOptions& options) {
+    if (!CheckBatch(options)) return kExitUsage;
+    const bool reported = !options.reportPath.empty();
+    ReportFile report;
+    if (reported) {
         std::string error;
-        if (!report.Open(error)) {
+        if (!report.Check(options.reportPath, options.force, error)) {
             std::cerr << "pfsconv: " << error << "\n";
             return kExitInputOutput;
         }
     }
-    return Batch(options, format, std::move(items), outFd.Get(), options.reportPath.empty() ? nullptr : &report)
-        .Run();
+    const pfshost::Format format = options.format.value_or(pfshost::Format::Text);
+    const pfshost::ModuleInfo module = pfshost::DescribeModule(options.modulePath);
+    if (!module.found) {
+        std::cerr << "pfsconv: " << module.message << "\n";
+        return kExitInputOutput;
+    }
+    FdGuard root;
+    std::vector<std::string> paths = options.inputs;
+    FdGuard outFd;
+    if (!FindInputs(options, root, paths) || !MakeOutputDirectory(options, outFd)) return kExitInputOutput;
+    std::vector<Item> items = ItemsOf(options, root, outFd, paths);
+    if (reported && !OpenReport(options, report, items)) return kExitInputOutput;
+    return Batch(options, format, std::move(items), outFd.Get(), reported ? &report : nullptr).Run();
 }
 
 }  // namespace pfsconv

@@ -6,11 +6,9 @@
 
 namespace pfsconv {
 
-FdBuffer::FdBuffer(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
-
-bool FdBuffer::Drain() {
-    const char* from = pbase();
-    const char* const end = pptr();
+bool FdBuffer::Pass(const char* data, std::size_t size) {
+    const char* from = data;
+    const char* const end = data + size;
     while (error_ == 0 && from < end) {
         const ssize_t n = write(fd_, from, static_cast<std::size_t>(end - from));
         if (n < 0) {
@@ -19,20 +17,8 @@ bool FdBuffer::Drain() {
         }
         from += n;
     }
-    setp(buffer_, buffer_ + sizeof buffer_);
     return error_ == 0;
 }
-
-FdBuffer::int_type FdBuffer::overflow(int_type c) {
-    if (!Drain()) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-        *pptr() = traits_type::to_char_type(c);
-        pbump(1);
-    }
-    return traits_type::not_eof(c);
-}
-
-int FdBuffer::sync() { return Drain() ? 0 : -1; }
 
 FdBuffer::pos_type FdBuffer::seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) {
     if ((which & std::ios_base::out) == 0 || !Drain()) return pos_type(off_type(-1));

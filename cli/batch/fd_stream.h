@@ -3,31 +3,27 @@
 // wrote.  The bytes never gather in memory, whatever the document's size.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
-#include <streambuf>
+
+#include "pfshost/piece_buffer.h"
 
 namespace pfsconv {
 
-class FdBuffer final : public std::streambuf {
+class FdBuffer final : public pfshost::PieceBuffer {
 public:
-    explicit FdBuffer(int fd);
-    FdBuffer(const FdBuffer&) = delete;
-    FdBuffer& operator=(const FdBuffer&) = delete;
+    explicit FdBuffer(int fd) : fd_(fd) {}
     // The errno of the first write or seek that failed; 0 while none has.
     int Error() const { return error_; }
 
 protected:
-    int_type overflow(int_type c) override;
-    int sync() override;
+    bool Pass(const char* data, std::size_t size) override;
     pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override;
     pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
 
 private:
-    bool Drain();
-
     int fd_;
     int error_ = 0;
-    char buffer_[64 * 1024];
 };
 
 }  // namespace pfsconv

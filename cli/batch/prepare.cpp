@@ -45,6 +45,72 @@ std::optional<Running> Batch::Settle(std::size_t index, ReportRecord r, FdGuard&
     return job;
 }
 
+namespace {
+
+// An input opened for the batch: its descriptor, what fstat says of it,
+// and its head, the bytes that identify it.
+struct OpenedItem {
+    FdGuard fd;
+    struct stat st {};
+    std::uint8_t head[pfshost::kIdentifyBytes] = {};
+    std::size_t headSize = 0;
+
+    std::uint64_t Size() const { return static_cast<std::uint64_t>(st.st_size); }
+    std::span<const std::uint8_t> Head() const { return {head, headSize}; }
+    // The head, when it holds the whole input.
+    std::optional<std::span<const std::uint8_t>> Whole() const {
+        if (headSize != Size()) return std::nullopt;
+        return Head();
+    }
+};
+
+// Opens the input at path without following a link and reads its head.
+// Refuses what is no regular file and what is too large for the module;
+// answers false with r's outcome and message set.
+bool OpenItem(const std::string& path, OpenedItem& input, ReportRecord& r) {
+    input.fd = FdGuard(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (input.fd.Get() < 0) {
+        const int e = errno;
+        r.outcome = e == ELOOP ? Outcome::NotAFile : Outcome::InputError;
+        r.message = e == ELOOP ? PrintableName(path) + " is a symbolic link, which is not followed; name its target"
+                               : "cannot open " + PrintableName(path) + ": " + Errno(e) +
+                                     "; check the name and its permissions";
+        return false;
+    }
+    if (fstat(input.fd.Get(), &input.st) != 0) {
+        r.outcome = Outcome::InputError;
+        r.message = "cannot examine " + PrintableName(path) + ": " + Errno(errno) + "; check the file and the disk";
+        return false;
+    }
+    if (!S_ISREG(input.st.st_mode)) {
+        r.outcome = Outcome::NotAFile;
+        r.message = PrintableName(path) + (S_ISDIR(input.st.st_mode) ? " is a directory; use -r to convert a tree"
+                                                                     : " is not a regular file; it was skipped");
+        return false;
+    }
+    // Positions in the module are 32-bit; such a file is neither hashed
+    // nor handed to a worker, which could not hold it.
+    if (input.Size() > pfshost::kMaxInputSize) {
+        r.outcome = Outcome::InputError;
+        r.size = input.Size();
+        r.message = pfshost::TooLargeMessage(path);
+        return false;
+    }
+    ssize_t got = 0;
+    do {
+        got = pread(input.fd.Get(), input.head, sizeof input.head, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        r.outcome = Outcome::InputError;
+        r.message = "cannot read " + PrintableName(path) + ": " + Errno(errno) + "; check the file and the disk";
+        return false;
+    }
+    input.headSize = static_cast<std::size_t>(got);
+    return true;
+}
+
+}  // namespace
+
 // Everything the batch does before a worker: open and identify the
 // input, find its output's place and make its temporary output. Items
 // that need no worker are recorded at once.
@@ -56,144 +122,112 @@ std::optional<Running> Batch::Prepare(std::size_t index) {
     }
     ReportRecord r;
     r.path = item.path;
-
-    FdGuard in(open(item.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (in.Get() < 0) {
-        const int e = errno;
-        r.outcome = e == ELOOP ? Outcome::NotAFile : Outcome::InputError;
-        r.message = e == ELOOP ? PrintableName(item.path) +
-                                     " is a symbolic link, which is not followed; name its target"
-                               : "cannot open " + PrintableName(item.path) + ": " + Errno(e) +
-                                     "; check the name and its permissions";
+    OpenedItem input;
+    if (!OpenItem(item.path, input, r)) {
         Record(index, std::move(r));
         return std::nullopt;
     }
-    struct stat st;
-    if (fstat(in.Get(), &st) != 0) {
-        r.outcome = Outcome::InputError;
-        r.message = "cannot examine " + PrintableName(item.path) + ": " + Errno(errno) +
-                    "; check the file and the disk";
-        Record(index, std::move(r));
-        return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        r.outcome = Outcome::NotAFile;
-        r.message = PrintableName(item.path) + (S_ISDIR(st.st_mode) ? " is a directory; use -r to convert a tree"
-                                                     : " is not a regular file; it was skipped");
-        Record(index, std::move(r));
-        return std::nullopt;
-    }
-    // Positions in the module are 32-bit; such a file is neither hashed
-    // nor handed to a worker, which could not hold it.
-    if (static_cast<std::uint64_t>(st.st_size) > pfshost::kMaxInputSize) {
-        r.outcome = Outcome::InputError;
-        r.size = static_cast<std::uint64_t>(st.st_size);
-        r.message = pfshost::TooLargeMessage(item.path);
-        Record(index, std::move(r));
-        return std::nullopt;
-    }
-    std::uint8_t head[pfshost::kIdentifyBytes];
-    ssize_t got = 0;
-    do {
-        got = pread(in.Get(), head, sizeof head, 0);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        r.outcome = Outcome::InputError;
-        r.message = "cannot read " + PrintableName(item.path) + ": " + Errno(errno) +
-                    "; check the file and the disk";
-        Record(index, std::move(r));
-        return std::nullopt;
-    }
-    const std::span<const std::uint8_t> headBytes(head, static_cast<std::size_t>(got));
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    std::optional<std::span<const std::uint8_t>> whole;
-    if (headBytes.size() == size) whole = headBytes;
-    const auto kind = pfshost::IdentifyBytes(headBytes);
+    const auto kind = pfshost::IdentifyBytes(input.Head());
     if (!kind) {
         r.outcome = Outcome::NotADocument;
         r.message = pfshost::NotADocumentMessage(item.path);
-        return Settle(index, std::move(r), in, whole, size);
+        return Settle(index, std::move(r), input.fd, input.Whole(), input.Size());
     }
     r.kind = kind->kindName;
     r.typeId = kind->typeId;
+    OutputPlace place;
+    Running job;
+    if (!FindOutputPlace(item, input.st.st_dev, input.st.st_ino, r, place) || !MakeOutput(place, r, job)) {
+        return Settle(index, std::move(r), input.fd, input.Whole(), input.Size());
+    }
+    job.index = index;
+    job.inputDev = input.st.st_dev;
+    job.inputIno = input.st.st_ino;
+    job.inFd = std::move(input.fd);
+    job.dirFd = std::move(place.dir);
+    job.record = std::move(r);
+    return job;
+}
 
-    // The output's place.
+// The output's place: its name (which no earlier input's output has
+// taken) in its directory, opened, where --force decides whether a file
+// already there may be replaced.  Answers false with r's outcome and
+// message set.
+bool Batch::FindOutputPlace(const Item& item, dev_t inputDev, ino_t inputIno, ReportRecord& r,
+                            OutputPlace& place) {
     std::vector<std::string> dirs = item.mirror;
     if (dirs.empty()) {
         r.outcome = Outcome::OutputError;
         r.message = "the name " + PrintableName(item.path) +
                     " leaves no file name for its output; name the file itself";
-        return Settle(index, std::move(r), in, whole, size);
+        return false;
     }
     const std::string inputName = dirs.back();
     dirs.pop_back();
     std::string relDir;
     for (const std::string& d : dirs) relDir = JoinPath(relDir, d);
-    std::string name = OutputName(inputName, format_);
-    if (claimed_.count(JoinPath(relDir, name)) != 0) {
+    place.name = OutputName(inputName, format_);
+    if (claimed_.count(JoinPath(relDir, place.name)) != 0) {
         // Two inputs that differ only in their extension keep both.
-        name = inputName + std::string(pfshost::FormatExtension(format_));
+        place.name = inputName + std::string(pfshost::FormatExtension(format_));
     }
-    const std::string rel = JoinPath(relDir, name);
-    const std::string shown = JoinPath(options_.outputDir, rel);
+    const std::string rel = JoinPath(relDir, place.name);
+    place.shown = JoinPath(options_.outputDir, rel);
     if (!claimed_.insert(rel).second) {
         r.outcome = Outcome::OutputError;
-        r.message = "the output " + PrintableName(shown) + " of " + PrintableName(item.path) +
+        r.message = "the output " + PrintableName(place.shown) + " of " + PrintableName(item.path) +
                     " is also the output of an earlier input; rename one of them";
-        return Settle(index, std::move(r), in, whole, size);
+        return false;
     }
     std::string error;
-    FdGuard dir = OpenOutputDirectory(outFd_, dirs, options_.outputDir, error);
-    if (dir.Get() < 0) {
+    place.dir = OpenOutputDirectory(outFd_, dirs, options_.outputDir, error);
+    if (place.dir.Get() < 0) {
         r.outcome = Outcome::OutputError;
         r.message = error + " (for " + PrintableName(item.path) + ")";
-        return Settle(index, std::move(r), in, whole, size);
+        return false;
     }
     struct stat existing;
-    if (fstatat(dir.Get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (existing.st_dev == st.st_dev && existing.st_ino == st.st_ino) {
-            r.outcome = Outcome::OutputError;
-            r.message = "the output " + PrintableName(shown) +
-                        " would replace its own input; choose another --output-dir";
-            return Settle(index, std::move(r), in, whole, size);
-        }
-        if (!options_.force) {
-            r.outcome = Outcome::Exists;
-            r.output = shown;
-            r.message = PrintableName(shown) + " exists and was left as it is; give --force to overwrite it";
-            return Settle(index, std::move(r), in, whole, size);
-        }
-        if (S_ISDIR(existing.st_mode)) {
-            r.outcome = Outcome::OutputError;
-            r.message = "the output " + PrintableName(shown) +
-                        " is a directory; remove it or choose another --output-dir";
-            return Settle(index, std::move(r), in, whole, size);
-        }
+    if (fstatat(place.dir.Get(), place.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) return true;
+    if (existing.st_dev == inputDev && existing.st_ino == inputIno) {
+        r.outcome = Outcome::OutputError;
+        r.message = "the output " + PrintableName(place.shown) +
+                    " would replace its own input; choose another --output-dir";
+        return false;
     }
+    if (!options_.force) {
+        r.outcome = Outcome::Exists;
+        r.output = place.shown;
+        r.message = PrintableName(place.shown) + " exists and was left as it is; give --force to overwrite it";
+        return false;
+    }
+    if (S_ISDIR(existing.st_mode)) {
+        r.outcome = Outcome::OutputError;
+        r.message = "the output " + PrintableName(place.shown) +
+                    " is a directory; remove it or choose another --output-dir";
+        return false;
+    }
+    return true;
+}
 
-    Running job;
-    job.index = index;
-    job.finalName = name;
-    job.outputShown = shown;
-    job.inputDev = st.st_dev;
-    job.inputIno = st.st_ino;
-    temporaries_.RemoveLeftovers(dir.Get(), name);
+// The job's temporary output in the output's place.  Answers false with
+// r's outcome and message set.
+bool Batch::MakeOutput(const OutputPlace& place, ReportRecord& r, Running& job) {
+    job.finalName = place.name;
+    job.outputShown = place.shown;
+    temporaries_.RemoveLeftovers(place.dir.Get(), place.name);
     // Unnamed where the file system allows, so that even a batch that
     // is killed leaves no half-made output; readable, since the worker
     // reads what it wrote back for its digest.
-    job.outFd = FdGuard(openat(dir.Get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666));
+    job.outFd = FdGuard(openat(place.dir.Get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666));
     job.unnamed = job.outFd.Get() >= 0;
-    if (!job.unnamed) job.outFd = temporaries_.Create(dir.Get(), name, job.tempName);
+    if (!job.unnamed) job.outFd = temporaries_.Create(place.dir.Get(), place.name, job.tempName);
     if (job.outFd.Get() < 0) {
         r.outcome = Outcome::OutputError;
-        r.message = "cannot create a file in the directory of " + PrintableName(shown) + ": " + Errno(errno) +
-                    "; check that the output directory is writable";
-        return Settle(index, std::move(r), in, whole, size);
+        r.message = "cannot create a file in the directory of " + PrintableName(place.shown) + ": " +
+                    Errno(errno) + "; check that the output directory is writable";
+        return false;
     }
-    job.inFd = std::move(in);
-    job.dirFd = std::move(dir);
-    job.record = std::move(r);
-    return job;
+    return true;
 }
 
 }  // namespace pfsconv

@@ -89,25 +89,6 @@ std::string HexUnlessUtf8(const std::string& name) { return ValidUtf8(name) ? st
 
 }  // namespace
 
-std::string_view OutcomeName(Outcome outcome) {
-    switch (outcome) {
-        case Outcome::Converted: return "converted";
-        case Outcome::NotADocument: return "not-a-document";
-        case Outcome::NotAFile: return "not-a-file";
-        case Outcome::Exists: return "output-exists";
-        case Outcome::InputError: return "input-error";
-        case Outcome::OutputError: return "output-error";
-        case Outcome::ModuleError: return "module-error";
-        case Outcome::Timeout: return "timeout";
-        case Outcome::MemoryLimit: return "memory-limit";
-        case Outcome::Crashed: return "crashed";
-        case Outcome::Killed: return "killed";
-        case Outcome::Interrupted: return "interrupted";
-        case Outcome::NotStarted: return "not-started";
-    }
-    return "unknown";
-}
-
 std::string_view ToolVersion() {
 #ifdef PFSCONV_VERSION
     return PFSCONV_VERSION;

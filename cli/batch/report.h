@@ -11,27 +11,9 @@
 
 #include "pfshost/convert.h"
 #include "pfshost/document.h"
+#include "outcome.h"
 
 namespace pfsconv {
-
-// What happened to one input.
-enum class Outcome {
-    Converted,      // output written
-    NotADocument,   // skipped: none of the seven kinds
-    NotAFile,       // skipped: a link, a device, a directory named in a list
-    Exists,         // skipped: the output exists and --force was not given
-    InputError,     // the input could not be read
-    OutputError,    // the output could not be written
-    ModuleError,    // the module could not be loaded
-    Timeout,        // the worker ran out of time and was stopped
-    MemoryLimit,    // the document needed more memory than a worker may use
-    Crashed,        // the worker died of a fault (SIGSEGV, SIGABRT, ...)
-    Killed,         // the worker was killed from outside (SIGKILL, SIGTERM, ...)
-    Interrupted,    // the batch was stopped (SIGINT) while this one ran
-    NotStarted,     // the batch was stopped before this one was begun
-};
-
-std::string_view OutcomeName(Outcome outcome);   // "converted", "not-a-document", ...
 
 struct ReportRecord {
     std::string path;               // the input as named (relative to the current directory)

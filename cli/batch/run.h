@@ -59,6 +59,14 @@ struct Running {
     ReportRecord record;
 };
 
+// Where a document's output goes: its directory, open, its name there,
+// and the name messages and the report show.
+struct OutputPlace {
+    FdGuard dir;
+    std::string name;
+    std::string shown;
+};
+
 // A worker process of the pool, and the document it converts now, if any.
 struct Worker {
     pid_t pid = -1;
@@ -96,6 +104,8 @@ private:
     std::optional<Running> Settle(std::size_t index, ReportRecord r, FdGuard& in,
                                   std::optional<std::span<const std::uint8_t>> whole, std::uint64_t size);
     std::optional<Running> Prepare(std::size_t index);
+    bool FindOutputPlace(const Item& item, dev_t inputDev, ino_t inputIno, ReportRecord& r, OutputPlace& place);
+    bool MakeOutput(const OutputPlace& place, ReportRecord& r, Running& job);
 
     // The worker pool (pool.cpp).
     void Dispatch(Running job);

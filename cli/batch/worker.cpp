@@ -35,15 +35,10 @@ std::string MemoryLimitText() {
     return mib % 1024 == 0 ? std::to_string(mib / 1024) + " GiB" : std::to_string(mib) + " MiB";
 }
 
-// Converts the document open as inFd into outFd, both read and written in
-// pieces: the input is hashed first and its digest sent, then converted
-// from the file (a file that changes meanwhile is an input error). Sets
-// exhausted when the worker ran out of memory, after which it is not
-// trusted with another.
-WorkerAnswer ConvertOne(const std::string& path, int socketFd, int inFd, int outFd,
-                        const pfshost::ConvertOptions& options, bool& exhausted) {
-    WorkerAnswer answer;
-    struct stat before {};
+// Hashes the input open as inFd before it is converted, noting in before
+// what fstat said of it; answers false with the answer's status and
+// message set.
+bool HashFirst(const std::string& path, int inFd, struct stat& before, WorkerAnswer& answer) {
     std::string error;
     std::optional<std::string> digest;
     if (fstat(inFd, &before) != 0 || lseek(inFd, 0, SEEK_SET) != 0) {
@@ -54,67 +49,103 @@ WorkerAnswer ConvertOne(const std::string& path, int socketFd, int inFd, int out
     if (!digest) {
         answer.status = static_cast<int>(pfshost::Status::InputError);
         answer.message = "cannot read " + PrintableName(path) + ": " + error + "; check the file and the disk";
-        return answer;
+        return false;
     }
     answer.sha256 = *digest;
+    return true;
+}
+
+// Whether the input is still what was hashed: size bytes, as before.
+bool Unchanged(int inFd, const struct stat& before, std::uint64_t size) {
+    struct stat after {};
+    return fstat(inFd, &after) == 0 && after.st_size == before.st_size &&
+           static_cast<std::uint64_t>(before.st_size) == size && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+           after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+}
+
+// The digest of the output written to outFd, read back; a write that
+// failed (buffer's error) or a read that fails is an output error.
+void DigestOutput(const std::string& path, int outFd, const FdBuffer& buffer, WorkerAnswer& answer) {
+    std::uint64_t written = 0;
+    std::string error;
+    std::optional<std::string> outputDigest;
+    if (buffer.Error() == 0 && lseek(outFd, 0, SEEK_SET) == 0) {
+        outputDigest = Sha256File(outFd, written, error);
+    }
+    if (!outputDigest) {
+        answer.status = static_cast<int>(pfshost::Status::OutputError);
+        answer.message = "cannot write the output of " + PrintableName(path) + ": " +
+                         Errno(buffer.Error() != 0 ? buffer.Error() : errno) +
+                         "; free some space in the output directory";
+    } else {
+        answer.outputSha256 = *outputDigest;
+    }
+}
+
+// Converts the hashed input (answer's size and digest) into outFd.
+void ConvertHashed(const std::string& path, int inFd, int outFd, const pfshost::ConvertOptions& options,
+                   WorkerAnswer& answer) {
+    const int own = dup(inFd);
+    if (own < 0) throw std::runtime_error("no descriptor is left for the input: " + Errno(errno));
+    pfshost::DescriptorInput in(own, answer.size, path);   // checks at the end that nothing changed
+    // Without a name of its own the output records the input's base name.
+    pfshost::ConvertOptions named = options;
+    named.sourceSha256 = answer.sha256;   // hashed once
+
+    FdBuffer buffer(outFd);
+    std::ostream out(&buffer);
+    const pfshost::ConvertResult result = pfshost::ConvertInput(in, path, out, named);
+    out.flush();
+    answer.status = static_cast<int>(result.status);
+    answer.message = result.message;
+    answer.warnings = result.warnings;
+    if (result.kind) {
+        answer.kind = result.kind->kindName;
+        answer.typeId = result.kind->typeId;
+    }
+    if (result.Ok()) {
+        answer.lost = result.lost;
+        DigestOutput(path, outFd, buffer, answer);
+    }
+}
+
+// The answer for a document that needed more memory than the worker may use.
+WorkerAnswer MemoryLimitAnswer(const std::string& path, std::uint64_t size, const std::string& sha256) {
+    WorkerAnswer answer;
+    answer.size = size;
+    answer.sha256 = sha256;
+    answer.status = kStatusMemoryLimit;
+    const std::string limit = MemoryLimitText();
+    answer.message = "converting " + PrintableName(path) + " needed more memory than a batch worker may use" +
+                     (limit.empty() ? "" : " (" + limit + ")") +
+                     "; the document may be damaged, or convert it on its own (pfsconv FILE -o OUTPUT)";
+    return answer;
+}
+
+// Converts the document open as inFd into outFd, both read and written in
+// pieces: the input is hashed first and its digest sent, then converted
+// from the file (a file that changes meanwhile is an input error). Sets
+// exhausted when the worker ran out of memory, after which it is not
+// trusted with another.
+WorkerAnswer ConvertOne(const std::string& path, int socketFd, int inFd, int outFd,
+                        const pfshost::ConvertOptions& options, bool& exhausted) {
+    WorkerAnswer answer;
+    struct stat before {};
+    if (!HashFirst(path, inFd, before, answer)) return answer;
     SendDigest(socketFd, answer.size, answer.sha256);
     const std::uint64_t size = answer.size;
     const std::string sha256 = answer.sha256;
     try {
-        struct stat after {};
-        if (fstat(inFd, &after) != 0 || after.st_size != before.st_size ||
-            static_cast<std::uint64_t>(before.st_size) != size || after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
-            after.st_mtim.tv_nsec != before.st_mtim.tv_nsec) {
+        if (!Unchanged(inFd, before, size)) {
             answer.status = static_cast<int>(pfshost::Status::InputError);
             answer.message = PrintableName(path) + " changed while it was read; convert it again once nothing "
                              "writes to it";
             return answer;
         }
-        const int own = dup(inFd);
-        if (own < 0) throw std::runtime_error("no descriptor is left for the input: " + Errno(errno));
-        pfshost::DescriptorInput in(own, size, path);   // checks at the end that nothing changed
-        const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-        pfshost::ConvertOptions named = options;
-        if (named.displayName.empty()) named.displayName = name;
-        named.sourceSha256 = answer.sha256;   // hashed once
-
-        FdBuffer buffer(outFd);
-        std::ostream out(&buffer);
-        const pfshost::ConvertResult result = pfshost::ConvertInput(in, path, out, named);
-        out.flush();
-        answer.status = static_cast<int>(result.status);
-        answer.message = result.message;
-        answer.warnings = result.warnings;
-        if (result.kind) {
-            answer.kind = result.kind->kindName;
-            answer.typeId = result.kind->typeId;
-        }
-        if (result.Ok()) {
-            answer.lost = result.lost;
-            std::uint64_t written = 0;
-            std::optional<std::string> outputDigest;
-            if (buffer.Error() == 0 && lseek(outFd, 0, SEEK_SET) == 0) {
-                outputDigest = Sha256File(outFd, written, error);
-            }
-            if (!outputDigest) {
-                answer.status = static_cast<int>(pfshost::Status::OutputError);
-                answer.message = "cannot write the output of " + PrintableName(path) + ": " +
-                                 Errno(buffer.Error() != 0 ? buffer.Error() : errno) +
-                                 "; free some space in the output directory";
-            } else {
-                answer.outputSha256 = *outputDigest;
-            }
-        }
+        ConvertHashed(path, inFd, outFd, options, answer);
     } catch (const std::bad_alloc&) {
         exhausted = true;
-        answer = WorkerAnswer{};
-        answer.size = size;
-        answer.sha256 = sha256;
-        answer.status = kStatusMemoryLimit;
-        const std::string limit = MemoryLimitText();
-        answer.message = "converting " + PrintableName(path) + " needed more memory than a batch worker may use" +
-                         (limit.empty() ? "" : " (" + limit + ")") +
-                         "; the document may be damaged, or convert it on its own (pfsconv FILE -o OUTPUT)";
+        return MemoryLimitAnswer(path, size, sha256);
     } catch (const std::exception& e) {
         answer.status = static_cast<int>(pfshost::Status::InputError);
         answer.message = "cannot convert " + PrintableName(path) + ": " + e.what();
@@ -173,9 +204,7 @@ void LimitCpuForNextJob(double timeoutSeconds, bool converting) {
     // One LibreOffice for all the documents this worker converts, started
     // before the first one so that its start counts against no document's
     // time limit.
-    if (options.format == pfshost::Format::Pdf || options.format == pfshost::Format::Docx) {
-        pfshost::KeepOfficeRunning();
-    }
+    if (pfshost::WrittenByOffice(options.format)) pfshost::KeepOfficeRunning();
     for (;;) {
         std::string path;
         FdGuard in, out;

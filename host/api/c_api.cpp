@@ -5,12 +5,14 @@
 // status and a result holding pfsconv's message.
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <ostream>
 #include <streambuf>
 
 #include "host/api/c_api_types.h"
+#include "host/base/messages.h"
+#include "host/base/paths.h"
+#include "pfshost/piece_buffer.h"
 #include "host/vocabulary/charset.h"
 #include "host/convert/conversion.h"
 #include "host/input/hostfile.h"
@@ -20,6 +22,10 @@
 #ifndef PFSHOST_VERSION
 #define PFSHOST_VERSION "unknown"
 #endif
+
+// The statuses of the C interface are pfsconv's exit statuses.
+static_assert(PFSHOST_OK == pfshost::kExitConverted && PFSHOST_NOT_A_DOCUMENT == pfshost::kExitNotADocument &&
+              PFSHOST_USAGE == pfshost::kExitUsage && PFSHOST_IO_ERROR == pfshost::kExitInputOutput);
 
 namespace {
 
@@ -48,37 +54,22 @@ private:
 };
 
 // The converted bytes, handed to the caller's write function in pieces.
-class CallbackBuffer final : public std::streambuf {
+class CallbackBuffer final : public pfshost::PieceBuffer {
 public:
-    CallbackBuffer(pfshost_write_fn write, void* context) : write_(write), context_(context) {
-        setp(buffer_, buffer_ + sizeof buffer_);
-    }
+    CallbackBuffer(pfshost_write_fn write, void* context) : write_(write), context_(context) {}
     bool Refused() const { return refused_; }
 
 protected:
-    int_type overflow(int_type c) override {
-        if (!Drain()) return traits_type::eof();
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(c);
-            pbump(1);
-        }
-        return traits_type::not_eof(c);
-    }
-    int sync() override { return Drain() ? 0 : -1; }
-
-private:
-    bool Drain() {
-        const size_t n = static_cast<size_t>(pptr() - pbase());
+    bool Pass(const char* data, size_t size) override {
         if (refused_) return false;
-        if (n > 0 && write_(context_, pbase(), n) != 0) refused_ = true;
-        setp(buffer_, buffer_ + sizeof buffer_);
+        if (size > 0 && write_(context_, data, size) != 0) refused_ = true;
         return !refused_;
     }
 
+private:
     pfshost_write_fn write_;
     void* context_;
     bool refused_ = false;
-    char buffer_[64 * 1024];
 };
 
 pfshost_result* NewResult() { return new (std::nothrow) pfshost_result; }
@@ -155,13 +146,10 @@ bool Opened(const pfshost::OpenedInput& in, pfshost_result& r) {
 }
 
 // The name and options a file's conversion uses, as pfsconv's.
-std::string FileName(const char* path) { return std::string(path) == "-" ? "standard input" : path; }
+std::string FileName(const char* path) { return pfshost::InputName(path); }
 ConvertOptions FileOptions(const char* path, const pfshost_options* options) {
     ConvertOptions o = options ? options->convert : ConvertOptions{};
-    if (o.displayName.empty()) {
-        o.displayName = std::string(path) == "-" ? "standard input"
-                                                 : std::filesystem::path(path).filename().string();
-    }
+    if (o.displayName.empty()) o.displayName = pfshost::BaseName(pfshost::InputName(path));
     return o;
 }
 

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <new>
 
+#include "host/base/messages.h"
 #include "host/convert/conversion.h"
 #include "host/output/output_file.h"
 #include "host/base/paths.h"
@@ -15,14 +16,14 @@ namespace {
 ConvertResult ConvertFileTo(const std::string& input, const std::string& output, const ConvertOptions& options) {
     ConvertResult r;
     OpenedInput in = OpenInput(input);
-    const std::string name = input == "-" ? "standard input" : input;
+    const std::string name = InputName(input);
     if (!in.source) {
         r.status = in.notADocument ? Status::NotADocument : Status::InputError;
         r.message = in.error;
         return r;
     }
     ConvertOptions o = options;
-    if (o.displayName.empty()) o.displayName = input == "-" ? "standard input" : BaseName(input);
+    if (o.displayName.empty()) o.displayName = BaseName(name);
 
     if (output.empty() || output == "-") {
         return ConvertSource(*in.source, name, std::cout, o, nullptr, "standard output");

@@ -22,7 +22,7 @@ IdentifyResult IdentifyFile(const std::string& path) {
         r.kind.reset();
     } else if (!r.kind) {
         r.status = Status::NotADocument;
-        r.message = NotADocumentMessage(path == "-" ? "standard input" : path);
+        r.message = NotADocumentMessage(InputName(path));
     }
     return r;
 }

@@ -6,6 +6,8 @@
 
 namespace pfshost {
 
+std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
+
 std::string NotADocumentMessage(const std::string& name) {
     return PrintableName(name) +
            " is not a PFS:Write, Professional Write, IBM Writing Assistant or First Choice "

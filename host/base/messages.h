@@ -1,7 +1,7 @@
 // The messages that the single-file conversion and the batch both give
 // about an input, written once.  name is shown in its printable form.
-// NotADocumentMessage and TooLargeMessage are part of the library's
-// interface, declared in pfshost/messages.h.
+// InputName, NotADocumentMessage and TooLargeMessage are part of the
+// library's interface, declared in pfshost/messages.h.
 #pragma once
 
 #include <string>

@@ -1,24 +1,30 @@
 // Converting an opened input: identifying it, driving the module and
-// writing the chosen format (or filling a model).
+// writing the chosen format (or filling a model), in the steps its
+// format's plan (format_plan.h) asks for.
 #include "host/convert/conversion.h"
 
+#include <cerrno>
 #include <iostream>
+#include <memory>
 #include <new>
+#include <optional>
 #include <sstream>
+#include <string>
 
-#include "host/document/assembler.h"
-#include "host/vocabulary/charset.h"
-#include "host/input/digest_input.h"
-#include "host/writers/epub/epub_writer.h"
-#include "host/input/identify.h"
-#include "host/document/lost_features.h"
 #include "host/base/messages.h"
-#include "host/driver/module.h"
-#include "host/writers/odf/odt_writer.h"
-#include "host/office/office.h"
 #include "host/base/paths.h"
 #include "host/base/printable.h"
+#include "host/convert/format_plan.h"
+#include "host/document/assembler.h"
+#include "host/document/lost_features.h"
+#include "host/driver/module.h"
 #include "host/driver/stream.h"
+#include "host/input/digest_input.h"
+#include "host/input/identify.h"
+#include "host/office/office.h"
+#include "host/vocabulary/charset.h"
+#include "host/writers/epub/epub_writer.h"
+#include "host/writers/odf/odt_writer.h"
 #include "host/writers/writers.h"
 
 namespace pfshost {
@@ -31,253 +37,322 @@ public:
     void Put(Block, IncomingParagraph&) override {}
 };
 
-}  // namespace
+// One conversion, step by step.  Each step answers false when the
+// conversion ends there, its result saying why.
+class Conversion {
+public:
+    Conversion(InputSource& in, const std::string& name, std::ostream& out, const ConvertOptions& options,
+               ParagraphSink* model, const std::string& outputName)
+        : in_(in), name_(name), out_(out), options_(options), model_(model), outputName_(outputName),
+          plan_(model ? ModelPlan() : PlanFor(options.format)), format_(options.format),
+          named_(PrintableName(name)) {}
 
-ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostream& out,
-                            const ConvertOptions& options, ParagraphSink* model, const std::string& outputName) {
-    ConvertResult r;
-    const std::string shown = options.displayName.empty() ? BaseName(name) : options.displayName;
-    const std::string named = PrintableName(name);   // in messages
-    r.kind = IdentifySource(in);
-    if (in.Failed()) {
-        r.status = Status::InputError;
-        r.message = in.Error();
-        r.kind.reset();
-        return r;
-    }
-    if (!r.kind) {
-        r.status = Status::NotADocument;
-        r.message = NotADocumentMessage(name);
-        return r;
-    }
-    CodePage codePage;
-    std::string error;
-    if (!codePage.Open(options.encoding, error)) {
-        r.status = Status::InputError;
-        r.message = "cannot decode " + named + ": " + error;
-        return r;
-    }
-    auto module = LoadModule(options.modulePath, error);
-    if (!module) {
-        r.status = Status::ModuleError;
-        r.message = "cannot convert " + named + ": " + error;
-        return r;
-    }
-
-    DocumentFacts& facts = r.facts;
-    facts.fileName = shown;
-    facts.kindName = r.kind->kindName;
-    facts.typeId = r.kind->typeId;
-    facts.kind = r.kind->kind;
-    facts.docType = r.kind->docType;
-    facts.firstChoiceVersion = r.kind->firstChoiceVersion;
-    facts.encoding = codePage.Name();
-
-    // With a sink for the paragraphs nothing is written.
-    const bool modelOnly = model != nullptr;
-    const Format format = options.format;
-    // PDF and DOCX are written by LibreOffice from the ODT, as for odt.
-    const bool office = !modelOnly && (format == Format::Pdf || format == Format::Docx);
-    const bool odt = !modelOnly && (format == Format::Odt || format == Format::Fodt);
-    const bool json = !modelOnly && format == Format::Json;
-    const bool html = !modelOnly && format == Format::Html;
-    const bool epub = !modelOnly && format == Format::Epub;
-    // Whether a reading of the module went wrong; r says how.
-    auto failed = [&](const StreamOutcome& outcome) {
-        // Memory that ran out is no fault of the output: the callers say
-        // it as such (and a batch as its memory limit).
-        if (outcome.outOfMemory) throw std::bad_alloc();
-        if (!outcome.started) {
-            r.status = Status::ModuleError;
-            r.message = "cannot convert " + named + ": " + outcome.error;
-            return true;
+    ConvertResult Run() {
+        if (Identify() && Open()) {
+            RecordFacts();
+            if (Measure() && Digest() && Survey()) {
+                MakeWriter();
+                Write();
+            }
         }
-        // A read that failed made the module meet the end of the file
-        // there: the failure, not what the module made of it, is the cause.
-        in.CheckUnchanged();
-        if (in.Failed()) {
-            r.status = Status::InputError;
-            r.message = in.Error();
-            return true;
-        }
-        if (!outcome.opened) {
-            r.status = Status::NotADocument;
-            r.message = "the filter module (" + PrintableName(module->path) + ") does not recognise " + named +
-                        " as " + r.kind->kindName + " although its signature says so; the file may be damaged";
-            return true;
-        }
-        if (!outcome.error.empty()) {
-            r.status = Status::OutputError;
-            r.message = "converting " + named + " into " + PrintableName(outputName) + " failed: " + outcome.error;
-            return true;
-        }
-        return false;
-    };
-    auto writeFailed = [&](const std::exception& e) {
-        r.status = Status::OutputError;
-        r.message = "cannot write " + PrintableName(outputName) + " (" + std::string(FormatName(format)) +
-                    ", converting " + named + "): " + e.what();
-        return r;
-    };
-
-    const auto typeId = static_cast<std::int16_t>(r.kind->typeId);
-    const bool spacingFromText = IsProfessionalWrite(facts.kind);
-
-    // A pipe or a device is read only as far as the document goes.  The
-    // outputs that record the input's size and digest learn first where
-    // that is, by a reading that only pulls bytes; the others stop where
-    // the conversion does.  Either way one byte more tells whether the
-    // input went on.
-    const bool recordsInput = modelOnly || odt || json || html || epub || office;
-    bool cutShort = false;
-    auto stopReading = [&] {
-        cutShort = in.StopReading();
-        if (!in.Failed()) return false;
-        r.status = Status::InputError;
-        r.message = in.Error();
-        return true;
-    };
-    if (in.Streamed() && recordsInput) {
-        EventSink nothing;
-        if (failed(RunStream(*module, in, typeId, nothing)) || stopReading()) return r;
-    }
-    facts.fileSize = in.Size();
-    facts.readToDocumentEnd = cutShort;
-    // The outputs that record their provenance carry the input's digest.
-    if (odt || json || html || epub || office) {
-        facts.sha256 = options.sourceSha256.empty() ? Sha256Of(in) : options.sourceSha256;
-        if (in.Failed()) {
-            r.status = Status::InputError;
-            r.message = in.Error();
-            return r;
-        }
+        return std::move(r_);
     }
 
-    // ODT and HTML say before the text what only a whole reading tells
-    // (the styles, whether the document is truncated): a first reading
-    // finds it.
-    const bool odf = odt || office;
-    std::optional<OdfSurvey> survey;
-    if (odf || html) {
-        DocumentFacts first = facts;
-        NullParagraphs none;
-        if (odf) survey.emplace(options);
-        ParagraphSink& sink = odf ? static_cast<ParagraphSink&>(*survey) : none;
-        ParagraphAssembler surveyor(codePage, sink, first);
-        surveyor.SetSpacingFromText(spacingFromText);
-        EventSink nothing;
-        sink.Begin(first);
-        const StreamOutcome outcome = RunStream(*module, in, typeId, odf ? static_cast<EventSink&>(surveyor) : nothing);
-        if (failed(outcome)) return r;
-        surveyor.Finish();
-        first.truncated = !outcome.endsWithEndOfText;
-        sink.End(first);
-        facts.truncated = first.truncated;
-    }
+private:
+    bool Identify();
+    bool Open();
+    void RecordFacts();
+    bool Measure();
+    bool Digest();
+    bool Survey();
+    void MakeWriter();
+    bool Write();
+    void Warn(const StreamOutcome& outcome, const ParagraphAssembler& assembler);
+    bool Close(std::optional<JsonTraceWriter>& trace);
 
+    bool Failed(const StreamOutcome& outcome);
+    bool InputFailed();
+    bool StopReading();
+    bool WriteFailed(const std::exception& e);
+
+    InputSource& in_;
+    const std::string& name_;
+    std::ostream& out_;
+    const ConvertOptions& options_;
+    ParagraphSink* model_;   // with a sink for the paragraphs nothing is written
+    const std::string& outputName_;
+    const FormatPlan& plan_;
+    const Format format_;
+    const std::string named_;   // in messages
+    ConvertResult r_;
+    CodePage codePage_;
+    std::shared_ptr<const Module> module_;
+    std::int16_t typeId_ = 0;
+    bool spacingFromText_ = false;
+    bool cutShort_ = false;
+    std::optional<OdfSurvey> survey_;
     // The ODT that LibreOffice converts goes to a file of its own.
-    std::optional<OfficeJob> officeJob;
-    if (office) officeJob.emplace(format);
-    std::unique_ptr<ParagraphSink> writer;
-    NullParagraphs none;
-    ParagraphSink* paragraphs = &none;
-    if (!modelOnly) {
-        switch (format) {
-        case Format::Text: writer = MakeTextWriter(out, options); break;
-        case Format::Markdown: writer = MakeMarkdownWriter(out, options); break;
-        case Format::Html: writer = MakeHtmlWriter(out, options); break;
-        case Format::Odt:
-        case Format::Fodt: writer = MakeOdfWriter(out, format == Format::Fodt, options, *survey); break;
-        case Format::Epub: writer = MakeEpubWriter(out, options); break;
-        case Format::Pdf:
-        case Format::Docx:
-            if (std::ostream* package = officeJob->Odt()) writer = MakeOdfWriter(*package, false, options, *survey);
-            break;
-        default: break;
-        }
-    }
-    if (modelOnly) {
-        paragraphs = model;
-    } else if (writer) {
-        paragraphs = writer.get();
-    }
+    std::optional<OfficeJob> officeJob_;
+    std::unique_ptr<ParagraphSink> writer_;
+    NullParagraphs none_;
+    ParagraphSink* paragraphs_ = &none_;
+};
 
+// Whether a reading of the module went wrong; r_ says how.
+bool Conversion::Failed(const StreamOutcome& outcome) {
+    // Memory that ran out is no fault of the output: the callers say
+    // it as such (and a batch as its memory limit).
+    if (outcome.outOfMemory) throw std::bad_alloc();
+    if (!outcome.started) {
+        r_.status = Status::ModuleError;
+        r_.message = "cannot convert " + named_ + ": " + outcome.error;
+        return true;
+    }
+    // A read that failed made the module meet the end of the file
+    // there: the failure, not what the module made of it, is the cause.
+    in_.CheckUnchanged();
+    if (InputFailed()) return true;
+    if (!outcome.opened) {
+        r_.status = Status::NotADocument;
+        r_.message = "the filter module (" + PrintableName(module_->path) + ") does not recognise " + named_ +
+                     " as " + r_.kind->kindName + " although its signature says so; the file may be damaged";
+        return true;
+    }
+    if (!outcome.error.empty()) {
+        r_.status = Status::OutputError;
+        r_.message = "converting " + named_ + " into " + PrintableName(outputName_) + " failed: " + outcome.error;
+        return true;
+    }
+    return false;
+}
+
+bool Conversion::InputFailed() {
+    if (!in_.Failed()) return false;
+    r_.status = Status::InputError;
+    r_.message = in_.Error();
+    return true;
+}
+
+// A pipe or a device is read only as far as the document goes; one byte
+// more tells whether the input went on.
+bool Conversion::StopReading() {
+    cutShort_ = in_.StopReading();
+    return InputFailed();
+}
+
+bool Conversion::WriteFailed(const std::exception& e) {
+    r_.status = Status::OutputError;
+    r_.message = "cannot write " + PrintableName(outputName_) + " (" + std::string(FormatName(format_)) +
+                 ", converting " + named_ + "): " + e.what();
+    return false;
+}
+
+bool Conversion::Identify() {
+    r_.kind = IdentifySource(in_);
+    if (InputFailed()) {
+        r_.kind.reset();
+        return false;
+    }
+    if (!r_.kind) {
+        r_.status = Status::NotADocument;
+        r_.message = NotADocumentMessage(name_);
+        return false;
+    }
+    return true;
+}
+
+// The code page of the characters and the module.
+bool Conversion::Open() {
+    std::string error;
+    if (!codePage_.Open(options_.encoding, error)) {
+        r_.status = Status::InputError;
+        r_.message = "cannot decode " + named_ + ": " + error;
+        return false;
+    }
+    module_ = LoadModule(options_.modulePath, error);
+    if (!module_) {
+        r_.status = Status::ModuleError;
+        r_.message = "cannot convert " + named_ + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+void Conversion::RecordFacts() {
+    DocumentFacts& facts = r_.facts;
+    facts.fileName = options_.displayName.empty() ? BaseName(name_) : options_.displayName;
+    facts.kindName = r_.kind->kindName;
+    facts.typeId = r_.kind->typeId;
+    facts.kind = r_.kind->kind;
+    facts.docType = r_.kind->docType;
+    facts.firstChoiceVersion = r_.kind->firstChoiceVersion;
+    facts.encoding = codePage_.Name();
+    typeId_ = static_cast<std::int16_t>(r_.kind->typeId);
+    spacingFromText_ = IsProfessionalWrite(facts.kind);
+}
+
+// The outputs that record the input's size learn first where a streamed
+// input's document ends, by a reading that only pulls bytes; the others
+// stop where the conversion does.
+bool Conversion::Measure() {
+    if (in_.Streamed() && plan_.recordsInput) {
+        EventSink nothing;
+        if (Failed(RunStream(*module_, in_, typeId_, nothing)) || StopReading()) return false;
+    }
+    r_.facts.fileSize = in_.Size();
+    r_.facts.readToDocumentEnd = cutShort_;
+    return true;
+}
+
+// The outputs that record their provenance carry the input's digest.
+bool Conversion::Digest() {
+    if (!plan_.digest) return true;
+    r_.facts.sha256 = options_.sourceSha256.empty() ? Sha256Of(in_) : options_.sourceSha256;
+    return !InputFailed();
+}
+
+// ODT and HTML say before the text what only a whole reading tells (the
+// styles, whether the document is truncated): a first reading finds it.
+bool Conversion::Survey() {
+    if (plan_.survey == SurveyReading::None) return true;
+    const bool styles = plan_.survey == SurveyReading::Styles;
+    DocumentFacts first = r_.facts;
+    NullParagraphs none;
+    if (styles) survey_.emplace(options_);
+    ParagraphSink& sink = styles ? static_cast<ParagraphSink&>(*survey_) : none;
+    ParagraphAssembler surveyor(codePage_, sink, first);
+    surveyor.SetSpacingFromText(spacingFromText_);
+    EventSink nothing;
+    sink.Begin(first);
+    const StreamOutcome outcome =
+        RunStream(*module_, in_, typeId_, styles ? static_cast<EventSink&>(surveyor) : nothing);
+    if (Failed(outcome)) return false;
+    surveyor.Finish();
+    first.truncated = !outcome.endsWithEndOfText;
+    sink.End(first);
+    r_.facts.truncated = first.truncated;
+    return true;
+}
+
+void Conversion::MakeWriter() {
+    if (model_) {
+        paragraphs_ = model_;
+        return;
+    }
+    std::ostream* target = &out_;
+    if (plan_.office) {
+        officeJob_.emplace(format_);
+        target = officeJob_->Odt();
+        if (!target) return;   // Close says why
+    }
+    switch (plan_.writer) {
+    case PlanWriter::Text: writer_ = MakeTextWriter(*target, options_); break;
+    case PlanWriter::Markdown: writer_ = MakeMarkdownWriter(*target, options_); break;
+    case PlanWriter::Html: writer_ = MakeHtmlWriter(*target, options_); break;
+    case PlanWriter::Odf: writer_ = MakeOdfWriter(*target, false, options_, *survey_); break;
+    case PlanWriter::FlatOdf: writer_ = MakeOdfWriter(*target, true, options_, *survey_); break;
+    case PlanWriter::Epub: writer_ = MakeEpubWriter(*target, options_); break;
+    case PlanWriter::Trace:
+    case PlanWriter::None: break;
+    }
+    if (writer_) paragraphs_ = writer_.get();
+}
+
+// The reading that writes the output.
+bool Conversion::Write() {
+    DocumentFacts& facts = r_.facts;
     // What the format loses, learnt on the way.
     FeatureScan features;
-    ScanningSink scanning(*paragraphs, features);
-    ParagraphAssembler assembler(codePage, scanning, facts);
-    assembler.SetSpacingFromText(spacingFromText);
-    assembler.SetCountOnly(paragraphs == &none);
+    ScanningSink scanning(*paragraphs_, features);
+    ParagraphAssembler assembler(codePage_, scanning, facts);
+    assembler.SetSpacingFromText(spacingFromText_);
+    assembler.SetCountOnly(paragraphs_ == &none_);
     // The trace, whose tables take a while to make, only when it is written.
     std::optional<JsonTraceWriter> trace;
     std::optional<TeeSink> tee;
     EventSink* events = &assembler;
-    if (json) {
-        trace.emplace(out, codePage, facts);
+    if (plan_.writer == PlanWriter::Trace) {
+        trace.emplace(out_, codePage_, facts);
         tee.emplace(*trace, assembler);
         events = &*tee;
     }
 
     try {
-        paragraphs->Begin(facts);
+        paragraphs_->Begin(facts);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
-        return writeFailed(e);
+        return WriteFailed(e);
     }
-    const StreamOutcome outcome = RunStream(*module, in, typeId, *events);
-    if (failed(outcome)) return r;
-    if (in.Streamed() && !recordsInput && stopReading()) return r;
+    const StreamOutcome outcome = RunStream(*module_, in_, typeId_, *events);
+    if (Failed(outcome)) return false;
+    if (in_.Streamed() && !plan_.recordsInput && StopReading()) return false;
     assembler.Finish();
     facts.callbacks = outcome.callbacks;
-    r.lost = features.Lost(format, options, facts);
+    r_.lost = features.Lost(format_, options_, facts);
     facts.truncated = !outcome.endsWithEndOfText;
-    if (cutShort) {
-        r.warnings.push_back(named + " went on past the end of the document; only its first " +
-                             std::to_string(in.Size()) +
-                             " bytes were read, and the document they hold was converted; the rest was "
-                             "not read");
+    Warn(outcome, assembler);
+    return Close(trace);
+}
+
+void Conversion::Warn(const StreamOutcome& outcome, const ParagraphAssembler& assembler) {
+    if (cutShort_) {
+        r_.warnings.push_back(named_ + " went on past the end of the document; only its first " +
+                              std::to_string(in_.Size()) +
+                              " bytes were read, and the document they hold was converted; the rest was "
+                              "not read");
     }
-    if (facts.truncated) {
-        r.warnings.push_back(named + " looks truncated: its text does not end with the end-of-text byte "
-                                    "0x0E; everything up to the end of the file was converted, but the "
-                                    "end of the document may be missing");
+    if (r_.facts.truncated) {
+        r_.warnings.push_back(named_ + " looks truncated: its text does not end with the end-of-text byte "
+                                       "0x0E; everything up to the end of the file was converted, but the "
+                                       "end of the document may be missing");
     }
     if (assembler.badCharacters() > 0) {
-        r.warnings.push_back(named + " looks damaged: " + std::to_string(assembler.badCharacters()) +
-                             " character(s) lay past the end of the file and were left out");
+        r_.warnings.push_back(named_ + " looks damaged: " + std::to_string(assembler.badCharacters()) +
+                              " character(s) lay past the end of the file and were left out");
     }
     if (!outcome.endSeen) {
-        r.warnings.push_back(named + ": the filter module (" + PrintableName(module->path) +
-                             ") stopped without signalling the end of the document; the output may be "
-                             "incomplete (is the module finished?)");
+        r_.warnings.push_back(named_ + ": the filter module (" + PrintableName(module_->path) +
+                              ") stopped without signalling the end of the document; the output may be "
+                              "incomplete (is the module finished?)");
     }
+}
 
+// Ends the output: the trace's last record, the writer's end, and what
+// LibreOffice makes of the ODT.
+bool Conversion::Close(std::optional<JsonTraceWriter>& trace) {
     try {
-        if (trace) trace->Close(facts, r.warnings);
-        paragraphs->End(facts);
-        if (office) {
-            const OfficeOutcome converted = officeJob->Convert(out);
+        if (trace) trace->Close(r_.facts, r_.warnings);
+        paragraphs_->End(r_.facts);
+        if (officeJob_) {
+            const OfficeOutcome converted = officeJob_->Convert(out_);
             if (!converted.ok) {
-                r.status = Status::OutputError;
-                r.message = "cannot write " + std::string(FormatName(format)) + " for " + named + ": " +
-                            converted.error;
-                return r;
+                r_.status = Status::OutputError;
+                r_.message = "cannot write " + std::string(FormatName(format_)) + " for " + named_ + ": " +
+                             converted.error;
+                return false;
             }
         }
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
-        return writeFailed(e);
+        return WriteFailed(e);
     }
-    out.flush();
-    if (!out) {
-        r.status = Status::OutputError;
-        r.message = "writing " + PrintableName(outputName) + " (converting " + named + ") failed" +
-                    WriteFailureRemedy(errno);
-        return r;
+    out_.flush();
+    if (!out_) {
+        r_.status = Status::OutputError;
+        r_.message = "writing " + PrintableName(outputName_) + " (converting " + named_ + ") failed" +
+                     WriteFailureRemedy(errno);
+        return false;
     }
-    return r;
+    return true;
+}
+
+}  // namespace
+
+ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostream& out,
+                            const ConvertOptions& options, ParagraphSink* model, const std::string& outputName) {
+    return Conversion(in, name, out, options, model, outputName).Run();
 }
 
 ConvertResult ConvertBytes(std::span<const std::uint8_t> bytes, const std::string& name, std::ostream& out,
@@ -322,7 +397,7 @@ ConvertResult ReadDocumentFile(const std::string& path, const ConvertOptions& op
     }
     std::ostringstream unused;
     DocumentBuilder builder(document);
-    return ConvertSource(*in.source, path == "-" ? "standard input" : path, unused, options, &builder);
+    return ConvertSource(*in.source, InputName(path), unused, options, &builder);
 }
 
 }  // namespace pfshost

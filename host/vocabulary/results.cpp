@@ -5,13 +5,13 @@ namespace pfshost {
 
 int ExitStatus(Status s) {
     switch (s) {
-    case Status::Converted: return 0;
-    case Status::NotADocument: return 1;
+    case Status::Converted: return kExitConverted;
+    case Status::NotADocument: return kExitNotADocument;
     case Status::InputError:
     case Status::OutputError:
-    case Status::ModuleError: return 3;
+    case Status::ModuleError: return kExitInputOutput;
     }
-    return 3;
+    return kExitInputOutput;
 }
 
 }  // namespace pfshost

@@ -147,7 +147,7 @@ def main():
             print(f"{list_path} names {name}, which no installed header marks PFSHOST_API")
             ok = False
     for function in sorted(functions - names):
-        print(f"an installed header marks {function} PFSHOST_API, but {library} exports no such function")
+        print(f"an installed header marks {function} PFSHOST_API, but {list_path} lists no such function")
         ok = False
     for cls in sorted(classes):
         if f"typeinfo for pfshost::{cls}" not in expected:

@@ -9,6 +9,9 @@
 
 namespace pfshost {
 
+// An input as messages name it: "standard input" for "-", else its path.
+PFSHOST_API std::string InputName(const std::string& path);
+
 // The input bears none of the seven kinds' signatures.
 PFSHOST_API std::string NotADocumentMessage(const std::string& name);
 // The input is larger than the module's 32-bit positions reach (input.h's

@@ -5,8 +5,14 @@
 #pragma once
 
 #include "pfshost/export.h"
+#include "pfshost/format.h"
 
 namespace pfshost {
+
+// Whether LibreOffice writes format (from the ODT): Pdf and Docx.  A
+// conversion into such a format runs LibreOffice in a process of its own,
+// which needs more address space than the conversion itself.
+PFSHOST_API bool WrittenByOffice(Format format);
 
 // Starts one LibreOffice for the rest of this process's life, through a
 // Python-UNO helper (Debian's /usr/bin/python3 with python3-uno), for every

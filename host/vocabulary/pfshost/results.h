@@ -20,8 +20,16 @@ enum class Status {
     ModuleError,    // the module cannot be found or loaded
 };
 
-// The exit status pfsconv uses for a status: 0 converted, 1 not a document,
-// 3 input, output or module error.
+// pfsconv's exit statuses (its --help and the README list them); the C
+// interface answers the same numbers.
+inline constexpr int kExitConverted = 0;
+inline constexpr int kExitNotADocument = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitInputOutput = 3;
+
+// The exit status pfsconv uses for a status: kExitConverted,
+// kExitNotADocument, or kExitInputOutput for an input, output or module
+// error.
 PFSHOST_API int ExitStatus(Status status);
 
 struct ConvertResult {

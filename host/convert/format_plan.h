@@ -1,0 +1,48 @@
+// What converting into each format does: whether it records its input,
+// reads the document a first time, runs LibreOffice, and which writer
+// takes the paragraphs.  The names and extensions of the formats are the
+// vocabulary's (pfshost/format.h); this is the pipeline's side.
+#pragma once
+
+#include "pfshost/format.h"
+
+namespace pfshost {
+
+// The first reading a format needs before it writes anything.
+enum class SurveyReading {
+    None,
+    Truncation,   // whether the text ends with its end-of-text byte (HTML says so at the top)
+    Styles,       // the ODF survey: the styles the content uses, and the truncation
+};
+
+// What takes the paragraphs (or, for the trace, the events).
+enum class PlanWriter {
+    None,       // nothing: the paragraphs go to the caller's model
+    Text,
+    Markdown,
+    Html,
+    Trace,      // the JSON trace, from the events; the paragraphs are only counted
+    Odf,        // an ODT package
+    FlatOdf,    // one flat XML file (FODT)
+    Epub,
+};
+
+struct FormatPlan {
+    // Records the input: a streamed input is first read as far as the
+    // document goes, so that its size is known before the output begins.
+    bool recordsInput = false;
+    // Carries the input's SHA-256 in its provenance.
+    bool digest = false;
+    SurveyReading survey = SurveyReading::None;
+    // The writer's output is an ODT that LibreOffice converts (PDF, DOCX).
+    bool office = false;
+    PlanWriter writer = PlanWriter::None;
+};
+
+// The plan of a conversion into format.
+const FormatPlan& PlanFor(Format format);
+// The plan of a reading into a model (ReadDocument): the input's size is
+// recorded, nothing is written.
+const FormatPlan& ModelPlan();
+
+}  // namespace pfshost
