@@ -1,6 +1,6 @@
 # libpfshost as other programs use it: the shared library with its SONAME
 # (libpfshost.so.1), the C header as <pfshost/pfshost.h> and the C++ headers
-# of api/pfshost/ and vocabulary/pfshost/ as <pfshost/...>, pfshost.pc, and the CMake package
+# of the layers' pfshost/ folders as <pfshost/...>, pfshost.pc, and the CMake package
 # (find_package(pfshost CONFIG) gives the target pfshost::pfshost).
 # Programs installed beside the library find it from where they lie.
 # pfs_install_rpath(TARGET DESTINATION): TARGET installed in DESTINATION
@@ -24,7 +24,7 @@ install(TARGETS pfshost EXPORT pfshostTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 file(GLOB PFSHOST_PUBLIC_HEADERS CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/api/pfshost/*.h ${CMAKE_CURRENT_SOURCE_DIR}/vocabulary/pfshost/*.h)
+  ${CMAKE_CURRENT_SOURCE_DIR}/*/pfshost/*.h)
 install(FILES ${PFSHOST_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pfshost)
 
 set(PFSHOST_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/pfshost)

@@ -8,6 +8,7 @@
 #include "host/output/output_file.h"
 #include "host/base/paths.h"
 #include "host/base/printable.h"
+#include "pfshost/convert.h"
 
 namespace pfshost {
 

@@ -5,7 +5,6 @@
 #include <ostream>
 #include <string>
 
-#include "pfshost/convert.h"   // ConvertFile, ConvertBytes, ReadDocument: the library's interface
 #include "pfshost/options.h"
 #include "pfshost/results.h"
 #include "pfshost/document.h"

@@ -355,49 +355,4 @@ ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostre
     return Conversion(in, name, out, options, model, outputName).Run();
 }
 
-ConvertResult ConvertBytes(std::span<const std::uint8_t> bytes, const std::string& name, std::ostream& out,
-                           const ConvertOptions& options) {
-    if (bytes.empty()) {
-        ConvertResult r;
-        r.status = Status::NotADocument;
-        r.message = EmptyMessage(name);
-        return r;
-    }
-    if (bytes.size() > kMaxInputSize) {
-        ConvertResult r;
-        r.status = Status::InputError;
-        r.message = TooLargeMessage(name);
-        return r;
-    }
-    MemoryInput in(bytes);
-    return ConvertSource(in, name, out, options, nullptr);
-}
-
-ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::string& name,
-                           const ConvertOptions& options, Document& document) {
-    if (bytes.empty()) {
-        ConvertResult r;
-        r.status = Status::NotADocument;
-        r.message = EmptyMessage(name);
-        return r;
-    }
-    MemoryInput in(bytes);
-    std::ostringstream unused;
-    DocumentBuilder builder(document);
-    return ConvertSource(in, name, unused, options, &builder);
-}
-
-ConvertResult ReadDocumentFile(const std::string& path, const ConvertOptions& options, Document& document) {
-    OpenedInput in = OpenInput(path);
-    if (!in.source) {
-        ConvertResult r;
-        r.status = in.notADocument ? Status::NotADocument : Status::InputError;
-        r.message = in.error;
-        return r;
-    }
-    std::ostringstream unused;
-    DocumentBuilder builder(document);
-    return ConvertSource(*in.source, InputName(path), unused, options, &builder);
-}
-
 }  // namespace pfshost

@@ -39,7 +39,7 @@ def main():
         print(line)
     if found:
         print("the front ends include only the installed headers, \"pfshost/...\"; declare what they need "
-              "in a header of host/api/pfshost/ (see docs/development.md, The export boundary)")
+              "in an installed header (a pfshost/ folder of host/) (see docs/development.md, The export boundary)")
         return 1
     print(f"{files} files of {', '.join(FRONT_ENDS)}: none includes a header of host/")
     return 0
