@@ -6,6 +6,10 @@
 #                   targets and the benchmarks need (tools/test.sh; the
 #                   default)
 # Safe to run again; needs root (or sudo) only when something is missing.
+# LibreOffice's Writer does for the tests with its window (libreoffice-writer,
+# for people who open documents in it) or without (libreoffice-writer-nogui,
+# installed when neither is): the two conflict, so the one there is kept.
+# PFS_APT_DRY_RUN=1 prints what would be installed (tools/apt-install.sh).
 set -euo pipefail
 
 build_packages=(
@@ -17,7 +21,7 @@ test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libzip-dev
   libxml2-utils file parallel time unzip epubcheck
-  libreoffice-writer-nogui chromium poppler-utils
+  "libreoffice-writer-nogui|libreoffice-writer" chromium poppler-utils
   python3-pytest python3-mypy python3-dask python3-distributed
   python3-uno libreoffice-script-provider-python shared-mime-info libglib2.0-bin strace
 )
