@@ -96,6 +96,7 @@ def main():
     entries = [
         ("META-INF/manifest.xml", os.path.join(args.source, "META-INF", "manifest.xml")),
         ("description.xml", description.encode()),
+        ("description-en.txt", os.path.join(args.source, "description-en.txt")),
         ("Types.xcu", types_xcu(pfskinds, joined).encode()),
         ("Filter.xcu", filter_xcu(pfskinds, joined).encode()),
         ("pfsfilter_components.py", os.path.join(args.source, "pfsfilter_components.py")),

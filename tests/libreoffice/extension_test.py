@@ -2,7 +2,7 @@
 """The extension in the real LibreOffice, as a user adds it.
 
 unopkg adds build/libreoffice/pfsfilter.oxt to a fresh private user
-profile; then, for every sample under each name form (LETTER.DOC,
+profile, and unopkg list describes it (what it opens, in Writer); then, for every sample under each name form (LETTER.DOC,
 letter.doc, report.pfs, REPORT.PFS, NOTES, notes), `soffice --headless
 --convert-to` writes txt, pdf and docx:
   - the text's words are those of `pfsconv --to text --no-headers`
@@ -75,6 +75,9 @@ class Office:
     def add_extension(self, oxt):
         return self.run(["unopkg", "add", "-env:UserInstallation=" + self.profile, oxt])
 
+    def list_extensions(self):
+        return self.run(["unopkg", "list", "-env:UserInstallation=" + self.profile])
+
     def convert(self, convert_to, outdir, files):
         os.makedirs(outdir, exist_ok=True)
         return self.run(["soffice", "--headless", "--norestore", "--nologo", "--nolockcheck",
@@ -122,6 +125,11 @@ def main():
         if r.returncode != 0:
             print("FAIL unopkg add: " + r.stdout.decode(errors="replace"))
             return 1
+        listed = office.list_extensions().stdout.decode(errors="replace")
+        description = re.search(r"Identifier: org\.pfsfilter\.libreoffice\n(?:  .*\n)*?  Description: (.*)", listed)
+        if not description or not all(w in description.group(1) for w in ("PFS:Write", "First Choice", "Writer")):
+            failures.append("unopkg list does not describe the extension: " + listed[:1000])
+        print("unopkg list: " + (description.group(1)[:60] + "..." if description else "no description"))
 
         # What pfsconv says: its text, and its ODT printed by LibreOffice.
         expected = {}
