@@ -17,11 +17,11 @@ add_custom_command(
   OUTPUT ${PFS_CODEPAGE_TABLES_DIR}/codepage_tables.inc
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PFS_CODEPAGE_TABLES_DIR}
   COMMAND ${PFS_NATIVE_CXX} -std=c++20 -O1 -Wall -Wextra -Werror -I${CMAKE_SOURCE_DIR}
-          -I${CMAKE_SOURCE_DIR}/host/api -I${CMAKE_SOURCE_DIR}/host/vocabulary
+          -I${CMAKE_SOURCE_DIR}/host/base -I${CMAKE_SOURCE_DIR}/host/vocabulary
           -o ${CMAKE_BINARY_DIR}/make_codepage_tables ${PFS_TABLE_SOURCES}
   COMMAND ${CMAKE_BINARY_DIR}/make_codepage_tables ${PFS_CODEPAGE_TABLES_DIR}/codepage_tables.inc
   DEPENDS ${PFS_TABLE_SOURCES} ${CMAKE_SOURCE_DIR}/host/platform/codepage_source.h ${CMAKE_SOURCE_DIR}/host/vocabulary/charset.h
-          ${CMAKE_SOURCE_DIR}/host/vocabulary/pfshost/code_page.h ${CMAKE_SOURCE_DIR}/host/api/pfshost/export.h
+          ${CMAKE_SOURCE_DIR}/host/vocabulary/pfshost/code_page.h ${CMAKE_SOURCE_DIR}/host/base/pfshost/export.h
   COMMENT "Writing the code page tables from this machine's iconv"
   VERBATIM)
 add_custom_target(pfs_codepage_tables DEPENDS ${PFS_CODEPAGE_TABLES_DIR}/codepage_tables.inc)
