@@ -21,14 +21,16 @@ void PutHex(std::string& out, std::uint8_t byte) {
 
 }  // namespace
 
-std::string PrintableName(std::string_view name) {
+std::string PrintableName(std::string_view name) { return PrintableName(name, kPlatformBackslash); }
+
+std::string PrintableName(std::string_view name, Backslash backslash) {
     std::string out;
     out.reserve(name.size());
     std::size_t i = 0;
     while (i < name.size()) {
         const std::uint8_t byte = static_cast<std::uint8_t>(name[i]);
         if (byte >= 0x20 && byte < kDelete) {
-            if (byte == '\\') out += '\\';
+            if (byte == '\\' && backslash == Backslash::kDoubled) out += '\\';
             out += static_cast<char>(byte);
             ++i;
             continue;

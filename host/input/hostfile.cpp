@@ -121,6 +121,10 @@ std::int64_t FileInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t c
 
 namespace {
 
+std::string FolderMessage(const std::string& shown) {
+    return shown + " is a folder, not a document; give a document file (or convert a folder with -r DIR)";
+}
+
 // A pipe, a terminal or a device is judged by its first bytes, so that
 // what is none of the seven kinds is refused at once (/dev/zero is not read
 // for long); a document is read on as the conversion asks.
@@ -160,6 +164,10 @@ OpenedInput OpenInput(const std::string& path) {
     if (fd < 0) {
         const int e = errno;
         std::string what;
+        if (e == EISDIR) {
+            r.error = FolderMessage(shown);
+            return r;
+        }
         if (e == ENOENT) what = "no such file; check the name and the folder";
         else if (e == EACCES) what = "permission denied; check the file's permissions";
         else what = std::string(std::strerror(e)) + "; check the file";
@@ -173,7 +181,7 @@ OpenedInput OpenInput(const std::string& path) {
         return r;
     }
     if (st.folder) {
-        r.error = shown + " is a folder, not a document; give a document file (or convert a folder with -r DIR)";
+        r.error = FolderMessage(shown);
         ::close(fd);
         return r;
     }

@@ -10,7 +10,8 @@
 
 namespace pfshost::fs {
 
-// Opens a file for reading; a file descriptor, or -1 with errno set.
+// Opens a file for reading; a file descriptor, or -1 with errno set
+// (EISDIR where the system opens no folder and path names one).
 int OpenForReading(const std::string& path);
 
 // What an open file is.

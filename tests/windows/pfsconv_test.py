@@ -10,7 +10,8 @@ UTF-8, and both must offer the same code pages.
 pfsconv: every sample in every format, to a file and to standard output,
 is byte for byte the golden output; --identify and --identify --json say
 what Linux pfsconv says; names outside ASCII go in and out (--info
-too); -t odt and
+too); Windows paths are shown in messages as they were given, and a
+folder is called one; -t odt and
 -r answer in one line with exit status 2.
 (the Windows programs run under wine, with the caller's WINEPREFIX)
 """
@@ -101,6 +102,29 @@ def names_outside_ascii(samples, golden, linux_pfsconv, win_pfsconv, work):
     print("names outside ASCII in and out")
 
 
+def paths_as_given(samples, win_pfsconv, work):
+    """A Windows path comes back in messages and --identify lines exactly as
+    it was typed, so that it can be pasted again; a folder is said to be one."""
+    sample = windows_path(os.path.join(samples, "letter-write-a.pfs"))
+    missing = windows_path(os.path.join(work, "Fehlt", "LETTER.DOC"))
+    folder = windows_path(work)
+    cases = (  # arguments, exit status, what standard output holds, what standard error holds
+        (["--identify", sample], 0, sample + "\tdocument\t", ""),
+        (["--identify", missing], 3, missing + "\tinput-error\t", "cannot open " + missing + ": no such file"),
+        ([missing], 3, "", "cannot open " + missing + ": no such file"),
+        (["--identify", folder], 3, folder + "\tfolder\t", ""),
+        ([folder], 3, "", folder + " is a folder, not a document"),
+        (["Brief-ü"], 3, "", "Brief-ü is a folder, not a document"),
+    )
+    os.makedirs(os.path.join(work, "Brief-ü"), exist_ok=True)
+    for args, status, out, err in cases:
+        r = run([win_pfsconv] + args, cwd=work, wine=True)
+        stdout, stderr = r.stdout.decode(errors="replace"), r.stderr.decode(errors="replace")
+        expect(r.returncode == status and out in stdout and err in stderr and "\\\\" not in stdout + stderr,
+               f"pfsconv.exe {' '.join(args)}: exit {r.returncode}, wrote {stdout!r}, said {stderr!r}")
+    print("Windows paths shown as given; a folder said to be one")
+
+
 def refusals(samples, win_pfsconv, work):
     for args, what in ((["-t", "odt", "letter-write-a.pfs"], "ODT"),
                        (["letter-write-a.pfs", "-o", windows_path(os.path.join(work, "x.fodt"))], "ODT"),
@@ -122,6 +146,7 @@ def main():
         try:
             converts_like_linux(samples, golden, linux_pfsconv, win_pfsconv, work)
             names_outside_ascii(samples, golden, linux_pfsconv, win_pfsconv, work)
+            paths_as_given(samples, win_pfsconv, work)
             refusals(samples, win_pfsconv, work)
         finally:
             shutil.rmtree(work, ignore_errors=True)

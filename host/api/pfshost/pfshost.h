@@ -65,7 +65,8 @@ PFSHOST_API const char *pfshost_format_extension(const char *name);
 /* The form in which pfsconv's messages show a file name (size bytes at
  * name, any bytes): printable UTF-8 as it is; tab, newline, carriage
  * return and ESC as \t \n \r \e; other control bytes, DEL, C1 controls
- * and bytes that are no UTF-8 as \xHH; a backslash as \\.  For messages
+ * and bytes that are no UTF-8 as \xHH; a backslash as \\ (on Windows,
+ * where it separates folders, as it is).  For messages
  * of the caller's own about the same files.  A NUL-terminated string the
  * caller frees with pfshost_string_free; NULL when no memory could be had
  * or name is NULL with a size. */

@@ -15,8 +15,10 @@ namespace pfshost {
 // stays as it is; every other byte is an escape: \t \n \r for tab, newline
 // and carriage return, \e for ESC, and \xHH (lower-case hex) for the other
 // C0 controls, DEL, the C1 controls (each of their two bytes) and each byte
-// that is no part of well-formed UTF-8.  A backslash is always \\, so that
-// every shown form stands for one name only.  Machine-readable outputs (the
+// that is no part of well-formed UTF-8.  A backslash is \\ on POSIX systems,
+// where it can be part of a name, so that every shown form stands for one
+// name only; on Windows, where it separates folders, it stays as it is, so
+// that a path shown can be given again.  Machine-readable outputs (the
 // JSON trace, --identify --json, --info, the report's path fields) take
 // names exactly, never in this form.
 PFSHOST_API std::string PrintableName(std::string_view name);

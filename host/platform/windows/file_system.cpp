@@ -2,6 +2,7 @@
 // files opened in binary mode.
 #include "host/platform/file_system.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -11,8 +12,16 @@
 
 namespace pfshost::fs {
 
+// The C runtime cannot open a folder and says EACCES, as for a file one may
+// not read; a folder is told apart (EISDIR) so that it is reported as one.
 int OpenForReading(const std::string& path) {
-    return ::_wopen(windows::Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    const std::wstring wide = windows::Wide(path);
+    const int fd = ::_wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0 && errno == EACCES) {
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) errno = EISDIR;
+    }
+    return fd;
 }
 
 bool Examine(int fd, FileFacts& facts) {

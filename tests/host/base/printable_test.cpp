@@ -46,4 +46,30 @@ TEST(PrintableName, ShowsEveryNameSafelyAndOrdinaryNamesUnchanged) {
     }
 }
 
+// A backslash is doubled where it can be part of a name and kept where it
+// only separates folders (so that a Windows path shown can be given
+// again); every other escape is the same under both rules.
+struct BackslashCase {
+    const char* what;
+    std::string name;
+    std::string doubled;
+    std::string asIs;
+};
+
+TEST(PrintableName, ShowsABackslashAsTheRuleSays) {
+    const BackslashCase cases[] = {
+        {"a Windows path", "Z:\\tmp\\LETTER.DOC", "Z:\\\\tmp\\\\LETTER.DOC", "Z:\\tmp\\LETTER.DOC"},
+        {"a share", "\\\\server\\docs\\a.doc", "\\\\\\\\server\\\\docs\\\\a.doc", "\\\\server\\docs\\a.doc"},
+        {"a backslash before a newline", "a\\\nb", "a\\\\\\nb", "a\\\\nb"},
+        {"a trailing backslash", "dir\\", "dir\\\\", "dir\\"},
+        {"controls and bad bytes", "x\x1B\xFF\\y", "x\\e\\xff\\\\y", "x\\e\\xff\\y"},
+        {"no backslash", "a/b.doc", "a/b.doc", "a/b.doc"},
+    };
+    for (const BackslashCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(pfshost::PrintableName(c.name, pfshost::Backslash::kDoubled), c.doubled);
+        EXPECT_EQ(pfshost::PrintableName(c.name, pfshost::Backslash::kAsIs), c.asIs);
+    }
+}
+
 }  // namespace
