@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the page (web/) into build-web/: index.html, its script, worker,
-# style and the WebAssembly program, a site that any static server serves.
-# Installs Debian's emscripten when it is missing.  Emscripten's system
-# libraries are compiled into build-web/em-cache on the first run (a minute
-# or more); nothing is downloaded.
+# Builds the page (web/) into build-web/site/: index.html, its script,
+# worker, style and the WebAssembly program, a site that any static server
+# serves.  That folder holds the page alone; the build tree (build-web/cmake)
+# and Emscripten's cache (build-web/em-cache) stand beside it, so that
+# serving the site serves none of them.  Installs Debian's emscripten when
+# it is missing.  Emscripten's system libraries are compiled into the cache
+# on the first run (a minute or more); nothing is downloaded.
 #
 # Environment: PFS_WEB_DIR (default build-web), PFS_JOBS (default 6).
 set -euo pipefail
@@ -23,7 +25,7 @@ export EM_CACHE="$PWD/$out/em-cache" EM_FROZEN_CACHE=""
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 emcmake cmake -S . -B "$out/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPFS_WERROR=ON \
-  -DPFS_BUILD_TESTS=OFF -DPFS_BUILD_BENCH=OFF -DPFS_WEB_SITE_DIR="$PWD/$out"
+  -DPFS_BUILD_TESTS=OFF -DPFS_BUILD_BENCH=OFF -DPFS_WEB_SITE_DIR="$PWD/$out/site"
 cmake --build "$out/cmake" -j "$jobs"
-echo "build-web.sh: the page is in $out/ (index.html); serve that folder, for example:"
-echo "  python3 -m http.server --bind 127.0.0.1 --directory $out 8000"
+echo "build-web.sh: the page is in $out/site/ (index.html); serve that folder alone, for example:"
+echo "  python3 -m http.server --bind 127.0.0.1 --directory $out/site 8000"

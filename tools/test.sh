@@ -99,7 +99,7 @@ web_stage() {
     summary+=("web: not run, npm ci in tests/web failed (see above)")
     return
   fi
-  if node tests/web/browser_test.mjs --site "$web" --pfsconv "$build/bin/pfsconv" \
+  if node tests/web/browser_test.mjs --site "$web/site" --pfsconv "$build/bin/pfsconv" \
        --make-documents "$build/bin/pfs_make_test_documents" --samples samples --high-bytes fuzz/corpus/host; then
     summary+=("web: passed")
   else

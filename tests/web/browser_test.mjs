@@ -1,15 +1,17 @@
-// The page in build-web/ in the system's headless Chromium, against pfsconv
+// The page in build-web/site/ in the system's headless Chromium, against pfsconv
 // built from the same tree: every sample and a document of every variant
 // (and some in other code pages, and wrapped) uploaded through the file
 // input; the text, Markdown, HTML and JSON downloads byte for byte as
 // pfsconv writes them, the preview's text as Chromium renders pfsconv's
 // HTML, in a frame that runs no script; a non-document, an empty file and
-// damaged documents give pfsconv's sentences and no crash; a folder,
+// damaged documents give pfsconv's sentences and no crash; the folder
+// served holds the page's files alone, and the page names the formats it
+// does not offer with the pfsconv option for each; a folder,
 // chosen or dropped, converts too; no request leaves the page's origin; the page reads at 200%
 // zoom, works from the keyboard, and opened as a file says how to serve it.  With --screenshot FILE, a picture of the page with a converted
 // sample.
 //
-//   node browser_test.mjs --site build-web --pfsconv build/bin/pfsconv
+//   node browser_test.mjs --site build-web/site --pfsconv build/bin/pfsconv
 //     --make-documents build/bin/pfs_make_test_documents --samples samples
 //     --high-bytes fuzz/corpus/host [--chromium /usr/bin/chromium] [--screenshot docs/web-page.png]
 import {copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync}
@@ -59,6 +61,7 @@ const groups = [
   ...['CP850', 'CP866', 'CP864', 'CP862', 'CP737'].map((encoding) => ({files: highBytes, encoding, width: 0})),
 ];
 
+checkSiteAlone(resolve(opt.site));
 const server = await serve(resolve(opt.site));
 const browser = await puppeteer.launch({
   executablePath: opt.chromium,
@@ -102,6 +105,7 @@ try {
     }
   }
   for (const p of problems) fail(p);
+  await checkFormatsNote(page);
   for (const f of await checkLayout(browser, server.origin, samples[0])) fail(f);
   await checkOpenedAsFile(browser, resolve(opt.site, 'index.html'));
   if (opt.screenshot) await screenshot(browser, server.origin, samples, opt.screenshot);
@@ -115,6 +119,29 @@ if (failures.length) {
   process.exit(1);
 }
 console.log('browser_test: every document converted in the page as pfsconv converts it');
+
+// The folder one serves holds the page and nothing else: no build tree, no
+// compiler cache, nothing a visitor could fetch beside the page's files.
+function checkSiteAlone(site) {
+  const page = new Set(['index.html', 'style.css', 'app.js', 'worker.js', 'pfsweb.js', 'pfsweb.wasm']);
+  for (const entry of readdirSync(site, {withFileTypes: true})) {
+    if (!entry.isFile() || !page.has(entry.name)) {
+      fail(`${join(site, entry.name)} is served with the page but is none of its files; serve a folder that holds only the page`);
+    }
+  }
+}
+
+// Each format pfsconv writes that the page does not offer is named, with
+// the pfsconv option that writes it.
+async function checkFormatsNote(page) {
+  const note = await page.$eval('.note', (e) => e.textContent.replace(/\s+/g, ' '));
+  for (const [name, option] of [['ODT', '-t odt'], ['EPUB', '-t epub'], ['PDF', '-t pdf'], ['DOCX', '-t docx']]) {
+    if (!note.includes(name) || !note.includes(option)) {
+      fail(`the page's note on the formats it does not offer does not name ${name} and ${option}: ${note}`);
+    }
+  }
+  if (!note.includes('LibreOffice')) fail(`the page's note does not say that PDF and DOCX need LibreOffice: ${note}`);
+}
 
 // Until the page shows n documents, each converted or refused.
 async function waitForCards(page, n) {

@@ -3,7 +3,7 @@
 // own thread was ever held up meanwhile (the longest gap between ticks of a
 // 50 ms timer), the sizes of the downloads and the progress shown.
 //
-//   node measure_large.mjs --site build-web --document BIG.DOC [--chromium /usr/bin/chromium]
+//   node measure_large.mjs --site build-web/site --document BIG.DOC [--chromium /usr/bin/chromium]
 import {resolve} from 'node:path';
 import {statSync} from 'node:fs';
 import {parseArgs} from 'node:util';
