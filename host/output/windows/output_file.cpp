@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/base/messages.h"
 #include "host/base/paths.h"
 #include "host/base/printable.h"
 #include "host/platform/windows/wide.h"
@@ -22,18 +23,29 @@ using windows::Wide;
 std::string LastError() { return windows::SystemMessage(GetLastError()); }
 
 // The volume and index that name one file, whatever path leads to it.
-bool SameFile(const std::wstring& a, const std::wstring& b) {
-    auto identity = [](const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
-        HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
-        const bool ok = GetFileInformationByHandle(h, &info) != 0;
-        CloseHandle(h);
-        return ok;
-    };
+bool Identity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    return ok;
+}
+
+// The input's identity: the file named, or the disk file that standard
+// input reads ("-"; a pipe or a console there is no file to replace).
+bool InputIdentity(const std::string& input, BY_HANDLE_FILE_INFORMATION& info) {
+    if (input != "-") return Identity(Wide(input), info);
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    return in != INVALID_HANDLE_VALUE && in != nullptr && GetFileType(in) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(in, &info) != 0;
+}
+
+bool IsInput(const std::string& input, const std::wstring& output) {
     BY_HANDLE_FILE_INFORMATION x {}, y {};
-    return identity(a, x) && identity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
-           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+    return !input.empty() && InputIdentity(input, x) && Identity(output, y) &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+           x.nFileIndexLow == y.nFileIndexLow;
 }
 
 // Why a temporary file could not be made in dir.
@@ -63,8 +75,8 @@ bool OutputFile::Open(const std::string& input, std::string& error) {
             error = "cannot write " + shown_ + ": it is a folder; give a file name for the output";
             return false;
         }
-        if (!input.empty() && SameFile(Wide(input), wide)) {
-            error = "cannot write " + shown_ + ": it is the input document itself; choose another output name";
+        if (IsInput(input, wide)) {
+            error = OutputIsInputMessage(shown_, input == "-");
             return false;
         }
     }
