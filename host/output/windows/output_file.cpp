@@ -6,6 +6,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -22,30 +23,45 @@ using windows::Wide;
 
 std::string LastError() { return windows::SystemMessage(GetLastError()); }
 
+// A handle on path that only asks what file it is (a folder too).
+HANDLE OpenToIdentify(const std::wstring& path) {
+    return CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
 // The volume and index that name one file, whatever path leads to it.
 bool Identity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
-    HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h = OpenToIdentify(path);
     if (h == INVALID_HANDLE_VALUE) return false;
     const bool ok = GetFileInformationByHandle(h, &info) != 0;
     CloseHandle(h);
     return ok;
 }
 
-// The input's identity: the file named, or the disk file that standard
-// input reads ("-"; a pipe or a console there is no file to replace).
-bool InputIdentity(const std::string& input, BY_HANDLE_FILE_INFORMATION& info) {
-    if (input != "-") return Identity(Wide(input), info);
+// The file ids of the disk file that standard input reads and of the
+// output.  Wine gives a standard input inherited from its host no volume
+// (0): the ids alone then tell, refusing rather than replacing.
+bool StandardInputIs(const std::wstring& output) {
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    return in != INVALID_HANDLE_VALUE && in != nullptr && GetFileType(in) == FILE_TYPE_DISK &&
-           GetFileInformationByHandle(in, &info) != 0;
+    if (in == INVALID_HANDLE_VALUE || in == nullptr || GetFileType(in) != FILE_TYPE_DISK) return false;
+    FILE_ID_INFO x {}, y {};
+    if (!GetFileInformationByHandleEx(in, FileIdInfo, &x, sizeof x)) return false;
+    HANDLE h = OpenToIdentify(output);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = GetFileInformationByHandleEx(h, FileIdInfo, &y, sizeof y) != 0;
+    CloseHandle(h);
+    const bool sameVolume = x.VolumeSerialNumber == 0 || x.VolumeSerialNumber == y.VolumeSerialNumber;
+    return ok && sameVolume && std::memcmp(&x.FileId, &y.FileId, sizeof x.FileId) == 0;
 }
 
+// The output is the input: the file named, or the one standard input
+// reads ("-"; a pipe or a console there is no file to replace).
 bool IsInput(const std::string& input, const std::wstring& output) {
+    if (input.empty()) return false;
+    if (input == "-") return StandardInputIs(output);
     BY_HANDLE_FILE_INFORMATION x {}, y {};
-    return !input.empty() && InputIdentity(input, x) && Identity(output, y) &&
-           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
-           x.nFileIndexLow == y.nFileIndexLow;
+    return Identity(Wide(input), x) && Identity(output, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
 // Why a temporary file could not be made in dir.
