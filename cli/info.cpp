@@ -1,30 +1,23 @@
 // --info: the facts of each input as one JSON object per line: its kind,
 // margins, tab stops, header and footer lines and the counts of
-// paragraphs, characters and page breaks.
+// paragraphs, characters and page breaks, gathered without holding the
+// document's body.
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "batch.h"
+#include "pfshost/messages.h"
+#include "pfshost/summary.h"
 #include "pfshost/text.h"
+#include "signals.h"
 
 namespace pfsconv {
 
 using pfshost::JsonString;
 
 namespace {
-
-// The text of a header or footer line as it reads: tabs as tab characters,
-// embedded-command text kept.
-std::string LineText(const pfshost::Paragraph& line) {
-    std::string text;
-    for (const pfshost::Run& run : line.runs) {
-        if (run.kind == pfshost::RunKind::Tab) text += '\t';
-        else if (run.kind != pfshost::RunKind::PageBreak) text += run.text;
-    }
-    return text;
-}
 
 std::string AlignName(pfshost::Align align) {
     switch (align) {
@@ -35,11 +28,11 @@ std::string AlignName(pfshost::Align align) {
     return "left";
 }
 
-std::string Lines(const std::vector<pfshost::Paragraph>& lines) {
+std::string Lines(const std::vector<pfshost::SummaryLine>& lines) {
     std::string out = "[";
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) out += ',';
-        out += "{\"text\":" + JsonString(LineText(lines[i])) + ",\"align\":\"" + AlignName(lines[i].align) + "\"}";
+        out += "{\"text\":" + JsonString(lines[i].text) + ",\"align\":\"" + AlignName(lines[i].align) + "\"}";
     }
     return out + "]";
 }
@@ -52,7 +45,7 @@ std::string Columns(std::int32_t twips) {
     return buffer;
 }
 
-std::string Describe(const std::string& path, const pfshost::Document& doc,
+std::string Describe(const std::string& path, const pfshost::DocumentSummary& doc,
                      const std::vector<std::string>& warnings) {
     const pfshost::DocumentFacts& f = doc.facts;
     std::string out = "{";
@@ -66,18 +59,12 @@ std::string Describe(const std::string& path, const pfshost::Document& doc,
     out += ",\"margins\":{\"left\":" + std::to_string(f.leftMargin) + ",\"right\":" + std::to_string(f.rightMargin) +
            ",\"leftColumn\":" + Columns(f.leftMargin) + ",\"rightColumn\":" + Columns(f.rightMargin) +
            ",\"unit\":\"twip\"}";
-    // The tab stops of the document's start, as its first paragraph has them.
-    const std::vector<pfshost::TabStop>* tabs = nullptr;
-    if (!doc.body.empty()) tabs = &doc.body.front().tabs;
-    else if (!doc.header.empty()) tabs = &doc.header.front().tabs;
     out += ",\"tabStops\":[";
-    if (tabs != nullptr) {
-        for (std::size_t i = 0; i < tabs->size(); ++i) {
-            const pfshost::TabStop& t = (*tabs)[i];
-            if (i > 0) out += ',';
-            out += "{\"position\":" + std::to_string(t.position) + ",\"column\":" + Columns(t.position) +
-                   ",\"kind\":\"" + (t.kind == pfshost::TabKind::Decimal ? "decimal" : "ordinary") + "\"}";
-        }
+    for (std::size_t i = 0; i < doc.startTabs.size(); ++i) {
+        const pfshost::TabStop& t = doc.startTabs[i];
+        if (i > 0) out += ',';
+        out += "{\"position\":" + std::to_string(t.position) + ",\"column\":" + Columns(t.position) +
+               ",\"kind\":\"" + (t.kind == pfshost::TabKind::Decimal ? "decimal" : "ordinary") + "\"}";
     }
     out += "]";
     out += ",\"header\":" + Lines(doc.header);
@@ -112,15 +99,19 @@ int RunInfo(const CliOptions& options) {
         if (rank(s) > rank(status)) status = s;
     };
     for (const std::string& path : options.inputs) {
+        StopAtCpuLimitSaying("reading " + pfshost::PrintableName(pfshost::InputName(path)) +
+                             " was stopped: it reached the CPU time limit (ulimit -t); raise the limit");
         pfshost::ConvertOptions convert = options.Convert(pfshost::Format::Json);
-        pfshost::Document doc;
-        const pfshost::ConvertResult result = pfshost::ReadDocumentFile(path, convert, doc);
+        pfshost::DocumentSummary summary;
+        const pfshost::ConvertResult result = pfshost::ReadSummaryFile(path, convert, summary);
         if (!result.Ok()) {
             std::cerr << "pfsconv: " << result.message << "\n";
             worse(pfshost::ExitStatus(result.status));
             continue;
         }
-        std::cout << Describe(path, doc, result.warnings) << "\n";
+        // Each line out before the next document is read: a limit that
+        // stops pfsconv there loses none.
+        std::cout << Describe(path, summary, result.warnings) << "\n" << std::flush;
         if (!options.quiet) {
             for (const std::string& w : result.warnings) std::cerr << "pfsconv: warning: " << w << "\n";
         }

@@ -75,7 +75,11 @@ int main(int argc, char** argv) {
     // Without INPUT a pipe or a file on standard input is the input, as a
     // filter's is; a terminal there is a usage error, not a wait for typing.
     if (!batch && o.inputs.empty() && ::isatty(STDIN_FILENO) == 0) o.inputs.emplace_back("-");
-    if (o.info) return RunInfo(o);
+    if (o.info) {
+        // --info reads each document as a conversion does, under the same limits.
+        LimitConversionMemory();
+        return RunInfo(o);
+    }
     if (o.identify) {
         if (o.inputs.empty() && o.recurseDir.empty() && o.filesFrom.empty()) {
             return Usage("no INPUT given; name the files to identify, or a tree with -r DIR");

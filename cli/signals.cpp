@@ -2,6 +2,9 @@
 
 #include <signal.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -44,14 +47,46 @@ constexpr int kStoppingSignals[] = {SIGINT,    SIGTERM,  SIGHUP,  SIGQUIT, SIGUS
                                     SIGSTKFLT};
 #endif
 
+#ifndef _WIN32
+// The kernel sends SIGKILL when the CPU time reaches the hard limit, and
+// SIGXCPU only when it reaches a soft limit below it.
+void LeaveRoomBelowTheHardCpuLimit() {
+    rlimit cpu{};
+    if (::getrlimit(RLIMIT_CPU, &cpu) != 0 || cpu.rlim_max == RLIM_INFINITY) return;
+    if (cpu.rlim_cur < cpu.rlim_max || cpu.rlim_max <= 1) return;
+    cpu.rlim_cur = cpu.rlim_max - 1;
+    ::setrlimit(RLIMIT_CPU, &cpu);
+}
+#endif
+
 }  // namespace
 
+void StopAtCpuLimitSaying(const std::string& message) {
+#ifndef _WIN32
+    // The handler never reads a message half-copied.
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGXCPU);
+    ::sigprocmask(SIG_BLOCK, &block, &old);
+#endif
+    const std::string line = "pfsconv: " + message + "\n";
+    gCpuLimitLength = std::min(line.size(), sizeof gCpuLimitMessage);
+    std::memcpy(gCpuLimitMessage, line.data(), gCpuLimitLength);
+#ifndef _WIN32
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = &OnCpuLimit;
+    sa.sa_flags = SA_RESETHAND;
+    ::sigaction(SIGXCPU, &sa, nullptr);
+    LeaveRoomBelowTheHardCpuLimit();
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+#endif
+}
+
 void HandleSignalsForOneFile(const std::string& input) {
-    const std::string message = "pfsconv: converting " + pfshost::PrintableName(pfshost::InputName(input)) +
-                                " was stopped: it reached the CPU time limit (ulimit -t); nothing was written; "
-                                "raise the limit\n";
-    gCpuLimitLength = std::min(message.size(), sizeof gCpuLimitMessage);
-    std::memcpy(gCpuLimitMessage, message.data(), gCpuLimitLength);
+    StopAtCpuLimitSaying("converting " + pfshost::PrintableName(pfshost::InputName(input)) +
+                         " was stopped: it reached the CPU time limit (ulimit -t); nothing was written; "
+                         "raise the limit");
 
 #ifdef _WIN32
     // The C runtime resets the handler to the default action on entry too.
@@ -67,8 +102,6 @@ void HandleSignalsForOneFile(const std::string& input) {
         if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         ::sigaction(sig, &sa, nullptr);
     }
-    sa.sa_handler = &OnCpuLimit;
-    ::sigaction(SIGXCPU, &sa, nullptr);
     // Past the file-size limit a write fails (EFBIG) instead.
     ::signal(SIGXFSZ, SIG_IGN);
 #endif

@@ -130,7 +130,7 @@ std::optional<Running> Batch::Prepare(std::size_t index) {
     const auto kind = pfshost::IdentifyBytes(input.Head());
     if (!kind) {
         r.outcome = Outcome::NotADocument;
-        r.message = pfshost::NotADocumentMessage(item.path);
+        r.message = pfshost::UnidentifiedMessage(item.path, input.Head());
         return Settle(index, std::move(r), input.fd, input.Whole(), input.Size());
     }
     r.kind = kind->kindName;

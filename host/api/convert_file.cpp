@@ -30,7 +30,7 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
         return ConvertSource(*in.source, name, std::cout, o, nullptr, "standard output");
     }
     OutputFile file(output, PrintableName(output));
-    if (!file.Open(input == "-" ? std::string() : input, r.message)) {
+    if (!file.Open(input, r.message)) {
         r.status = Status::OutputError;
         return r;
     }
@@ -48,8 +48,7 @@ ConvertResult ConvertFile(const std::string& input, const std::string& output, c
         // Out of memory: the output file, unwound, left nothing half-written behind.
         ConvertResult r;
         r.status = Status::OutputError;
-        r.message = "converting " + PrintableName(input) + " needed more memory than it may use and was stopped; "
-                    "nothing was written; the document may be damaged";
+        r.message = OutOfMemoryMessage("converting " + PrintableName(input), true);
         return r;
     }
 }

@@ -15,14 +15,15 @@ IdentifyResult IdentifyFile(const std::string& path) {
         r.message = in.error;
         return r;
     }
-    r.kind = IdentifySource(*in.source);
+    std::string refusal;
+    r.kind = IdentifySource(*in.source, InputName(path), refusal);
     if (in.source->Failed()) {
         r.status = Status::InputError;
         r.message = in.source->Error();
         r.kind.reset();
     } else if (!r.kind) {
         r.status = Status::NotADocument;
-        r.message = NotADocumentMessage(InputName(path));
+        r.message = refusal;
     }
     return r;
 }

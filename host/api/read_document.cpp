@@ -1,11 +1,15 @@
 // The entry points over bytes in memory and the model: ConvertBytes, and
 // ReadDocument / ReadDocumentFile, which hand the paragraphs to the model
-// instead of a writer.
+// instead of a writer, and ReadSummaryFile, which gathers what --info
+// tells.
+#include <new>
 #include <sstream>
 
 #include "host/base/messages.h"
 #include "host/convert/conversion.h"
+#include "host/base/printable.h"
 #include "host/document/assembler.h"
+#include "host/document/summary_builder.h"
 #include "host/input/hostfile.h"
 #include "pfshost/convert.h"
 
@@ -43,7 +47,10 @@ ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::strin
     return ConvertSource(in, name, unused, options, &builder);
 }
 
-ConvertResult ReadDocumentFile(const std::string& path, const ConvertOptions& options, Document& document) {
+namespace {
+
+// The paragraphs of the document at path, handed to sink.
+ConvertResult ReadFileInto(const std::string& path, const ConvertOptions& options, ParagraphSink& sink) {
     OpenedInput in = OpenInput(path);
     if (!in.source) {
         ConvertResult r;
@@ -52,8 +59,28 @@ ConvertResult ReadDocumentFile(const std::string& path, const ConvertOptions& op
         return r;
     }
     std::ostringstream unused;
+    return ConvertSource(*in.source, InputName(path), unused, options, &sink);
+}
+
+}  // namespace
+
+ConvertResult ReadDocumentFile(const std::string& path, const ConvertOptions& options, Document& document) {
     DocumentBuilder builder(document);
-    return ConvertSource(*in.source, InputName(path), unused, options, &builder);
+    return ReadFileInto(path, options, builder);
+}
+
+ConvertResult ReadSummaryFile(const std::string& path, const ConvertOptions& options, DocumentSummary& summary) {
+    try {
+        SummaryBuilder builder(summary);
+        return ReadFileInto(path, options, builder);
+    } catch (const std::bad_alloc&) {
+        // What was gathered is freed on the way out.
+        summary = DocumentSummary();
+        ConvertResult r;
+        r.status = Status::InputError;
+        r.message = OutOfMemoryMessage("reading " + PrintableName(InputName(path)), false);
+        return r;
+    }
 }
 
 }  // namespace pfshost

@@ -15,6 +15,15 @@ std::string NotADocumentMessage(const std::string& name) {
            "one of these documents";
 }
 
+std::string CutShortMessage(const std::string& name, std::uint64_t size) {
+    return PrintableName(name) + " is not a whole document: it begins as a PFS:Write, Professional Write or IBM "
+                                 "Writing Assistant document does, but ends after " +
+           std::to_string(size) +
+           " bytes, within the header that carries such a document's signature (bytes 641 to 649); it may have "
+           "been cut short (a copy or download that stopped, a damaged disk); copy it again from the original "
+           "disk or a backup";
+}
+
 std::string TooLargeMessage(const std::string& name) {
     return PrintableName(name) + " is larger than 4 GiB; documents of these kinds are far smaller, so this is not "
                                  "one of them (positions in the module are 32-bit)";
@@ -26,6 +35,16 @@ std::string WriteFailureRemedy(int error) {
                "the output elsewhere";
     }
     return "; check that the disk or device is not full and accepts writing";
+}
+
+std::string OutputIsInputMessage(const std::string& shown, bool fromStandardInput) {
+    return "cannot write " + shown + ": it is the input document itself" +
+           (fromStandardInput ? " (standard input reads it)" : "") + "; choose another output name";
+}
+
+std::string OutOfMemoryMessage(const std::string& doing, bool nothingWritten) {
+    return doing + " needed more memory than it may use and was stopped" +
+           (nothingWritten ? "; nothing was written" : "") + "; the document may be damaged";
 }
 
 std::string EmptyMessage(const std::string& name) {

@@ -148,14 +148,15 @@ bool Conversion::WriteFailed(const std::exception& e) {
 }
 
 bool Conversion::Identify() {
-    r_.kind = IdentifySource(in_);
+    std::string refusal;
+    r_.kind = IdentifySource(in_, name_, refusal);
     if (InputFailed()) {
         r_.kind.reset();
         return false;
     }
     if (!r_.kind) {
         r_.status = Status::NotADocument;
-        r_.message = NotADocumentMessage(name_);
+        r_.message = refusal;
         return false;
     }
     return true;

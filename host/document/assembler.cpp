@@ -13,7 +13,7 @@ constexpr std::uint16_t kSpace = 0x20;
 }  // namespace
 
 ParagraphAssembler::ParagraphAssembler(const CodePage& codePage, ParagraphSink& sink, DocumentFacts& facts)
-    : codePage_(codePage), sink_(sink), facts_(facts) {
+    : codePage_(codePage), sink_(sink), facts_(facts), bodyCountsOnly_(sink.BodyCountsOnly()) {
     for (std::size_t b = 0; b < glyphs_.size(); ++b) {
         const std::string_view utf8 = codePage_.Utf8(static_cast<std::uint16_t>(b));
         Glyph& g = glyphs_[b];
@@ -24,7 +24,7 @@ ParagraphAssembler::ParagraphAssembler(const CodePage& codePage, ParagraphSink& 
 }
 
 void ParagraphAssembler::AppendPending() {
-    if (!countOnly_) current_.runs.back().text.append(pending_, pendingSize_);
+    if (!Counting()) current_.runs.back().text.append(pending_, pendingSize_);
     textBytes_ += pendingSize_;
     pendingSize_ = 0;
 }
@@ -53,7 +53,7 @@ void ParagraphAssembler::Append(RunKind kind, std::string_view text) {
         spacingAtCharacter_ = current_.lineSpacing;
     }
     auto& runs = current_.runs;
-    if (countOnly_) {
+    if (Counting()) {
         // One empty run says the paragraph holds something.
         if (runs.empty()) runs.push_back(Run{kind, {}, attrs_});
         textRunOpen_ = kind == RunKind::Text;

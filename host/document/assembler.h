@@ -32,6 +32,11 @@ public:
     // whose runs outgrow kSpoolAt in memory comes with its runs in a spool.
     // The others get every paragraph's runs in memory.
     virtual bool TakesSpooled() const { return false; }
+    // A sink that needs only the body's counts and paragraph properties
+    // (a summary's) gets body paragraphs without their text, so that
+    // memory stays bounded whatever the body holds; header and footer
+    // lines come whole.
+    virtual bool BodyCountsOnly() const { return false; }
     // After the last paragraph: the complete facts (counts, truncation).
     virtual void End(const DocumentFacts& /*facts*/) {}
 };
@@ -78,6 +83,8 @@ private:
     void CloseTextRun();
     void Emit();
     bool HasRuns() const { return !current_.runs.empty() || !spool_.Empty(); }
+    // Whether the runs being made keep no text (SetCountOnly, BodyCountsOnly).
+    bool Counting() const { return countOnly_ || (bodyCountsOnly_ && block_ == Block::Body); }
     // Moves the runs so far into the spool once they outgrow kSpoolAt in
     // memory (their text and the runs themselves).
     void SpoolIfLarge();
@@ -99,6 +106,7 @@ private:
     std::size_t pendingSize_ = 0;
     bool spacingFromText_ = false;
     bool countOnly_ = false;
+    bool bodyCountsOnly_ = false;   // the sink's BodyCountsOnly
     bool sawCharacter_ = false;
     std::int32_t spacingAtCharacter_ = kSingleSpacing;
     bool marginsSeen_ = false;

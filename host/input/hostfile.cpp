@@ -142,8 +142,9 @@ void OpenStream(int fd, bool closes, const std::string& name, OpenedInput& r) {
         r.notADocument = true;
         return;
     }
-    if (!IdentifyBytes(std::span<const std::uint8_t>(head, static_cast<std::size_t>(n)))) {
-        r.error = NotADocumentMessage(name);
+    const std::span<const std::uint8_t> first(head, static_cast<std::size_t>(n));
+    if (!IdentifyBytes(first)) {
+        r.error = UnidentifiedMessage(name, first);
         r.notADocument = true;
         return;
     }

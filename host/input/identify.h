@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "pfshost/kinds.h"
 #include "host/input/hostfile.h"
@@ -9,7 +10,8 @@
 namespace pfshost {
 
 // Reads the input's first bytes and identifies them; nullopt when they are
-// none of the seven kinds or cannot be read (then in.Failed()).
-std::optional<Identification> IdentifySource(InputSource& in);
+// none of the seven kinds (refusal then says why, naming name) or cannot
+// be read (then in.Failed()).
+std::optional<Identification> IdentifySource(InputSource& in, const std::string& name, std::string& refusal);
 
 }  // namespace pfshost

@@ -33,8 +33,9 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Opens the output; input, when not "", names a file the output must
-    // not be.  Answers false with a message naming the output, the cause
-    // and what to do.
+    // not be ("-": the file standard input reads, when it reads one).
+    // Answers false with a message naming the output, the cause and what
+    // to do.
     bool Open(const std::string& input, std::string& error);
     std::ostream& Stream() { return file_; }
     // Finishes the output and puts it in place.  Answers false with a

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pfsfilter/pfsfilter.h"
+#include "pfshost/messages.h"
 
 namespace pfshost {
 
@@ -14,6 +15,13 @@ constexpr std::size_t kFirstChoiceSignature = 9;    // "GERBILDOC"
 constexpr std::size_t kFirstChoiceVersion = 18;
 constexpr std::size_t kWriteSignature = 641;        // six bytes
 constexpr std::size_t kWriteVersion = 649;
+// The Write family's header: the page margins as words (the column plus
+// one) and the kinds of the tab slots, one every other byte.
+constexpr std::size_t kWriteLeftMargin = 10;
+constexpr std::size_t kWriteRightMargin = 12;
+constexpr std::size_t kWriteTabKinds = 16;
+constexpr std::size_t kWriteTabSlots = 78;
+constexpr std::uint8_t kNoTab = 0, kOrdinaryTab = 15, kDecimalTab = 16;
 
 bool Has(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view text) {
     return bytes.size() >= at + text.size() && std::memcmp(bytes.data() + at, text.data(), text.size()) == 0;
@@ -61,6 +69,27 @@ Identification Make(Kind kind) {
 }
 
 }  // namespace
+
+bool LooksCutShort(std::span<const std::uint8_t> bytes) {
+    const bool signatureWhole = bytes.size() >= kWriteSignature + 6;
+    const bool versionWhole = bytes.size() > kWriteVersion;
+    if (versionWhole || bytes.size() < kWriteRightMargin + 2) return false;
+    // Cut between the signature and the version byte of PFS:Write.
+    if (signatureWhole) return Has(bytes, kWriteSignature, "WRD PC") || Has(bytes, kWriteSignature, "TYPE 2");
+    const auto word = [&](std::size_t at) { return bytes[at] | (bytes[at + 1] << 8); };
+    const int left = word(kWriteLeftMargin), right = word(kWriteRightMargin);
+    if (left < 1 || right <= left || right > 256) return false;
+    for (std::size_t slot = 0; slot < kWriteTabSlots; ++slot) {
+        const std::size_t at = kWriteTabKinds + 2 * slot;
+        if (at >= bytes.size()) break;
+        if (bytes[at] != kNoTab && bytes[at] != kOrdinaryTab && bytes[at] != kDecimalTab) return false;
+    }
+    return true;
+}
+
+std::string UnidentifiedMessage(const std::string& name, std::span<const std::uint8_t> head) {
+    return LooksCutShort(head) ? CutShortMessage(name, head.size()) : NotADocumentMessage(name);
+}
 
 std::optional<Identification> IdentifyBytes(std::span<const std::uint8_t> bytes) {
     if (Has(bytes, kFirstChoiceSignature, "GERBILDOC")) {

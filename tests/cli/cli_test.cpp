@@ -40,6 +40,7 @@ struct Case {
     std::map<std::string, std::optional<std::string>> env = {};
     std::function<void(const std::string& dir, const clitest::Outcome&)> check = {};
     bool terminal = false;            // standard input a terminal instead of input
+    std::string stdinFrom = {};       // standard input from this file instead of input
 };
 
 std::string Expand(std::string s, const std::string& dir) {
@@ -58,7 +59,7 @@ void RunCases(const std::vector<Case>& cases) {
         ::chmod((dir + "/keep.txt").c_str(), 0640);
         std::vector<std::string> args;
         for (const auto& a : c.args) args.push_back(Expand(a, dir));
-        const clitest::Outcome r = Run(args, c.input, c.env, c.terminal);
+        const clitest::Outcome r = Run(args, c.input, c.env, c.terminal, {}, Expand(c.stdinFrom, dir));
         EXPECT_EQ(r.status, c.status) << "stderr: " << r.err;
         for (const auto& s : c.inOut) EXPECT_NE(r.out.find(Expand(s, dir)), std::string::npos) << "stdout: " << r.out;
         for (const auto& s : c.inErr) EXPECT_NE(r.err.find(Expand(s, dir)), std::string::npos) << "stderr: " << r.err;
@@ -155,6 +156,45 @@ TEST(Cli, InputErrors) {
     });
 }
 
+// The input document, which the output would have replaced, is as it was.
+void KeepsTheInput(const std::string& dir, const clitest::Outcome&) {
+    EXPECT_EQ(clitest::ReadFile(dir + "/truncated.pfs"), Truncated());
+}
+
+// A Write-family document cut within its header is refused the same way
+// in each mode: it may have been cut short, and what to do about it.
+TEST(Cli, ADocumentCutInItsHeaderMayBeCutShort) {
+    const std::string dir = clitest::ScratchDir();
+    const std::string letter = clitest::ReadFile(kLetter);
+    clitest::WriteFile(dir + "/cut.pfs", letter.substr(0, 500));
+    const std::string says = dir + "/cut.pfs is not a whole document";
+    struct Mode {
+        const char* what;
+        std::vector<std::string> args;
+        std::string input;   // standard input
+        std::string message; // where the message is: "" standard error, else this file
+        std::string names;   // how the message names the input
+    };
+    const Mode modes[] = {
+        {"one file", {dir + "/cut.pfs", "-o", dir + "/out.txt"}, {}, {}, says},
+        {"standard input", {"-"}, letter.substr(0, 500), {}, "standard input is not a whole document"},
+        {"--identify", {"--identify", "-v", dir + "/cut.pfs"}, {}, {}, says},
+        {"--info", {"--info", dir + "/cut.pfs"}, {}, {}, says},
+        {"a batch", {"-r", dir, "--output-dir", dir + "/out", "--report", dir + "/report.jsonl"}, {}, dir + "/report.jsonl", says},
+    };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.what);
+        const clitest::Outcome r = clitest::Run(m.args, m.input);
+        EXPECT_EQ(r.status, 1) << r.err;
+        const std::string message = m.message.empty() ? r.err : clitest::ReadFile(m.message);
+        for (const std::string& part : {m.names, std::string("ends after 500 bytes"),
+                                        std::string("may have been cut short"),
+                                        std::string("copy it again from the original disk or a backup")})
+            EXPECT_NE(message.find(part), std::string::npos) << message;
+        EXPECT_FALSE(clitest::Exists(dir + "/out.txt"));
+    }
+}
+
 TEST(Cli, OutputErrors) {
     RunCases({
         {"folder that does not exist", {kLetter, "-o", "{dir}/no/such/out.txt"}, 3, {},
@@ -163,9 +203,13 @@ TEST(Cli, OutputErrors) {
          {"keep.txt/out.txt", "{dir}/keep.txt is not a folder"}},
         {"output is a folder", {kLetter, "-o", "{dir}"}, 3, {}, {"it is a folder"}},
         {"output is the input", {"-t", "text", "{dir}/truncated.pfs", "-o", "{dir}/truncated.pfs"}, 3, {}, {"the input document itself"},
-         {}, {}, [](const std::string& dir, const clitest::Outcome&) {
-             EXPECT_EQ(clitest::ReadFile(dir + "/truncated.pfs"), Truncated());
-         }},
+         {}, {}, KeepsTheInput},
+        // Standard input reading the very file the output would replace.
+        {"output is the input, read through -", {"-t", "text", "-", "-o", "{dir}/truncated.pfs"}, 3, {},
+         {"{dir}/truncated.pfs: it is the input document itself (standard input reads it)"}, {}, {}, KeepsTheInput,
+         false, "{dir}/truncated.pfs"},
+        {"output is the input, read through /dev/stdin", {"-t", "text", "/dev/stdin", "-o", "{dir}/truncated.pfs"}, 3,
+         {}, {"the input document itself"}, {}, {}, KeepsTheInput, false, "{dir}/truncated.pfs"},
         {"full disk", {kLetter, "-o", "/dev/full"}, 3, {}, {"/dev/full"}},
     });
 }
@@ -503,6 +547,32 @@ TEST(Cli, StoppedBySignalLeavesNothingHalfWritten) {
     }
 }
 
+// `ulimit -t` sets the soft CPU limit to the hard one, where the system
+// kills without a signal that can be caught: pfsconv still stops with a
+// message and status 3, converting or reading the facts.  The module spins
+// for ever on HANG!, so the document cannot be done within any limit.
+TEST(Cli, TheCpuTimeLimitIsAMessage) {
+    const std::string dir = clitest::ScratchDir();
+    const std::string input = dir + "/hangs.pfs";
+    clitest::WriteFile(input,
+                       Bytes(pfstest::WriteDocument(1, pfstest::B("\rThis document says HANG! to the module.\r\x0e"))));
+    const std::vector<std::string> commands[] = {{"-t", "json", input, "-o", dir + "/hangs.jsonl"},
+                                                 {"--info", input}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.front());
+        std::vector<std::string> args{"--module", PFS_MISBEHAVING_MODULE};
+        args.insert(args.end(), command.begin(), command.end());
+        const clitest::Outcome r = clitest::Run(args, {}, {}, false, "ulimit -t 2");
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("pfsconv: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(input), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("CPU time limit (ulimit -t)"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(clitest::List(dir), std::vector<std::string>{"hangs.pfs"});
+    }
+}
+
 // A conversion runs under a memory limit of its own, like a batch worker,
 // so that a damaged document fails with a message instead of being killed
 // by the system (not under AddressSanitizer, which reserves far more).
@@ -523,6 +593,29 @@ TEST(Cli, OneFileHasAMemoryLimit) {
     const auto line = limits.find("Max address space");
     ASSERT_NE(line, std::string::npos) << limits;
     EXPECT_NE(limits.substr(line, limits.find('\n', line) - line).find("2147483648"), std::string::npos) << limits;
+}
+
+// --info reads under the same memory limit as a conversion, and memory
+// that runs out is one line and status 3, whatever limit the user set
+// above it.  The module takes all the address space it can get on HOARD!
+// while it sends a long paragraph.
+TEST(Cli, InfoHasTheMemoryLimitOfAConversion) {
+    if (pfstest::kUnderAddressSanitizer) {
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+    }
+    const std::string dir = clitest::ScratchDir();
+    const std::string input = dir + "/hoards.pfs";
+    clitest::WriteFile(input,
+                       Bytes(pfstest::WriteDocument(1, pfstest::B("\rThis document says HOARD! to the module.\r\x0e"))));
+    for (const char* limits : {"", "ulimit -v 4194304"}) {
+        SCOPED_TRACE(limits);
+        const clitest::Outcome r =
+            clitest::Run({"--module", PFS_MISBEHAVING_MODULE, "--info", input}, {}, {}, false, limits);
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(r.err, "pfsconv: reading " + input +
+                             " needed more memory than it may use and was stopped; the document may be damaged\n");
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 // A half-made output that a killed pfsconv left (the named kind, where

@@ -1,6 +1,6 @@
 // pfsconv converts documents of any shape in bounded memory: one endless
 // paragraph, one endless word, endless attribute changes, the longest
-// header lines, in every format that pfsconv writes itself.  Each is
+// header lines, in every format that pfsconv writes itself and in --info.  Each is
 // converted by a child whose peak resident memory must stay far below the
 // document's size.
 #include <gtest/gtest.h>
@@ -120,6 +120,12 @@ TEST(Memory, EveryShapeOfDocumentConvertsInBoundedMemory) {
             if (!UnderAddressSanitizer()) {
                 EXPECT_LT(peak, kBoundKiB) << what << ": " << peak << " KiB";
             }
+        }
+        // --info keeps the counts and the header lines, not the body.
+        const long infoPeak = PeakKiB({"--info", in.string()});
+        EXPECT_GT(infoPeak, 0) << shape.name << " --info";
+        if (!UnderAddressSanitizer()) {
+            EXPECT_LT(infoPeak, kBoundKiB) << shape.name << " --info: " << infoPeak << " KiB";
         }
         // A batch's workers read the document and write its output in
         // pieces too (the peak counts the workers, which pfsconv waits for).

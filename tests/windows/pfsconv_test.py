@@ -12,7 +12,8 @@ is byte for byte the golden output; --identify and --identify --json say
 what Linux pfsconv says; names outside ASCII go in and out (--info
 too); Windows paths are shown in messages as they were given, and a
 folder is called one; -t odt and
--r answer in one line with exit status 2.
+-r answer in one line with exit status 2; an output over the input, named or
+through standard input, is refused.
 (the Windows programs run under wine, with the caller's WINEPREFIX)
 """
 import os
@@ -136,6 +137,21 @@ def refusals(samples, win_pfsconv, work):
     print("-t odt, .fodt and -r refused in one line")
 
 
+def output_over_input(samples, win_pfsconv, work):
+    """The output is refused when it is the input, named or read through
+    standard input, and the document is left as it was."""
+    shutil.copy(os.path.join(samples, "letter-write-a.pfs"), os.path.join(work, "b.pfs"))
+    original = open(os.path.join(work, "b.pfs"), "rb").read()
+    for input_name in ("b.pfs", "-"):
+        with open(os.path.join(work, "b.pfs"), "rb") as stdin:
+            r = wine.run([win_pfsconv, "-t", "txt", input_name, "-o", "b.pfs"], work, stdin)
+        expect(r.returncode == 3 and b"the input document itself" in r.stderr,
+               f"pfsconv.exe {input_name} -o b.pfs: exit {r.returncode}, {r.stderr!r}")
+        expect(open(os.path.join(work, "b.pfs"), "rb").read() == original,
+               f"pfsconv.exe {input_name} -o b.pfs replaced the input")
+    print("an output over the input refused, named and through standard input")
+
+
 def main():
     wine.keep_server()
     if len(sys.argv) == 4 and sys.argv[1] == "codepages":
@@ -148,6 +164,7 @@ def main():
             names_outside_ascii(samples, golden, linux_pfsconv, win_pfsconv, work)
             paths_as_given(samples, win_pfsconv, work)
             refusals(samples, win_pfsconv, work)
+            output_over_input(samples, win_pfsconv, work)
         finally:
             shutil.rmtree(work, ignore_errors=True)
     else:

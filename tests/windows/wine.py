@@ -25,6 +25,7 @@ def keep_server():
     subprocess.run(["wine", "cmd", "/c", "exit"], **quiet)
 
 
-def run(command, cwd=None):
-    """A Windows program and its arguments run under wine, output captured."""
-    return subprocess.run(["wine"] + command, cwd=cwd, capture_output=True, env=ENV)
+def run(command, cwd=None, stdin=None):
+    """A Windows program and its arguments run under wine, output captured
+    (standard input from the open file stdin, when given)."""
+    return subprocess.run(["wine"] + command, cwd=cwd, capture_output=True, env=ENV, stdin=stdin)

@@ -16,6 +16,7 @@
 #include "pfshost/kinds.h"
 #include "pfshost/options.h"
 #include "pfshost/results.h"
+#include "pfshost/summary.h"
 
 namespace pfshost {
 
@@ -50,6 +51,12 @@ PFSHOST_API ConvertResult ReadDocumentFile(const std::string& path, const Conver
                                            Document& document);
 PFSHOST_API ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::string& name,
                                        const ConvertOptions& options, Document& document);
+
+// Reads what --info tells of a document (summary.h) in bounded memory,
+// opening path as ConvertFile does ("-" = standard input).  Memory that
+// runs out is an error naming the file, not an exception.
+PFSHOST_API ConvertResult ReadSummaryFile(const std::string& path, const ConvertOptions& options,
+                                          DocumentSummary& summary);
 
 // The DOS code pages that -e accepts on this system, canonical names.
 PFSHOST_API std::vector<std::string> AvailableEncodings();

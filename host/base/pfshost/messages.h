@@ -3,6 +3,7 @@
 // name is the input as given; the messages show it in its printable form.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "pfshost/export.h"
@@ -14,6 +15,10 @@ PFSHOST_API std::string InputName(const std::string& path);
 
 // The input bears none of the seven kinds' signatures.
 PFSHOST_API std::string NotADocumentMessage(const std::string& name);
+// The input, size bytes long, bears no signature but begins as a document
+// of the Write family does, and ends before the place of that family's
+// signature: it may be a document cut short.
+PFSHOST_API std::string CutShortMessage(const std::string& name, std::uint64_t size);
 // The input is larger than the module's 32-bit positions reach (input.h's
 // kMaxInputSize).
 PFSHOST_API std::string TooLargeMessage(const std::string& name);

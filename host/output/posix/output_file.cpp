@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/base/messages.h"
 #include "host/base/paths.h"
 #include "host/base/printable.h"
 
@@ -29,6 +30,15 @@ mode_t CreationMode() {
 }
 
 std::string Errno(int e) { return std::strerror(e); }
+
+// The file the output must not be: the input named, or the file that
+// standard input reads ("-"; a pipe or a device there is no file to
+// replace).
+bool InputFile(const std::string& input, struct stat& st) {
+    if (input.empty()) return false;
+    if (input == "-") return ::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(input.c_str(), &st) == 0;
+}
 
 // Why a temporary file could not be made in dir (errno e).
 std::string CreateError(const std::string& shown, const std::string& dir, int e) {
@@ -113,9 +123,8 @@ bool OutputFile::Open(const std::string& input, std::string& error) {
             return false;
         }
         struct stat ist {};
-        if (!input.empty() && ::stat(input.c_str(), &ist) == 0 && ist.st_dev == ost.st_dev &&
-            ist.st_ino == ost.st_ino) {
-            error = "cannot write " + shown_ + ": it is the input document itself; choose another output name";
+        if (InputFile(input, ist) && ist.st_dev == ost.st_dev && ist.st_ino == ost.st_ino) {
+            error = OutputIsInputMessage(shown_, input == "-");
             return false;
         }
         if (!S_ISREG(ost.st_mode)) {

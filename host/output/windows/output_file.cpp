@@ -6,9 +6,11 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "host/base/messages.h"
 #include "host/base/paths.h"
 #include "host/base/printable.h"
 #include "host/platform/windows/wide.h"
@@ -21,18 +23,44 @@ using windows::Wide;
 
 std::string LastError() { return windows::SystemMessage(GetLastError()); }
 
+// A handle on path that only asks what file it is (a folder too).
+HANDLE OpenToIdentify(const std::wstring& path) {
+    return CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
 // The volume and index that name one file, whatever path leads to it.
-bool SameFile(const std::wstring& a, const std::wstring& b) {
-    auto identity = [](const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
-        HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
-        const bool ok = GetFileInformationByHandle(h, &info) != 0;
-        CloseHandle(h);
-        return ok;
-    };
+bool Identity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = OpenToIdentify(path);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    return ok;
+}
+
+// The file ids of the disk file that standard input reads and of the
+// output.  Wine gives a standard input inherited from its host no volume
+// (0): the ids alone then tell, refusing rather than replacing.
+bool StandardInputIs(const std::wstring& output) {
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    if (in == INVALID_HANDLE_VALUE || in == nullptr || GetFileType(in) != FILE_TYPE_DISK) return false;
+    FILE_ID_INFO x {}, y {};
+    if (!GetFileInformationByHandleEx(in, FileIdInfo, &x, sizeof x)) return false;
+    HANDLE h = OpenToIdentify(output);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = GetFileInformationByHandleEx(h, FileIdInfo, &y, sizeof y) != 0;
+    CloseHandle(h);
+    const bool sameVolume = x.VolumeSerialNumber == 0 || x.VolumeSerialNumber == y.VolumeSerialNumber;
+    return ok && sameVolume && std::memcmp(&x.FileId, &y.FileId, sizeof x.FileId) == 0;
+}
+
+// The output is the input: the file named, or the one standard input
+// reads ("-"; a pipe or a console there is no file to replace).
+bool IsInput(const std::string& input, const std::wstring& output) {
+    if (input.empty()) return false;
+    if (input == "-") return StandardInputIs(output);
     BY_HANDLE_FILE_INFORMATION x {}, y {};
-    return identity(a, x) && identity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+    return Identity(Wide(input), x) && Identity(output, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
            x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
@@ -63,8 +91,8 @@ bool OutputFile::Open(const std::string& input, std::string& error) {
             error = "cannot write " + shown_ + ": it is a folder; give a file name for the output";
             return false;
         }
-        if (!input.empty() && SameFile(Wide(input), wide)) {
-            error = "cannot write " + shown_ + ": it is the input document itself; choose another output name";
+        if (IsInput(input, wide)) {
+            error = OutputIsInputMessage(shown_, input == "-");
             return false;
         }
     }

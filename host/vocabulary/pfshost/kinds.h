@@ -47,4 +47,16 @@ inline constexpr std::size_t kIdentifyBytes = 652;
 // fewer when the file is shorter).  nullopt: none of the seven kinds.
 PFSHOST_API std::optional<Identification> IdentifyBytes(std::span<const std::uint8_t> bytes);
 
+// Whether the first bytes of a file that IdentifyBytes refuses (all of
+// them: the file is shorter than kIdentifyBytes) may be a document of the
+// Write family cut short: the file ends within the header, before its
+// signature and version byte are whole, and what it has looks like that
+// header: page margins within 255 columns, the right one past the left,
+// and tab slots of no other kind than none, ordinary or decimal.
+PFSHOST_API bool LooksCutShort(std::span<const std::uint8_t> bytes);
+// Why a file whose first bytes (head) IdentifyBytes refuses is no
+// document, for messages about name: CutShortMessage when it looks cut
+// short, else NotADocumentMessage (pfshost/messages.h).
+PFSHOST_API std::string UnidentifiedMessage(const std::string& name, std::span<const std::uint8_t> head);
+
 }  // namespace pfshost
