@@ -70,10 +70,6 @@ void FakeLocalUp(HostFile* host, BufferedFile** file, ProcData* proc) {
     for (SoRoutine& r : proc->so) r = NoOp;
 }
 
-void FakeLocalDown(BufferedFile* file, HostFile** host) {
-    *host = file->host;
-    delete file;
-}
 
 void FakeSetSoRtn(int16_t id, SoRoutine routine, ProcData* proc) {
     if (id >= 1 && id <= SO_ID_COUNT) proc->so[id - 1] = routine != nullptr ? routine : NoOp;
@@ -99,8 +95,9 @@ int16_t FakeStreamOpen(BufferedFile*, int16_t, void*, FilterInfo* info, ProcData
 int16_t FakeStreamSection(BufferedFile*, ProcData*) { return 0; }
 int16_t FakeStreamTell(BufferedFile*, ProcData*) { return 0; }
 int16_t FakeStreamSeek(BufferedFile*, ProcData*) { return 0; }
-// What HOARD! took, until the stream closes: blocks of falling sizes, so
-// that hardly any address space is left.
+// What HOARD! took, until the host lets the file go (its last call for a
+// stream, where a module gives back what it holds): blocks of falling
+// sizes, so that hardly any address space is left.
 std::array<void*, 8192> hoard{};
 std::size_t hoarded = 0;
 
@@ -114,8 +111,16 @@ void Hoard() {
     }
 }
 
-void FakeStreamClose(BufferedFile*, ProcData*) {
+void GiveBackHoard() {
     while (hoarded > 0) ::operator delete(hoard[--hoarded]);
+}
+
+void FakeStreamClose(BufferedFile*, ProcData*) { GiveBackHoard(); }
+
+void FakeLocalDown(BufferedFile* file, HostFile** host) {
+    GiveBackHoard();
+    *host = file->host;
+    delete file;
 }
 
 int16_t FakeStreamRead(BufferedFile* file, ProcData* proc) {
