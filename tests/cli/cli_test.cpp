@@ -17,6 +17,7 @@
 #include "run.h"
 #include "support/documents.h"
 #include "support/sanitizers.h"
+#include "support/zip/entries.h"
 
 namespace {
 
@@ -405,14 +406,16 @@ TEST(Cli, APipeIsReadOnlyAsFarAsTheDocumentGoes) {
     struct Format {
         std::vector<std::string> args;
         std::string inOut;   // "" = the output of the file alone
+        const char* member = nullptr;   // inOut stands in this entry of the package
     };
+    const std::string readToEnd = "meta:name=\"source-read-to-document-end\" meta:value-type=\"boolean\">true<";
     const Format formats[] = {
         {{"-t", "text"}, ""},
         {{"-t", "md"}, clitest::Run({"-t", "md", kLetter}).out},
         {{"-t", "html"}, "<meta name=\"source-read-to-document-end\" content=\"true\">"},
         {{"-t", "json"}, "\"readToDocumentEnd\":true"},
-        {{"-t", "fodt"}, "meta:name=\"source-read-to-document-end\" meta:value-type=\"boolean\">true<"},
-        {{"-t", "odt"}, "source-read-to-document-end"},
+        {{"-t", "fodt"}, readToEnd},
+        {{"-t", "odt"}, readToEnd, "meta.xml"},
         {{"-t", "epub"}, "PK"},
         {{"--info"}, "\"size\":"},
     };
@@ -426,10 +429,54 @@ TEST(Cli, APipeIsReadOnlyAsFarAsTheDocumentGoes) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find("standard input went on past the end of the document; only its first"),
                   std::string::npos) << r.err;
-        if (f.inOut.empty()) EXPECT_EQ(r.out, text);
-        else if (f.inOut.size() > 100) EXPECT_EQ(r.out, f.inOut);
-        else EXPECT_NE(r.out.find(f.inOut), std::string::npos) << r.out.substr(0, 2000);
+        std::string error;
+        const std::string out = f.member ? ziptest::ZipEntryData(ziptest::ZipEntries(r.out, error), f.member) : r.out;
+        if (f.inOut.empty()) EXPECT_EQ(out, text);
+        else if (f.inOut.size() > 200) EXPECT_EQ(out, f.inOut);
+        else EXPECT_NE(out.find(f.inOut), std::string::npos) << error << out.substr(0, 2000);
         EXPECT_LT(feeder.Written(), std::uint64_t{4} << 20);
+    }
+}
+
+// -t odt on standard output writes the package, the same bytes as into a
+// file of its own, whatever standard output is: a pipe, a file, or a file
+// opened for appending, whose earlier bytes stay as they were.
+TEST(Cli, OdtOnStandardOutputIsThePackage) {
+    const std::string dir = clitest::ScratchDir();
+    const clitest::Outcome named = clitest::Run({"-t", "odt", kLetter, "-o", dir + "/named.odt"});
+    ASSERT_EQ(named.status, 0) << named.err;
+    const std::string package = clitest::ReadFile(dir + "/named.odt");
+    std::string error;
+    const std::vector<ziptest::ZipEntry> entries = ziptest::ZipEntries(package, error);
+    ASSERT_FALSE(entries.empty()) << error;
+    EXPECT_EQ(entries.front().name, "mimetype");
+    EXPECT_TRUE(entries.front().stored);
+    EXPECT_EQ(entries.front().data, "application/vnd.oasis.opendocument.text");
+
+    struct Target {
+        const char* name;
+        std::string before;   // in the file standard output goes to
+        const char* redirect;   // the shell's redirection to it; null for a pipe
+    };
+    const Target cases[] = {
+        {"a pipe", "", nullptr},
+        {"a file", "", "exec >"},
+        {"a file opened for appending", "earlier bytes\n", "exec >>"},
+    };
+    for (const Target& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = dir + "/stdout.odt";
+        clitest::WriteFile(target, c.before);
+        const std::string limits = c.redirect ? c.redirect + std::string("'") + target + "'" : std::string();
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"-t", "odt", kLetter}, std::vector<std::string>{"-t", "odt", kLetter, "-o", "-"}}) {
+            const clitest::Outcome r = clitest::Run(args, {}, {}, false, limits);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            const std::string written = c.redirect ? clitest::ReadFile(target) : r.out;
+            EXPECT_TRUE(written == c.before + package) << written.substr(0, 200);
+            clitest::WriteFile(target, c.before);
+        }
     }
 }
 

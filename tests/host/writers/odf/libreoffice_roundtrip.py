@@ -3,9 +3,10 @@
 
 For each document (the checked-in samples and one of each kind written by
 the document builder):
-  - pfsconv --to odt twice gives the same bytes; the package's mimetype comes
-    first, stored; every XML part and the --to fodt file are well formed
-    (xmllint);
+  - pfsconv --to odt twice gives the same bytes, and the same again on
+    standard output through a pipe (unzip -t and file(1) take it for an
+    ODT); the package's mimetype comes first, stored; every XML part and the
+    --to fodt file are well formed (xmllint);
   - LibreOffice, headless with a private profile, converts the ODT back to
     text, which matches `pfsconv --to text --no-headers` in its words and
     paragraphs (LibreOffice's text export leaves out headers and footers);
@@ -105,10 +106,21 @@ def main():
             lint = run(["xmllint", "--noout", fodt])
             if r3.returncode != 0 or lint.returncode != 0:
                 fail("the flat XML is not well formed: " + lint.stderr.decode(errors="replace"))
+            # The package through a pipe: the same bytes, which unzip and
+            # file(1) take for an ODT; LibreOffice converts this copy below.
             piped = run([args.pfsconv, "--to", "odt", path, "-o", "-"])
-            with open(fodt, "rb") as f:
+            piped_odt = os.path.join(odt_dir, stem + ".piped.odt")
+            with open(piped_odt, "wb") as f:
+                f.write(piped.stdout)
+            with open(odt, "rb") as f:
                 if piped.returncode != 0 or piped.stdout != f.read():
-                    fail("--to odt -o - is not the flat XML")
+                    fail("--to odt -o - is not the package that -o FILE.odt writes")
+            tested = run(["unzip", "-t", piped_odt])
+            if tested.returncode != 0:
+                fail("unzip -t refuses the piped ODT: " + tested.stdout.decode(errors="replace"))
+            kind = run(["file", "-b", piped_odt]).stdout.decode(errors="replace").strip()
+            if kind != "OpenDocument Text":
+                fail("file(1) takes the piped ODT for %r" % kind)
 
             # Header and footer lines in the page style.
             info = json.loads(run([args.pfsconv, "--info", path]).stdout)
@@ -131,15 +143,20 @@ def main():
         started = time.time()
         lo = run([soffice, "--headless", "--norestore", "-env:UserInstallation=file://" + profile,
                   "--convert-to", "txt:Text", "--outdir", os.path.join(work, "txt")]
-                 + [odt for _, _, odt in cases], timeout=300)
+                 + [odt for _, _, odt in cases]
+                 + [os.path.join(odt_dir, stem + ".piped.odt") for _, stem, _ in cases], timeout=300)
         print("LibreOffice converted %d documents in %.1f s" % (len(cases), time.time() - started))
         for path, stem, odt in cases:
             txt = os.path.join(work, "txt", stem + ".txt")
-            if not os.path.exists(txt):
+            piped_txt = os.path.join(work, "txt", stem + ".piped.txt")
+            if not os.path.exists(txt) or not os.path.exists(piped_txt):
                 failures.append("%s: LibreOffice did not convert the ODT: %s" % (path, lo.stderr.decode(errors="replace")))
                 continue
             with open(txt, encoding="utf-8", errors="replace") as f:
                 office = paragraphs(f.read())
+            with open(piped_txt, encoding="utf-8", errors="replace") as f:
+                if paragraphs(f.read()) != office:
+                    failures.append("%s: LibreOffice reads the piped ODT otherwise than the file" % path)
             ours = paragraphs(run([args.pfsconv, "--to", "text", "--no-headers", path]).stdout.decode("utf-8"))
             if office != ours:
                 for n, (a, b) in enumerate(zip(office, ours)):
