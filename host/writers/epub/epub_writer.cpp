@@ -71,7 +71,10 @@ public:
             Open(ParagraphStyle{}, none);
             Close();
         }
-        layout_.Block(footer_.Lines(), false, *this);
+        // A book has no page to keep the room between the footer and the
+        // text: the footer's first line keeps it.
+        constexpr bool kLinesApart = true;
+        layout_.Block(footer_.Lines(), false, kLinesApart, *this);
         CloseSection();
         WriteEpubStyleSheet(*zip_, paragraphs_, spans_, PageFor(facts));
         WriteEpubPackage(*zip_, facts, options_, sections_);

@@ -16,6 +16,10 @@ constexpr const char* kVersion = "1.3";
 // The page style every page takes, with the header and footer.
 constexpr const char* kMasterPage = "Standard";
 constexpr const char* kPageLayout = "pm1";
+// The page layout keeps the room between the header (or footer) and the
+// body (HeaderFooterProperties): a paragraph's own margin at the edge of a
+// header is not kept by every reader, and would be kept twice by some.
+constexpr bool kLinesApart = false;
 
 // The namespaces a part uses, on its root element.
 void Namespaces(XmlOut& xml, bool meta) {
@@ -246,7 +250,7 @@ void MasterStyles(XmlOut& xml, const OdfSurvey& survey, bool headers, bool comma
         const auto& block = header ? survey.Header() : survey.Footer();
         if (!headers || block.empty()) continue;
         xml.Start(header ? "style:header" : "style:footer");
-        layout.Block(block, header, lines);
+        layout.Block(block, header, kLinesApart, lines);
         xml.End();
     }
     xml.End();
@@ -427,8 +431,8 @@ void OdfSurvey::End(const DocumentFacts& facts) {
     layout_.Finish(body);
     if (!options_.headers) return;
     Gather block(blockParagraphs_, blockSpans_, options_.commands);
-    layout_.Block(header_, true, block);
-    layout_.Block(footer_, false, block);
+    layout_.Block(header_, true, kLinesApart, block);
+    layout_.Block(footer_, false, kLinesApart, block);
 }
 
 std::unique_ptr<ParagraphSink> MakeOdfWriter(std::ostream& out, bool flat, const ConvertOptions& options,
