@@ -256,7 +256,7 @@ private:
                 pageBreak_ = true;
                 continue;
             }
-            if (r->kind == RunKind::Command && !options_.commands) {
+            if (r->kind == RunKind::Command && !KeepsCommands(options_)) {
                 last = nullptr;
                 continue;
             }
@@ -289,7 +289,7 @@ private:
         switch (r.kind) {
         case RunKind::Tab: {
             const int at = column < INT32_MAX ? static_cast<int>(column) : INT32_MAX;
-            tabSpaces_.assign(static_cast<std::size_t>(TabAdvance(p, at, following, options_.commands)), ' ');
+            tabSpaces_.assign(static_cast<std::size_t>(TabAdvance(p, at, following, KeepsCommands(options_))), ' ');
             text = tabSpaces_;
             cls = "tab";
             break;

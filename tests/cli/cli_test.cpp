@@ -124,6 +124,9 @@ TEST(Cli, OptionsThatDoNothingAreRefused) {
          {"--no-headers does nothing for the JSON trace"}},
         {"--no-commands with the trace", {"--no-commands", kLetter, "-o", "{dir}/t.jsonl"}, 2, {},
          {"--no-commands does nothing for the JSON trace"}},
+        {"--commands with the trace", {"-t", "json", "--commands", kLetter}, 2, {},
+         {"--commands does nothing for the JSON trace"}},
+        {"--commands with --info", {"--info", "--commands", kLetter}, 2, {}, {"--commands does nothing with --info"}},
         {"--force without a batch", {"--force", kLetter}, 2, {}, {"--force applies to a batch only"}},
         {"-j without a batch", {"-j", "4", kLetter}, 2, {}, {"-j applies to a batch only"}},
         {"--timeout without a batch", {"--timeout", "3", kLetter}, 2, {}, {"--timeout applies to a batch only"}},
@@ -435,6 +438,41 @@ TEST(Cli, APipeIsReadOnlyAsFarAsTheDocumentGoes) {
         else if (f.inOut.size() > 200) EXPECT_EQ(out, f.inOut);
         else EXPECT_NE(out.find(f.inOut), std::string::npos) << error << out.substr(0, 2000);
         EXPECT_LT(feeder.Written(), std::uint64_t{4} << 20);
+    }
+}
+
+// Embedded-command text in every format written here (PDF and DOCX, by
+// LibreOffice, are checked with it): kept unless --no-commands, and
+// --commands keeps it too; the last of the two given holds.
+TEST(Cli, CommandTextFollowsTheOptionsInEveryFormat) {
+    struct Written {
+        const char* format;
+        const char* member;   // the package's entry that holds the text; null: the output
+    };
+    const Written formats[] = {{"text", nullptr}, {"md", nullptr},           {"html", nullptr},
+                               {"fodt", nullptr}, {"odt", "content.xml"}, {"epub", "OEBPS/sections/section0002.xhtml"}};
+    struct Choice {
+        std::vector<std::string> options;
+        bool shown;
+    };
+    const Choice choices[] = {{{}, true},
+                              {{"--no-commands"}, false},
+                              {{"--commands"}, true},
+                              {{"--commands", "--no-commands"}, false},
+                              {{"--no-commands", "--commands"}, true}};
+    for (const Written& f : formats) {
+        for (const Choice& c : choices) {
+            std::vector<std::string> args = {"-t", f.format, kLetter};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            const clitest::Outcome r = clitest::Run(args);
+            SCOPED_TRACE(std::string(f.format) + " " + (c.options.empty() ? "" : c.options.back()));
+            ASSERT_EQ(r.status, 0) << r.err;
+            std::string error;
+            const std::string out = f.member ? ziptest::ZipEntryData(ziptest::ZipEntries(r.out, error), f.member) : r.out;
+            ASSERT_FALSE(out.empty()) << error;
+            EXPECT_EQ(out.find("NEW PAGE") != std::string::npos, c.shown);
+            EXPECT_NE(out.find("P.S. Our spring catalog"), std::string::npos);
+        }
     }
 }
 
