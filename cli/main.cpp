@@ -101,17 +101,11 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
 #endif
-    const bool toStdout = o.output.empty() || o.output == "-";
-    // A package needs a file of its own; on standard output the same
-    // document is written as one flat XML file.
-    const pfshost::Format chosen =
-        toStdout && *format == pfshost::Format::Odt ? pfshost::Format::Fodt : *format;
-
     HandleSignalsForOneFile(o.inputs.front());
     // LibreOffice, which writes PDF and DOCX in a process of its own, needs
     // more address space than a conversion of ours.
-    if (!pfshost::WrittenByOffice(chosen)) LimitConversionMemory();
-    const pfshost::ConvertResult r = pfshost::ConvertFile(o.inputs.front(), o.output, o.Convert(chosen));
+    if (!pfshost::WrittenByOffice(*format)) LimitConversionMemory();
+    const pfshost::ConvertResult r = pfshost::ConvertFile(o.inputs.front(), o.output, o.Convert(*format));
     if (!o.quiet) {
         for (const std::string& w : r.warnings) std::cerr << "pfsconv: warning: " << w << "\n";
     }

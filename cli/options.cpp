@@ -42,12 +42,14 @@ namespace {
 using ValueSetter = bool (*)(CliOptions& o, const std::string& name, const std::string& value, std::string& error);
 
 // One option: its names, whether it takes a value, and what it sets: a
-// flag (set to flagValue), a text kept as given, or a value parsed.
+// flag or a choice (set to flagValue), a text kept as given, or a value
+// parsed.
 struct OptionRow {
     std::string_view shortName = "";   // none
     std::string_view longName = "";
     bool takesValue = false;
     bool CliOptions::*flag = nullptr;
+    std::optional<bool> CliOptions::*choice = nullptr;   // unset until the option says
     bool flagValue = true;
     std::string CliOptions::*text = nullptr;
     ValueSetter parse = nullptr;
@@ -102,7 +104,8 @@ constexpr OptionRow kOptions[] = {
     {.shortName = "-t", .longName = "--to", .takesValue = true, .parse = SetFormat},
     {.shortName = "-w", .longName = "--width", .takesValue = true, .parse = SetWidth},
     {.longName = "--no-headers", .flag = &CliOptions::headers, .flagValue = false},
-    {.longName = "--no-commands", .flag = &CliOptions::commands, .flagValue = false},
+    {.longName = "--commands", .choice = &CliOptions::commands},
+    {.longName = "--no-commands", .choice = &CliOptions::commands, .flagValue = false},
     {.shortName = "-e", .longName = "--encoding", .takesValue = true, .text = &CliOptions::encoding},
     {.longName = "--list-encodings", .flag = &CliOptions::listEncodings},
     {.longName = "--module", .takesValue = true, .parse = SetModule},
@@ -126,8 +129,9 @@ constexpr OptionRow kOptions[] = {
 // Each row sets one thing, a flag exactly when it takes no value.
 constexpr bool RowsAreWhole() {
     for (const OptionRow& row : kOptions) {
-        const int setters = (row.flag ? 1 : 0) + (row.text ? 1 : 0) + (row.parse ? 1 : 0);
-        if (setters != 1 || row.takesValue == (row.flag != nullptr)) return false;
+        const bool flag = row.flag != nullptr || row.choice != nullptr;
+        const int setters = (row.flag ? 1 : 0) + (row.choice ? 1 : 0) + (row.text ? 1 : 0) + (row.parse ? 1 : 0);
+        if (setters != 1 || row.takesValue == flag) return false;
     }
     return true;
 }
@@ -168,7 +172,8 @@ bool Apply(const OptionRow& row, const WrittenOption& w, int argc, char** argv, 
             error = "option " + w.name + " takes no value";
             return false;
         }
-        o.*row.flag = row.flagValue;
+        if (row.flag) o.*row.flag = row.flagValue;
+        else o.*row.choice = row.flagValue;   // the last of --commands and --no-commands holds
         return true;
     }
     std::string value;
@@ -247,7 +252,8 @@ bool CheckOptionsApply(const CliOptions& o, std::string& error) {
         }
     }
     if (o.identify || o.info) {
-        const std::string c = FirstGiven(o, {"--to", "--output", "--width", "--no-headers", "--no-commands"});
+        const std::string c =
+            FirstGiven(o, {"--to", "--output", "--width", "--no-headers", "--commands", "--no-commands"});
         if (!c.empty()) {
             error = c + " does nothing with " + (o.identify ? "--identify" : "--info") +
                     ", which converts nothing; leave it out";
@@ -267,7 +273,7 @@ bool CheckFormatOptions(const CliOptions& o, pfshost::Format format, std::string
         return false;
     }
     if (format == pfshost::Format::Json) {
-        const std::string c = FirstGiven(o, {"--no-headers", "--no-commands"});
+        const std::string c = FirstGiven(o, {"--no-headers", "--commands", "--no-commands"});
         if (!c.empty()) {
             error = c + " does nothing for the JSON trace, which records every callback; leave it out";
             return false;
@@ -307,7 +313,8 @@ Output:
                          indents (default 0: one line per paragraph)
       --no-headers       leave out the header and footer lines (not json)
       --no-commands      leave out the text of embedded commands (*NEW PAGE*;
-                         not json)
+                         not json); pdf and docx leave it out by default
+      --commands         keep it in pdf and docx too (not json)
   -e, --encoding NAME    DOS code page of the characters (default CP437)
       --list-encodings   list the code pages that -e accepts
       --fail-if-warnings exit with status 4 when there were warnings

@@ -23,7 +23,7 @@ struct CliOptions {
     std::optional<pfshost::Format> format;   // -t; nullopt = from the output's extension
     int width = 0;                       // -w
     bool headers = true;                 // --no-headers clears it
-    bool commands = true;                // --no-commands clears it
+    std::optional<bool> commands;        // --commands, --no-commands; unset: as the format has it
     std::string encoding = "CP437";      // -e
     std::string modulePath;              // --module
     bool failIfWarnings = false;         // --fail-if-warnings
@@ -66,8 +66,8 @@ std::optional<pfshost::Format> ResolveFormat(const CliOptions& options, const st
 // options with --identify or --info, and those of CheckFormatOptions when
 // -t gives the format.  Answers false with a usage message.
 bool CheckOptionsApply(const CliOptions& options, std::string& error);
-// Refuses -w with another format than text, and --no-headers or
-// --no-commands with the JSON trace, which keeps everything.
+// Refuses -w with another format than text, and --no-headers,
+// --commands or --no-commands with the JSON trace, which keeps everything.
 bool CheckFormatOptions(const CliOptions& options, pfshost::Format format, std::string& error);
 
 // The text of --help.

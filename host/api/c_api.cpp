@@ -273,7 +273,8 @@ int pfshost_options_set(pfshost_options* options, const char* name, const char* 
         } else if (n == "headers" || n == "commands") {
             ok = v == "0" || v == "1";
             if (!ok) error = std::string(n) + " '" + pfshost::PrintableName(v) + "' is neither 0 nor 1; give 1 to keep them, 0 to leave them out";
-            else (n == "headers" ? o.headers : o.commands) = v == "1";
+            else if (n == "headers") o.headers = v == "1";
+            else o.commands = v == "1";
         } else if (n == "module") {
             ok = !v.empty();
             if (!ok) error = "option module needs the path of libpfsfilter.so";

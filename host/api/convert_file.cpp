@@ -5,6 +5,7 @@
 
 #include "host/base/messages.h"
 #include "host/convert/conversion.h"
+#include "host/output/forward_only_stream.h"
 #include "host/output/output_file.h"
 #include "host/base/paths.h"
 #include "host/base/printable.h"
@@ -27,7 +28,10 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
     if (o.displayName.empty()) o.displayName = BaseName(name);
 
     if (output.empty() || output == "-") {
-        return ConvertSource(*in.source, name, std::cout, o, nullptr, "standard output");
+        // Whatever standard output is, it is written in order: a package
+        // is made aside and handed on whole.
+        ForwardOnlyStream out(std::cout);
+        return ConvertSource(*in.source, name, out, o, nullptr, "standard output");
     }
     OutputFile file(output, PrintableName(output));
     if (!file.Open(input, r.message)) {

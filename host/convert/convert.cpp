@@ -37,14 +37,20 @@ public:
     void Put(Block, IncomingParagraph&) override {}
 };
 
+// The options with what they leave unsaid taken from the format's plan.
+ConvertOptions ForPlan(ConvertOptions options, const FormatPlan& plan) {
+    if (!options.commands) options.commands = plan.commands;
+    return options;
+}
+
 // One conversion, step by step.  Each step answers false when the
 // conversion ends there, its result saying why.
 class Conversion {
 public:
     Conversion(InputSource& in, const std::string& name, std::ostream& out, const ConvertOptions& options,
                ParagraphSink* model, const std::string& outputName)
-        : in_(in), name_(name), out_(out), options_(options), model_(model), outputName_(outputName),
-          plan_(model ? ModelPlan() : PlanFor(options.format)), format_(options.format),
+        : in_(in), name_(name), out_(out), plan_(model ? ModelPlan() : PlanFor(options.format)),
+          options_(ForPlan(options, plan_)), model_(model), outputName_(outputName), format_(options.format),
           named_(PrintableName(name)) {}
 
     ConvertResult Run() {
@@ -78,10 +84,10 @@ private:
     InputSource& in_;
     const std::string& name_;
     std::ostream& out_;
-    const ConvertOptions& options_;
+    const FormatPlan& plan_;
+    const ConvertOptions options_;
     ParagraphSink* model_;   // with a sink for the paragraphs nothing is written
     const std::string& outputName_;
-    const FormatPlan& plan_;
     const Format format_;
     const std::string named_;   // in messages
     ConvertResult r_;

@@ -26,8 +26,8 @@ constexpr PlanRow kFormatPlans[] = {
     {Format::Json, {.recordsInput = true, .digest = true, .writer = PlanWriter::Trace}},
     {Format::Odt, {.recordsInput = true, .digest = true, .survey = Styles, .writer = PlanWriter::Odf}},
     {Format::Fodt, {.recordsInput = true, .digest = true, .survey = Styles, .writer = PlanWriter::FlatOdf}},
-    {Format::Pdf, {.recordsInput = true, .digest = true, .survey = Styles, .office = true, .writer = PlanWriter::Odf}},
-    {Format::Docx, {.recordsInput = true, .digest = true, .survey = Styles, .office = true, .writer = PlanWriter::Odf}},
+    {Format::Pdf, {.recordsInput = true, .digest = true, .survey = Styles, .office = true, .commands = false, .writer = PlanWriter::Odf}},
+    {Format::Docx, {.recordsInput = true, .digest = true, .survey = Styles, .office = true, .commands = false, .writer = PlanWriter::Odf}},
     {Format::Epub, {.recordsInput = true, .digest = true, .writer = PlanWriter::Epub}},
 };
 

@@ -36,6 +36,10 @@ struct FormatPlan {
     SurveyReading survey = SurveyReading::None;
     // The writer's output is an ODT that LibreOffice converts (PDF, DOCX).
     bool office = false;
+    // Embedded-command text is written unless the options say otherwise:
+    // not on the printed page, where a reader expects what the command
+    // did (the new page), not the command.
+    bool commands = true;
     PlanWriter writer = PlanWriter::None;
 };
 

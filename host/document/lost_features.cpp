@@ -51,7 +51,7 @@ std::vector<std::string> FeatureScan::Lost(Format format, const ConvertOptions& 
         if (present) lost.emplace_back(what);
     };
     if (hasHeaderFooter_ && !options.headers) lost.emplace_back("header and footer");
-    if (has.commands && !options.commands) lost.emplace_back("embedded commands");
+    if (has.commands && !KeepsCommands(options)) lost.emplace_back("embedded commands");
     // What plain text and Markdown both lose.  Text keeps the first
     // line's indent (as leading spaces) and expands tabs to the document's
     // stops; Markdown keeps neither.

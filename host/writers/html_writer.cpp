@@ -2,7 +2,8 @@
 // become <header> and <footer>; margins, indents, alignment and line
 // spacing become CSS; the page is set in a 10-pitch monospace font so that
 // columns and tab stops fall where the document put them; a page break
-// starts a paragraph that a printer puts on a new page.
+// starts a paragraph that a printer puts on a new page, after a rule that
+// shows it on screen.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -67,11 +68,13 @@ footer { border-top: 1px dashed #999; padding-top: 0.5em; margin-top: 1em; }
 p { margin: 0; white-space: pre-wrap; overflow-wrap: break-word; }
 .cmd { color: #666; }
 .pb { break-before: page; }
+hr.page-break { border: none; border-top: 3px double #999; margin: 1.2em 0; }
 @media print {
   @page { margin-left: var(--left); margin-right: var(--right); }
   body { padding: 0; }
   header, main, footer { margin-left: 0; width: auto; }
   header, footer { border: none; }
+  hr.page-break { display: none; }
 }
 )";
 
@@ -216,6 +219,9 @@ private:
     }
 
     void Open(const Paragraph& p, bool first) {
+        // On screen the rule stands for the page's end; a printer starts
+        // the page at the paragraph instead.
+        if (pageBreak_) buf_ += "<hr class=\"page-break\">\n";
         buf_ += "<p";
         if (pageBreak_) buf_ += " class=\"pb\"";
         pageBreak_ = false;
@@ -250,7 +256,7 @@ private:
                 pageBreak_ = true;
                 continue;
             }
-            if (r->kind == RunKind::Command && !options_.commands) {
+            if (r->kind == RunKind::Command && !KeepsCommands(options_)) {
                 last = nullptr;
                 continue;
             }
@@ -283,7 +289,7 @@ private:
         switch (r.kind) {
         case RunKind::Tab: {
             const int at = column < INT32_MAX ? static_cast<int>(column) : INT32_MAX;
-            tabSpaces_.assign(static_cast<std::size_t>(TabAdvance(p, at, following, options_.commands)), ' ');
+            tabSpaces_.assign(static_cast<std::size_t>(TabAdvance(p, at, following, KeepsCommands(options_))), ' ');
             text = tabSpaces_;
             cls = "tab";
             break;

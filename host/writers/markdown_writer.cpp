@@ -196,7 +196,7 @@ private:
     // The line is trimmed (leading spaces would make a code block); the
     // spaces at the edges of a piece go outside its markup.
     bool Write(RunReader runs) {
-        Shown shown(std::move(runs), options_.commands);
+        Shown shown(std::move(runs), KeepsCommands(options_));
         PieceScout scout(shown);
         started_ = false;
         std::uint64_t piece = 0;

@@ -99,7 +99,7 @@ private:
                 formFeed_ = true;
                 continue;
             }
-            if (r->kind == RunKind::Command && !options_.commands) continue;
+            if (r->kind == RunKind::Command && !KeepsCommands(options_)) continue;
             if (!open) {
                 startColumn = first ? Cols(p.firstLineIndent) : Cols(p.leftIndent);
                 if (wrap) {
@@ -115,7 +115,7 @@ private:
             if (r->kind == RunKind::Tab) {
                 const std::uint64_t at = static_cast<std::uint64_t>(startColumn) + (wrap ? wrap_.columns : cols);
                 const int column = at < INT32_MAX ? static_cast<int>(at) : INT32_MAX;
-                int n = TabAdvance(p, column, runs, options_.commands);
+                int n = TabAdvance(p, column, runs, KeepsCommands(options_));
                 if (!wrap) {
                     spaces_ += static_cast<std::size_t>(n);
                     cols += static_cast<std::uint64_t>(n);

@@ -8,6 +8,8 @@ read back with --dump-dom):
     footer lines, aligned as the document says (centred, right, left);
   - every bold, italic and underlined run renders so, and the runs exist
     where the document has such attributes;
+  - on screen, a rule shows each page break, before the paragraph that
+    starts the next page;
 and, printed to PDF (--print-to-pdf, counted with pdfinfo), every page break
 starts a new page. The document with known words checks the exact runs.
 Exit status 77 (skipped) when chromium or pdfinfo is missing.
@@ -46,7 +48,21 @@ PROBE = r"""
       return {text: e.innerText, value: String(cs[property]), shows: shows(e)};
     });
   }
+  function ruled(el) {
+    if (!el || !shows(el)) return false;
+    var cs = getComputedStyle(el);
+    return cs.borderTopStyle !== 'none' && parseFloat(cs.borderTopWidth) > 0;
+  }
+  // Each paragraph that starts a page, and whether a rule shows the
+  // break on screen (on the paragraph itself or just before it).
+  function breaks() {
+    return Array.prototype.map.call(document.querySelectorAll('p'), function (p) {
+      return {text: p.innerText, starts: getComputedStyle(p).breakBefore === 'page',
+              ruled: ruled(p) || ruled(p.previousElementSibling)};
+    }).filter(function (b) { return b.starts; });
+  }
   var result = {
+    breaks: breaks(),
     header: lines(document.querySelector('header')),
     footer: lines(document.querySelector('footer')),
     bold: runs('strong, b', 'fontWeight'),
@@ -150,7 +166,12 @@ def main():
                 if '"attr":%d,"state":1' % attr in trace and not seen[kind]:
                     fail("the document has %s text but the page has no %s run" % (kind, kind))
 
+            for b in seen["breaks"]:
+                if not b["ruled"]:
+                    fail("the page break before %r shows no rule on screen" % b["text"][:40])
             if name == "styled.doc":
+                if len(seen["breaks"]) != 1:
+                    fail("one page break should start one paragraph on a new page, not %r" % seen["breaks"])
                 for kind, words in (("bold", ["Boldword"]), ("italic", ["Italicword"]),
                                     ("underline", ["Underword"])):
                     if [r_["text"] for r_ in seen[kind]] != words:

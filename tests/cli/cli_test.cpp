@@ -17,6 +17,7 @@
 #include "run.h"
 #include "support/documents.h"
 #include "support/sanitizers.h"
+#include "support/zip/entries.h"
 
 namespace {
 
@@ -124,6 +125,9 @@ TEST(Cli, OptionsThatDoNothingAreRefused) {
          {"--no-headers does nothing for the JSON trace"}},
         {"--no-commands with the trace", {"--no-commands", kLetter, "-o", "{dir}/t.jsonl"}, 2, {},
          {"--no-commands does nothing for the JSON trace"}},
+        {"--commands with the trace", {"-t", "json", "--commands", kLetter}, 2, {},
+         {"--commands does nothing for the JSON trace"}},
+        {"--commands with --info", {"--info", "--commands", kLetter}, 2, {}, {"--commands does nothing with --info"}},
         {"--force without a batch", {"--force", kLetter}, 2, {}, {"--force applies to a batch only"}},
         {"-j without a batch", {"-j", "4", kLetter}, 2, {}, {"-j applies to a batch only"}},
         {"--timeout without a batch", {"--timeout", "3", kLetter}, 2, {}, {"--timeout applies to a batch only"}},
@@ -449,14 +453,16 @@ TEST(Cli, APipeIsReadOnlyAsFarAsTheDocumentGoes) {
     struct Format {
         std::vector<std::string> args;
         std::string inOut;   // "" = the output of the file alone
+        const char* member = nullptr;   // inOut stands in this entry of the package
     };
+    const std::string readToEnd = "meta:name=\"source-read-to-document-end\" meta:value-type=\"boolean\">true<";
     const Format formats[] = {
         {{"-t", "text"}, ""},
         {{"-t", "md"}, clitest::Run({"-t", "md", kLetter}).out},
         {{"-t", "html"}, "<meta name=\"source-read-to-document-end\" content=\"true\">"},
         {{"-t", "json"}, "\"readToDocumentEnd\":true"},
-        {{"-t", "fodt"}, "meta:name=\"source-read-to-document-end\" meta:value-type=\"boolean\">true<"},
-        {{"-t", "odt"}, "source-read-to-document-end"},
+        {{"-t", "fodt"}, readToEnd},
+        {{"-t", "odt"}, readToEnd, "meta.xml"},
         {{"-t", "epub"}, "PK"},
         {{"--info"}, "\"size\":"},
     };
@@ -470,10 +476,89 @@ TEST(Cli, APipeIsReadOnlyAsFarAsTheDocumentGoes) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find("standard input went on past the end of the document; only its first"),
                   std::string::npos) << r.err;
-        if (f.inOut.empty()) EXPECT_EQ(r.out, text);
-        else if (f.inOut.size() > 100) EXPECT_EQ(r.out, f.inOut);
-        else EXPECT_NE(r.out.find(f.inOut), std::string::npos) << r.out.substr(0, 2000);
+        std::string error;
+        const std::string out = f.member ? ziptest::ZipEntryData(ziptest::ZipEntries(r.out, error), f.member) : r.out;
+        if (f.inOut.empty()) EXPECT_EQ(out, text);
+        else if (f.inOut.size() > 200) EXPECT_EQ(out, f.inOut);
+        else EXPECT_NE(out.find(f.inOut), std::string::npos) << error << out.substr(0, 2000);
         EXPECT_LT(feeder.Written(), std::uint64_t{4} << 20);
+    }
+}
+
+// Embedded-command text in every format written here (PDF and DOCX, by
+// LibreOffice, are checked with it): kept unless --no-commands, and
+// --commands keeps it too; the last of the two given holds.
+TEST(Cli, CommandTextFollowsTheOptionsInEveryFormat) {
+    struct Written {
+        const char* format;
+        const char* member;   // the package's entry that holds the text; null: the output
+    };
+    const Written formats[] = {{"text", nullptr}, {"md", nullptr},           {"html", nullptr},
+                               {"fodt", nullptr}, {"odt", "content.xml"}, {"epub", "OEBPS/sections/section0002.xhtml"}};
+    struct Choice {
+        std::vector<std::string> options;
+        bool shown;
+    };
+    const Choice choices[] = {{{}, true},
+                              {{"--no-commands"}, false},
+                              {{"--commands"}, true},
+                              {{"--commands", "--no-commands"}, false},
+                              {{"--no-commands", "--commands"}, true}};
+    for (const Written& f : formats) {
+        for (const Choice& c : choices) {
+            std::vector<std::string> args = {"-t", f.format, kLetter};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            const clitest::Outcome r = clitest::Run(args);
+            SCOPED_TRACE(std::string(f.format) + " " + (c.options.empty() ? "" : c.options.back()));
+            ASSERT_EQ(r.status, 0) << r.err;
+            std::string error;
+            const std::string out = f.member ? ziptest::ZipEntryData(ziptest::ZipEntries(r.out, error), f.member) : r.out;
+            ASSERT_FALSE(out.empty()) << error;
+            EXPECT_EQ(out.find("NEW PAGE") != std::string::npos, c.shown);
+            EXPECT_NE(out.find("P.S. Our spring catalog"), std::string::npos);
+        }
+    }
+}
+
+// -t odt on standard output writes the package, the same bytes as into a
+// file of its own, whatever standard output is: a pipe, a file, or a file
+// opened for appending, whose earlier bytes stay as they were.
+TEST(Cli, OdtOnStandardOutputIsThePackage) {
+    const std::string dir = clitest::ScratchDir();
+    const clitest::Outcome named = clitest::Run({"-t", "odt", kLetter, "-o", dir + "/named.odt"});
+    ASSERT_EQ(named.status, 0) << named.err;
+    const std::string package = clitest::ReadFile(dir + "/named.odt");
+    std::string error;
+    const std::vector<ziptest::ZipEntry> entries = ziptest::ZipEntries(package, error);
+    ASSERT_FALSE(entries.empty()) << error;
+    EXPECT_EQ(entries.front().name, "mimetype");
+    EXPECT_TRUE(entries.front().stored);
+    EXPECT_EQ(entries.front().data, "application/vnd.oasis.opendocument.text");
+
+    struct Target {
+        const char* name;
+        std::string before;   // in the file standard output goes to
+        const char* redirect;   // the shell's redirection to it; null for a pipe
+    };
+    const Target cases[] = {
+        {"a pipe", "", nullptr},
+        {"a file", "", "exec >"},
+        {"a file opened for appending", "earlier bytes\n", "exec >>"},
+    };
+    for (const Target& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = dir + "/stdout.odt";
+        clitest::WriteFile(target, c.before);
+        const std::string limits = c.redirect ? c.redirect + std::string("'") + target + "'" : std::string();
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"-t", "odt", kLetter}, std::vector<std::string>{"-t", "odt", kLetter, "-o", "-"}}) {
+            const clitest::Outcome r = clitest::Run(args, {}, {}, false, limits);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            const std::string written = c.redirect ? clitest::ReadFile(target) : r.out;
+            EXPECT_TRUE(written == c.before + package) << written.substr(0, 200);
+            clitest::WriteFile(target, c.before);
+        }
     }
 }
 

@@ -91,7 +91,8 @@ PFSHOST_API void pfshost_options_free(pfshost_options *options);
  *   "encoding"  a DOS code page pfsconv -e takes (cp437, cp850, ...)
  *   "width"     text: wrap at this many columns, 0 to 10000 ("0" = no wrap)
  *   "headers"   "1" keeps header and footer lines, "0" leaves them out
- *   "commands"  "1" keeps embedded-command text, "0" leaves it out
+ *   "commands"  "1" keeps embedded-command text, "0" leaves it out; unset,
+ *               it is kept, except in pdf and docx
  *   "module"    the path of libpfsfilter.so to load
  * Answers PFSHOST_OK, or PFSHOST_USAGE for an unknown name, a bad value or
  * a NULL argument; then the options are unchanged and (unless options is

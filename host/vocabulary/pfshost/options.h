@@ -2,6 +2,7 @@
 // front end offers.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "pfshost/format.h"
@@ -12,12 +13,19 @@ struct ConvertOptions {
     Format format = Format::Text;
     int width = 0;              // text: wrap at this many columns; 0 = one line per paragraph
     bool headers = true;        // header and footer lines in the output
-    bool commands = true;       // embedded-command text in the output
+    // Embedded-command text (*NEW PAGE*) in the output; unset: as the
+    // format has it (kept, but left out of the printed formats, PDF and
+    // DOCX, whose reader expects the page, not the command that made it).
+    std::optional<bool> commands;
     std::string encoding = "CP437";   // DOS code page of the characters
     std::string modulePath;     // "" = search (PFSFILTER_MODULE, beside the program)
     std::string displayName;    // name used in titles and traces; "" = input's base name
     std::string generator;      // the program named as the output's maker; "" = "pfsconv/VERSION"
     std::string sourceSha256;   // the input's SHA-256 (hex) when the caller has it; "" = computed
 };
+
+// Whether a writer shows embedded-command text: as the options say (a
+// conversion has set them from its format by then), else it does.
+inline bool KeepsCommands(const ConvertOptions& options) { return options.commands.value_or(true); }
 
 }  // namespace pfshost

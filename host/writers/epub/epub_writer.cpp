@@ -32,7 +32,7 @@ constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 class EpubWriter final : public ParagraphSink, private TextPieces, private PieceLayout::Visitor {
 public:
     EpubWriter(std::ostream& out, const ConvertOptions& options)
-        : out_(out), options_(options), footer_(options), layout_(options.commands) {}
+        : out_(out), options_(options), footer_(options), layout_(KeepsCommands(options)) {}
 
     void Begin(const DocumentFacts& facts) override {
         title_ = facts.fileName;
@@ -71,7 +71,10 @@ public:
             Open(ParagraphStyle{}, none);
             Close();
         }
-        layout_.Block(footer_.Lines(), false, *this);
+        // A book has no page to keep the room between the footer and the
+        // text: the footer's first line keeps it.
+        constexpr bool kLinesApart = true;
+        layout_.Block(footer_.Lines(), false, kLinesApart, *this);
         CloseSection();
         WriteEpubStyleSheet(*zip_, paragraphs_, spans_, PageFor(facts));
         WriteEpubPackage(*zip_, facts, options_, sections_);
@@ -123,7 +126,7 @@ private:
     // pieces).
     void Add(const Run& r, const RunReader& following) override {
         SpanStyle span;
-        if (!SpanOf(r, options_.commands, span)) return;
+        if (!SpanOf(r, KeepsCommands(options_), span)) return;
         const std::uint64_t key = span.Key();
         if (key != lastSpanKey_) {
             spans_.Add(span);
@@ -139,7 +142,7 @@ private:
             openSpanKey_ = key;
         }
         if (r.kind == RunKind::Tab) {
-            TabTo(TabAdvance(*para_, Column(), following, options_.commands));
+            TabTo(TabAdvance(*para_, Column(), following, KeepsCommands(options_)));
             leadingSpace_ = false;
         } else {
             SplitText(r.text, leadingSpace_, *this);

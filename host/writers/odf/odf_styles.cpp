@@ -41,12 +41,23 @@ std::vector<Property> PageProperties(PageGeometry page) {
             {"style:writing-mode", "lr-tb"}};
 }
 
+std::vector<Property> HeaderFooterProperties(bool header) {
+    return {{"fo:min-height", "0in"}, {header ? "fo:margin-bottom" : "fo:margin-top", BlockGapText()}};
+}
+
 void WritePageLayout(XmlOut& xml, const char* name, PageGeometry page) {
     xml.Start("style:page-layout");
     xml.Attr("style:name", name);
     xml.Start("style:page-layout-properties");
     for (const Property& p : PageProperties(page)) xml.Attr(p.name, p.value);
     xml.End();
+    for (const bool header : {true, false}) {
+        xml.Start(header ? "style:header-style" : "style:footer-style");
+        xml.Start("style:header-footer-properties");
+        for (const Property& p : HeaderFooterProperties(header)) xml.Attr(p.name, p.value);
+        xml.End();
+        xml.End();
+    }
     xml.End();
 }
 
@@ -309,14 +320,14 @@ void PieceLayout::Line(const Paragraph& line, RunReader runs, Gap gap, Visitor& 
     visitor.Close();
 }
 
-Gap PieceLayout::GapOf(std::size_t i, std::size_t lines, bool header) {
-    const bool apart = header ? i + 1 == lines : i == 0;
-    return apart ? (header ? Gap::After : Gap::Before) : Gap::None;
+Gap PieceLayout::GapOf(std::size_t i, std::size_t lines, bool header, bool apart) {
+    const bool nearest = header ? i + 1 == lines : i == 0;
+    return apart && nearest ? (header ? Gap::After : Gap::Before) : Gap::None;
 }
 
-void PieceLayout::Block(const std::vector<KeptParagraph>& lines, bool header, Visitor& visitor) const {
+void PieceLayout::Block(const std::vector<KeptParagraph>& lines, bool header, bool apart, Visitor& visitor) const {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        Line(lines[i].paragraph, lines[i].Runs(), GapOf(i, lines.size(), header), visitor);
+        Line(lines[i].paragraph, lines[i].Runs(), GapOf(i, lines.size(), header, apart), visitor);
     }
 }
 

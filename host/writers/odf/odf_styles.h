@@ -47,6 +47,9 @@ struct TabStopProperties {
 };
 
 std::vector<Property> PageProperties(PageGeometry page);
+// The header's (or footer's) area on the page: as high as its lines, and a
+// blank line's room between it and the body, which the page keeps.
+std::vector<Property> HeaderFooterProperties(bool header);
 void WritePageLayout(XmlOut& xml, const char* name, PageGeometry page);
 
 // Room kept between a header or footer block and the body.
@@ -186,13 +189,14 @@ public:
     // After the last body paragraph: a document without text still has its
     // page, and a page break after the last paragraph still starts a page.
     void Finish(Visitor& visitor);
-    // Header (or footer) lines, with a blank line's room towards the body.
-    void Block(const std::vector<KeptParagraph>& lines, bool header, Visitor& visitor) const;
+    // Header (or footer) lines; apart: the line nearest the body keeps a
+    // blank line's room towards it (where no page style keeps it).
+    void Block(const std::vector<KeptParagraph>& lines, bool header, bool apart, Visitor& visitor) const;
     // One header or footer line: one paragraph, whatever it holds.
     static void Line(const Paragraph& line, RunReader runs, Gap gap, Visitor& visitor);
 
 private:
-    static Gap GapOf(std::size_t i, std::size_t lines, bool header);
+    static Gap GapOf(std::size_t i, std::size_t lines, bool header, bool apart);
 
     bool commands_;
     bool breakPending_ = false;

@@ -16,6 +16,10 @@ constexpr const char* kVersion = "1.3";
 // The page style every page takes, with the header and footer.
 constexpr const char* kMasterPage = "Standard";
 constexpr const char* kPageLayout = "pm1";
+// The page layout keeps the room between the header (or footer) and the
+// body (HeaderFooterProperties): a paragraph's own margin at the edge of a
+// header is not kept by every reader, and would be kept twice by some.
+constexpr bool kLinesApart = false;
 
 // The namespaces a part uses, on its root element.
 void Namespaces(XmlOut& xml, bool meta) {
@@ -246,7 +250,7 @@ void MasterStyles(XmlOut& xml, const OdfSurvey& survey, bool headers, bool comma
         const auto& block = header ? survey.Header() : survey.Footer();
         if (!headers || block.empty()) continue;
         xml.Start(header ? "style:header" : "style:footer");
-        layout.Block(block, header, lines);
+        layout.Block(block, header, kLinesApart, lines);
         xml.End();
     }
     xml.End();
@@ -283,7 +287,7 @@ class OdfWriter final : public ParagraphSink {
 public:
     OdfWriter(std::ostream& out, bool flat, const ConvertOptions& options, const OdfSurvey& survey)
         : out_(out), flat_(flat), options_(options), survey_(survey), page_(PageFor(survey.Facts())),
-          layout_(options.commands) {}
+          layout_(KeepsCommands(options)) {}
 
     void Begin(const DocumentFacts&) override {
         if (flat_) {
@@ -300,7 +304,7 @@ public:
             Styles(*xml_, survey_.BlockParagraphs(), survey_.BlockSpans(), page_);
             Styles(*xml_, survey_.BodyParagraphs(), survey_.BodySpans(), page_);
             xml_->End();
-            MasterStyles(*xml_, survey_, options_.headers, options_.commands);
+            MasterStyles(*xml_, survey_, options_.headers, KeepsCommands(options_));
         } else {
             zip_ = std::make_unique<ZipOut>(out_);
             zip_->Add("mimetype", kMimeType, true);
@@ -314,7 +318,7 @@ public:
         }
         xml_->Start("office:body");
         xml_->Start("office:text");
-        body_ = std::make_unique<PieceWriter>(*xml_, survey_.BodyParagraphs(), survey_.BodySpans(), options_.commands);
+        body_ = std::make_unique<PieceWriter>(*xml_, survey_.BodyParagraphs(), survey_.BodySpans(), KeepsCommands(options_));
     }
 
     void Put(Block block, IncomingParagraph& paragraph) override {
@@ -340,7 +344,7 @@ public:
             WritePageLayout(xml, kPageLayout, page_);
             Styles(xml, survey_.BlockParagraphs(), survey_.BlockSpans(), page_);
             xml.End();
-            MasterStyles(xml, survey_, options_.headers, options_.commands);
+            MasterStyles(xml, survey_, options_.headers, KeepsCommands(options_));
         });
         Part("meta.xml", [&](XmlOut& xml) {
             xml.Start("office:document-meta");
@@ -407,14 +411,14 @@ private:
     SpanStyle span_;
 };
 
-OdfSurvey::OdfSurvey(const ConvertOptions& options) : options_(options), layout_(options.commands) {}
+OdfSurvey::OdfSurvey(const ConvertOptions& options) : options_(options), layout_(KeepsCommands(options)) {}
 
 void OdfSurvey::Put(Block block, IncomingParagraph& paragraph) {
     switch (block) {
         case Block::Header: header_.push_back(paragraph.Keep()); break;
         case Block::Footer: footer_.push_back(paragraph.Keep()); break;
         case Block::Body: {
-            Gather body(bodyParagraphs_, bodySpans_, options_.commands);
+            Gather body(bodyParagraphs_, bodySpans_, KeepsCommands(options_));
             layout_.Body(paragraph.Properties(), paragraph.Runs(), body);
             break;
         }
@@ -423,12 +427,12 @@ void OdfSurvey::Put(Block block, IncomingParagraph& paragraph) {
 
 void OdfSurvey::End(const DocumentFacts& facts) {
     facts_ = facts;
-    Gather body(bodyParagraphs_, bodySpans_, options_.commands);
+    Gather body(bodyParagraphs_, bodySpans_, KeepsCommands(options_));
     layout_.Finish(body);
     if (!options_.headers) return;
-    Gather block(blockParagraphs_, blockSpans_, options_.commands);
-    layout_.Block(header_, true, block);
-    layout_.Block(footer_, false, block);
+    Gather block(blockParagraphs_, blockSpans_, KeepsCommands(options_));
+    layout_.Block(header_, true, kLinesApart, block);
+    layout_.Block(footer_, false, kLinesApart, block);
 }
 
 std::unique_ptr<ParagraphSink> MakeOdfWriter(std::ostream& out, bool flat, const ConvertOptions& options,

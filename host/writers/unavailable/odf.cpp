@@ -19,7 +19,7 @@ namespace {
 
 }  // namespace
 
-OdfSurvey::OdfSurvey(const ConvertOptions& options) : options_(options), layout_(options.commands) {}
+OdfSurvey::OdfSurvey(const ConvertOptions& options) : options_(options), layout_(KeepsCommands(options)) {}
 void OdfSurvey::Put(Block, IncomingParagraph&) {}
 void OdfSurvey::End(const DocumentFacts& facts) { facts_ = facts; }
 

@@ -4,8 +4,9 @@
 For every sample:
   - the PDF is PDF/A-2b (its XMP names part 2, conformance B), has at least
     a page per page break and one more, and holds the body's words in order;
+    embedded commands are left out of it, but printed with --commands;
   - the DOCX, converted back to text by LibreOffice, has the words of
-    `pfsconv --to text --no-headers`.
+    `pfsconv --to text --no-headers --no-commands`.
 And the output is delivered like every other format: an existing output is
 replaced, no temporary file stays beside it; without LibreOffice (no
 soffice on PATH) pfsconv fails with status 3, names the Debian package to
@@ -39,6 +40,28 @@ def is_subsequence(small, big):
     return all(any(w == b for b in it) for w in small)
 
 
+def command_problems(pfsconv, sample, work, printed):
+    """What is wrong with the embedded commands of sample's PDF (its words
+    printed): left out by default, there with --commands, left out with
+    --no-commands."""
+    commands = [w for w in words(run([pfsconv, "--to", "text", sample]).stdout.decode())
+                if w.startswith("*") or w.endswith("*")]
+    if not commands:
+        return []
+    stem = os.path.splitext(os.path.basename(sample))[0]
+    problems = []
+    if set(commands) & set(printed):
+        problems.append("%s: the PDF shows the embedded commands %r" % (stem, commands))
+    for option, shown in (("--commands", True), ("--no-commands", False)):
+        pdf = os.path.join(work, stem + option + ".pdf")
+        r = run([pfsconv, "-t", "pdf", option, sample, "-o", pdf])
+        got = words(run(["pdftotext", "-layout", pdf, "-"]).stdout.decode(errors="replace")) if r.returncode == 0 else []
+        if r.returncode != 0 or is_subsequence(commands, got) != shown:
+            problems.append("%s: with %s the PDF %s the embedded commands (status %d)"
+                            % (stem, option, "lacks" if shown else "shows", r.returncode))
+    return problems
+
+
 def main():
     args = testscript.parser("--pfsconv", "--samples").parse_args()
     status = office_tools.missing_tools_status(("soffice", "pdfinfo", "pdftotext", "strace"))
@@ -53,7 +76,8 @@ def main():
         os.makedirs(docx_dir)
         for sample in samples:
             stem = os.path.splitext(os.path.basename(sample))[0]
-            body = words(run([args.pfsconv, "--to", "text", "--no-headers", sample]).stdout.decode())
+            # The printed formats leave embedded commands out unless asked.
+            body = words(run([args.pfsconv, "--to", "text", "--no-headers", "--no-commands", sample]).stdout.decode())
             info = json.loads(run([args.pfsconv, "--info", sample]).stdout)
             pdf = os.path.join(work, stem + ".pdf")
             r = run([args.pfsconv, "-t", "pdf", sample, "-o", pdf])
@@ -72,6 +96,7 @@ def main():
             printed = words(run(["pdftotext", "-layout", pdf, "-"]).stdout.decode(errors="replace"))
             if not is_subsequence(body, printed):
                 failures.append("%s: the PDF does not hold the body's words in order" % stem)
+            failures.extend(command_problems(args.pfsconv, sample, work, printed))
             docx = os.path.join(docx_dir, stem + ".docx")
             r = run([args.pfsconv, sample, "-o", docx])   # the format from the extension
             if r.returncode != 0 or not open(docx, "rb").read(2) == b"PK":
@@ -85,7 +110,7 @@ def main():
                  os.path.join(docx_dir, n) for n in os.listdir(docx_dir)))
         for sample in samples:
             stem = os.path.splitext(os.path.basename(sample))[0]
-            body = words(run([args.pfsconv, "--to", "text", "--no-headers", sample]).stdout.decode())
+            body = words(run([args.pfsconv, "--to", "text", "--no-headers", "--no-commands", sample]).stdout.decode())
             txt = os.path.join(back, stem + ".txt")
             got = words(open(txt, encoding="utf-8", errors="replace").read()) if os.path.exists(txt) else None
             if got != body:

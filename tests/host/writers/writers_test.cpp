@@ -283,7 +283,7 @@ TEST(HtmlWriter, ParagraphStyles) {
         {"double spacing", dbl, "<p style=\"line-height:2.4;\">d</p>"},
         {"another left margin", moved, "<p style=\"margin-left:1in;width:5in;\">m</p>"},
         {"empty line", P({}), "<p><br></p>"},
-        {"page break", P({T("a"), K(RunKind::PageBreak), T("b")}), "<p>a</p>\n<p class=\"pb\">b</p>"},
+        {"page break", P({T("a"), K(RunKind::PageBreak), T("b")}), "<p>a</p>\n<hr class=\"page-break\">\n<p class=\"pb\">b</p>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

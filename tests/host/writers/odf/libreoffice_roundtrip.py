@@ -3,17 +3,20 @@
 
 For each document (the checked-in samples and one of each kind written by
 the document builder):
-  - pfsconv --to odt twice gives the same bytes; the package's mimetype comes
-    first, stored; every XML part and the --to fodt file are well formed
-    (xmllint);
+  - pfsconv --to odt twice gives the same bytes, and the same again on
+    standard output through a pipe (unzip -t and file(1) take it for an
+    ODT); the package's mimetype comes first, stored; every XML part and the
+    --to fodt file are well formed (xmllint);
   - LibreOffice, headless with a private profile, converts the ODT back to
     text, which matches `pfsconv --to text --no-headers` in its words and
     paragraphs (LibreOffice's text export leaves out headers and footers);
-  - the header and footer lines stand in the page style.
+  - the header and footer lines stand in the page style, and printed by
+    LibreOffice they stand apart from the body.
 Exit status 77 (skipped) when soffice or xmllint is missing.
 """
 import json
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -41,6 +44,37 @@ def paragraphs(text):
     while result and not result[-1]:
         result.pop()
     return result
+
+
+LINE = re.compile(r'<line xMin="[^"]*" yMin="([^"]*)" xMax="[^"]*" yMax="([^"]*)">(.*?)</line>', re.S)
+WORD = re.compile(r"<word[^>]*>(.*?)</word>", re.S)
+
+
+def printed_lines(pdf, page):
+    """The lines of a printed page, top to bottom: (top, bottom, words)."""
+    layout = run(["pdftotext", "-bbox-layout", "-f", str(page), "-l", str(page), pdf, "-"]).stdout.decode(
+        errors="replace")
+    lines = [(float(top), float(bottom), " ".join(WORD.findall(words))) for top, bottom, words in LINE.findall(layout)]
+    return sorted(lines)
+
+
+def block_spacing_problems(pdf, info, full_page):
+    """Whether the header and the footer of page 1 stand apart from the body
+    by at least half a line; the footer only on a page the body fills."""
+    lines = printed_lines(pdf, 1)
+    headers, footers = len(info["header"]), len(info["footer"])
+    problems = []
+    pairs = []
+    if headers and len(lines) > headers:
+        pairs.append(("header", lines[headers - 1], lines[headers]))
+    if footers and full_page and len(lines) > footers:
+        pairs.append(("footer", lines[-footers - 1], lines[-footers]))
+    for block, above, below in pairs:
+        gap, height = below[0] - above[1], above[1] - above[0]
+        if gap < height / 2:
+            problems.append("the %s sits on the body: %.1f pt between %r and %r, lines %.1f pt high"
+                            % (block, gap, above[2], below[2], height))
+    return problems
 
 
 def main():
@@ -105,10 +139,21 @@ def main():
             lint = run(["xmllint", "--noout", fodt])
             if r3.returncode != 0 or lint.returncode != 0:
                 fail("the flat XML is not well formed: " + lint.stderr.decode(errors="replace"))
+            # The package through a pipe: the same bytes, which unzip and
+            # file(1) take for an ODT; LibreOffice converts this copy below.
             piped = run([args.pfsconv, "--to", "odt", path, "-o", "-"])
-            with open(fodt, "rb") as f:
+            piped_odt = os.path.join(odt_dir, stem + ".piped.odt")
+            with open(piped_odt, "wb") as f:
+                f.write(piped.stdout)
+            with open(odt, "rb") as f:
                 if piped.returncode != 0 or piped.stdout != f.read():
-                    fail("--to odt -o - is not the flat XML")
+                    fail("--to odt -o - is not the package that -o FILE.odt writes")
+            tested = run(["unzip", "-t", piped_odt])
+            if tested.returncode != 0:
+                fail("unzip -t refuses the piped ODT: " + tested.stdout.decode(errors="replace"))
+            kind = run(["file", "-b", piped_odt]).stdout.decode(errors="replace").strip()
+            if kind != "OpenDocument Text":
+                fail("file(1) takes the piped ODT for %r" % kind)
 
             # Header and footer lines in the page style.
             info = json.loads(run([args.pfsconv, "--info", path]).stdout)
@@ -131,15 +176,20 @@ def main():
         started = time.time()
         lo = run([soffice, "--headless", "--norestore", "-env:UserInstallation=file://" + profile,
                   "--convert-to", "txt:Text", "--outdir", os.path.join(work, "txt")]
-                 + [odt for _, _, odt in cases], timeout=300)
+                 + [odt for _, _, odt in cases]
+                 + [os.path.join(odt_dir, stem + ".piped.odt") for _, stem, _ in cases], timeout=300)
         print("LibreOffice converted %d documents in %.1f s" % (len(cases), time.time() - started))
         for path, stem, odt in cases:
             txt = os.path.join(work, "txt", stem + ".txt")
-            if not os.path.exists(txt):
+            piped_txt = os.path.join(work, "txt", stem + ".piped.txt")
+            if not os.path.exists(txt) or not os.path.exists(piped_txt):
                 failures.append("%s: LibreOffice did not convert the ODT: %s" % (path, lo.stderr.decode(errors="replace")))
                 continue
             with open(txt, encoding="utf-8", errors="replace") as f:
                 office = paragraphs(f.read())
+            with open(piped_txt, encoding="utf-8", errors="replace") as f:
+                if paragraphs(f.read()) != office:
+                    failures.append("%s: LibreOffice reads the piped ODT otherwise than the file" % path)
             ours = paragraphs(run([args.pfsconv, "--to", "text", "--no-headers", path]).stdout.decode("utf-8"))
             if office != ours:
                 for n, (a, b) in enumerate(zip(office, ours)):
@@ -153,14 +203,23 @@ def main():
             else:
                 print("ok %s: %d paragraphs, %d words" % (os.path.basename(path), len(ours), sum(map(len, ours))))
 
-        # The document with known words, printed by LibreOffice: the page
-        # break gives two pages, and the page style's header and footer
-        # stand on both.
-        styled = [odt for path, _, odt in cases if os.path.basename(path) == "styled.doc"]
-        if styled and shutil.which("pdfinfo") and shutil.which("pdftotext"):
+        # Printed by LibreOffice: the document with known words, whose page
+        # break gives two pages with the page style's header and footer on
+        # both, and one whose body fills its first page; on each the header
+        # and footer stand apart from the body.
+        printed = {os.path.basename(path): (path, odt) for path, _, odt in cases
+                   if os.path.basename(path) in ("styled.doc", "write-a.doc")}
+        styled = [printed["styled.doc"][1]] if "styled.doc" in printed else []
+        if printed and shutil.which("pdfinfo") and shutil.which("pdftotext"):
             pdf_dir = os.path.join(work, "pdf")
             run([soffice, "--headless", "--norestore", "-env:UserInstallation=file://" + profile,
-                 "--convert-to", "pdf", "--outdir", pdf_dir, styled[0]], timeout=300)
+                 "--convert-to", "pdf", "--outdir", pdf_dir] + [odt for _, odt in printed.values()], timeout=300)
+            for name, (path, odt) in sorted(printed.items()):
+                pdf_here = os.path.join(pdf_dir, os.path.splitext(os.path.basename(odt))[0] + ".pdf")
+                info_here = json.loads(run([args.pfsconv, "--info", path]).stdout)
+                for problem in block_spacing_problems(pdf_here, info_here, name == "write-a.doc"):
+                    failures.append("%s printed by LibreOffice: %s" % (name, problem))
+        if styled and shutil.which("pdfinfo") and shutil.which("pdftotext"):
             pdf = os.path.join(pdf_dir, os.path.splitext(os.path.basename(styled[0]))[0] + ".pdf")
             info = run(["pdfinfo", pdf]).stdout.decode(errors="replace")
             pages = [line.split()[-1] for line in info.splitlines() if line.startswith("Pages:")]
