@@ -255,8 +255,13 @@ const char* pfshost_options_message(const pfshost_options* options) {
 }
 
 int pfshost_options_set(pfshost_options* options, const char* name, const char* value) {
-    if (!options || !name || !value) return PFSHOST_USAGE;
+    if (!options) return PFSHOST_USAGE;
     try {
+        if (!name || !value) {
+            options->message = !name ? "no option name given (NULL); name one of to, encoding, width, headers, commands and module"
+                                     : "no value given (NULL) for option " + pfshost::PrintableName(name) + "; give its value as a string";
+            return PFSHOST_USAGE;
+        }
         const std::string_view n = name, v = value;
         std::string error;
         ConvertOptions& o = options->convert;

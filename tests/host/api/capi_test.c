@@ -152,16 +152,23 @@ static void test_options(void) {
         {"commands", "2", PFSHOST_USAGE, "commands '2'"},
         {"module", "", PFSHOST_USAGE, "path of libpfsfilter.so"},
         {"colour", "red", PFSHOST_USAGE, "unknown option 'colour'"},
+        /* A NULL argument after a call that succeeded: the message is this
+         * call's, not the last failure's nor the success's "". */
+        {"to", "md", PFSHOST_OK, ""},
+        {NULL, "md", PFSHOST_USAGE, "no option name given"},
+        {"headers", "yes", PFSHOST_USAGE, "headers 'yes'"},
+        {"width", NULL, PFSHOST_USAGE, "no value given (NULL) for option width"},
     };
     pfshost_options *o = pfshost_options_new();
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const char *name = cases[i].name ? cases[i].name : "(NULL)";
+        const char *value = cases[i].value ? cases[i].value : "(NULL)";
         const int status = pfshost_options_set(o, cases[i].name, cases[i].value);
-        CHECK(status == cases[i].expected, "%s=%s: %d", cases[i].name, cases[i].value, status);
-        CHECK(contains(pfshost_options_message(o), cases[i].message), "%s=%s: %s", cases[i].name, cases[i].value,
+        CHECK(status == cases[i].expected, "%s=%s: %d", name, value, status);
+        CHECK(contains(pfshost_options_message(o), cases[i].message), "%s=%s: %s", name, value,
               pfshost_options_message(o));
-        CHECK((status == PFSHOST_OK) == (pfshost_options_message(o)[0] == '\0'), "%s", cases[i].name);
+        CHECK((status == PFSHOST_OK) == (pfshost_options_message(o)[0] == '\0'), "%s=%s", name, value);
     }
-    CHECK(pfshost_options_set(o, NULL, "x") == PFSHOST_USAGE, "NULL name");
     CHECK(pfshost_options_set(NULL, "to", "md") == PFSHOST_USAGE, "NULL options");
     pfshost_options_free(o);
     pfshost_options_free(NULL);
