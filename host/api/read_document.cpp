@@ -44,7 +44,7 @@ ConvertResult ReadDocument(std::span<const std::uint8_t> bytes, const std::strin
 }
 
 ConvertResult ReadDocumentFile(const std::string& path, const ConvertOptions& options, Document& document) {
-    OpenedInput in = OpenInput(path);
+    OpenedInput in = OpenInput(path, options.advice);
     if (!in.source) {
         ConvertResult r;
         r.status = in.notADocument ? Status::NotADocument : Status::InputError;

@@ -148,7 +148,7 @@ void OpenStream(int fd, bool closes, const std::string& name, OpenedInput& r) {
 
 }  // namespace
 
-OpenedInput OpenInput(const std::string& path) {
+OpenedInput OpenInput(const std::string& path, Advice advice) {
     OpenedInput r;
     if (path == "-") {
         OpenStream(STDIN_FILENO, false, "standard input", r);
@@ -173,7 +173,9 @@ OpenedInput OpenInput(const std::string& path) {
         return r;
     }
     if (st.folder) {
-        r.error = shown + " is a folder, not a document; give a document file (or convert a folder with -r DIR)";
+        r.error = shown + " is a folder, not a document; give a document file" +
+                  (advice == Advice::CommandLine ? " (or convert a folder with -r DIR)"
+                                                 : " (a folder's documents are converted one file at a time)");
         ::close(fd);
         return r;
     }

@@ -102,6 +102,19 @@ PFSHOST_API int pfshost_options_set(pfshost_options *options, const char *name, 
  * that succeeded.  Valid until the next call on the options. */
 PFSHOST_API const char *pfshost_options_message(const pfshost_options *options);
 
+/* Asked while a document converts or is read, at the end of each
+ * paragraph, on the converting thread: answers 0 to go on, anything else
+ * to stop there (the user interrupted).  context is the caller's pointer,
+ * handed back unchanged.  Conversions on several threads with the same
+ * options ask it at once. */
+typedef int (*pfshost_stop_fn)(void *context);
+
+/* Conversions and readings with these options ask stop whether to stop
+ * (NULL: they never stop).  One stopped answers PFSHOST_IO_ERROR with a
+ * message that it was stopped; its result holds no data and no model, and
+ * a file it read is left as it was.  Does nothing when options is NULL. */
+PFSHOST_API void pfshost_options_set_stop(pfshost_options *options, pfshost_stop_fn stop, void *context);
+
 /* ---- Identifying and converting ----------------------------------------- */
 
 typedef struct pfshost_result pfshost_result;     /* opaque */
