@@ -1,7 +1,7 @@
 """Reads PFS:Write A and B, Professional Write 1 and 2, IBM Writing Assistant
 and PFS:First Choice 2.0 and 3.0 documents: identifies them, converts them
-to text, Markdown, HTML, the JSON trace or OpenDocument, and reads their
-document model, with pfsconv's behaviour and messages.
+to text, Markdown, HTML, the JSON trace, OpenDocument, EPUB, PDF or DOCX,
+and reads their document model, with pfsconv's behaviour and messages.
 
 Each call takes a document as its bytes (bytes, bytearray, memoryview) or
 as a file's path (str or os.PathLike).  Errors raise pfsfilter.Error (one of
@@ -212,7 +212,7 @@ class DocumentWarning(UserWarning):
 
 class Conversion:
     """What convert answers, with the facts a report needs: output (str,
-    or bytes for odt), kind ("PFS: WRITE A", ...), type_id (1012..1017,
+    or bytes for odt, epub, pdf and docx), kind ("PFS: WRITE A", ...), type_id (1012..1017,
     1058), warnings (pfsconv's warning texts) and lost (what the format
     could not keep of what the document uses, as pfsconv's batch report
     names it: "bold", "alignment", ...)."""
