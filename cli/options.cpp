@@ -268,11 +268,11 @@ bool CheckOptionsApply(const CliOptions& o, std::string& error) {
 
 bool CheckFormatOptions(const CliOptions& o, pfshost::Format format, std::string& error) {
     const std::string_view name = pfshost::FormatName(format);
-    if (o.width > 0 && format != pfshost::Format::Text) {
+    if (o.width > 0 && !pfshost::FormatWraps(format)) {
         error = "-w wraps text only; " + std::string(name) + " is not wrapped; leave out -w or give -t text";
         return false;
     }
-    if (format == pfshost::Format::Json) {
+    if (!pfshost::FormatChoosesContent(format)) {
         const std::string c = FirstGiven(o, {"--no-headers", "--commands", "--no-commands"});
         if (!c.empty()) {
             error = c + " does nothing for the JSON trace, which records every callback; leave it out";

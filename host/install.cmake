@@ -37,8 +37,25 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pfshostConfig.cmake ${CMAKE_CURRENT_BI
   DESTINATION ${PFSHOST_CMAKE_DIR})
 
 # pfshost.pc finds the prefix from where it lies, so that an install with
-# cmake --install --prefix elsewhere is right too.
+# cmake --install --prefix elsewhere is right too.  A program linked by its
+# flags finds libpfshost.so.1 where it was installed: below a prefix whose
+# library folder the dynamic linker does not search by default (/usr/local,
+# /opt/..., a home folder) the flags carry it as the program's run path,
+# decided when the prefix is known, at install time.
 file(RELATIVE_PATH PFSHOST_PC_TO_PREFIX /p/${CMAKE_INSTALL_LIBDIR}/pkgconfig /p)
-configure_file(${CMAKE_CURRENT_SOURCE_DIR}/pfshost.pc.in ${CMAKE_CURRENT_BINARY_DIR}/pfshost.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pfshost.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+set(PFSHOST_PC_RPATH "%RPATH%")
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/pfshost.pc.in ${CMAKE_CURRENT_BINARY_DIR}/pfshost.pc.in @ONLY)
+install(CODE "
+  set(pc_in \"${CMAKE_CURRENT_BINARY_DIR}/pfshost.pc.in\")
+  set(pc_dir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
+  get_filename_component(libdir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}\" ABSOLUTE)
+  set(rpath \" -Wl,-rpath,\\\${libdir}\")
+  if(libdir MATCHES \"^/(usr/)?lib(64|/${CMAKE_LIBRARY_ARCHITECTURE})?$\")
+    set(rpath \"\")
+  endif()
+  file(READ \"\${pc_in}\" pc)
+  string(REPLACE \"%RPATH%\" \"\${rpath}\" pc \"\${pc}\")
+  file(WRITE \"${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/pfshost.pc\" \"\${pc}\")
+  file(INSTALL \"${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/pfshost.pc\" DESTINATION \"\${pc_dir}\")
+")
 

@@ -34,6 +34,20 @@ using pfshost::ConvertResult;
 
 constexpr const char* kUnnamed = "the document";
 
+// Options for a program: the messages advise it in the interface's terms
+// (the module option, not --module).
+ConvertOptions ProgramOptions() {
+    ConvertOptions o;
+    o.advice = pfshost::Advice::Program;
+    return o;
+}
+
+// The options a call was given, or the defaults for NULL.
+const ConvertOptions& Chosen(const pfshost_options* options) {
+    static const ConvertOptions defaults = ProgramOptions();
+    return options ? options->convert : defaults;
+}
+
 // The converted bytes, appended to the result's data.
 class StringBuffer final : public std::streambuf {
 public:
@@ -148,7 +162,7 @@ bool Opened(const pfshost::OpenedInput& in, pfshost_result& r) {
 // The name and options a file's conversion uses, as pfsconv's.
 std::string FileName(const char* path) { return pfshost::InputName(path); }
 ConvertOptions FileOptions(const char* path, const pfshost_options* options) {
-    ConvertOptions o = options ? options->convert : ConvertOptions{};
+    ConvertOptions o = Chosen(options);
     if (o.displayName.empty()) o.displayName = pfshost::BaseName(pfshost::InputName(path));
     return o;
 }
@@ -196,13 +210,13 @@ void ConvertBytesInto(pfshost_result& r, const void* data, size_t size, const ch
                       const pfshost_options* options, pfshost_write_fn write, void* context) {
     const std::string named = name ? name : kUnnamed;
     ConvertInto(r, named, write, context, [&](std::ostream& out) {
-        return pfshost::ConvertBytes(Bytes(data, size), named, out, options ? options->convert : ConvertOptions{});
+        return pfshost::ConvertBytes(Bytes(data, size), named, out, Chosen(options));
     });
 }
 
 void ConvertFileInto(pfshost_result& r, const char* path, const pfshost_options* options, pfshost_write_fn write,
                      void* context) {
-    const pfshost::OpenedInput in = pfshost::OpenInput(path);
+    const pfshost::OpenedInput in = pfshost::OpenInput(path, pfshost::Advice::Program);
     if (!Opened(in, r)) return;
     const std::string name = FileName(path);
     const ConvertOptions o = FileOptions(path, options);
@@ -246,17 +260,32 @@ char* pfshost_printable_name(const char* name, size_t size) {
 
 void pfshost_string_free(char* string) { std::free(string); }
 
-pfshost_options* pfshost_options_new(void) { return new (std::nothrow) pfshost_options; }
+pfshost_options* pfshost_options_new(void) {
+    pfshost_options* o = new (std::nothrow) pfshost_options;
+    if (o) o->convert.advice = pfshost::Advice::Program;
+    return o;
+}
 
 void pfshost_options_free(pfshost_options* options) { delete options; }
+
+void pfshost_options_set_stop(pfshost_options* options, pfshost_stop_fn stop, void* context) {
+    if (!options) return;
+    options->convert.stop = nullptr;
+    if (stop) options->convert.stop = [stop, context] { return stop(context) != 0; };
+}
 
 const char* pfshost_options_message(const pfshost_options* options) {
     return options ? options->message.c_str() : "";
 }
 
 int pfshost_options_set(pfshost_options* options, const char* name, const char* value) {
-    if (!options || !name || !value) return PFSHOST_USAGE;
+    if (!options) return PFSHOST_USAGE;
     try {
+        if (!name || !value) {
+            options->message = !name ? "no option name given (NULL); name one of to, encoding, width, headers, commands and module"
+                                     : "no value given (NULL) for option " + pfshost::PrintableName(name) + "; give its value as a string";
+            return PFSHOST_USAGE;
+        }
         const std::string_view n = name, v = value;
         std::string error;
         ConvertOptions& o = options->convert;
@@ -266,7 +295,7 @@ int pfshost_options_set(pfshost_options* options, const char* name, const char* 
             if ((ok = format.has_value())) o.format = *format;
         } else if (n == "encoding") {
             pfshost::CodePage page;
-            if ((ok = page.Open(v, error))) o.encoding = value;
+            if ((ok = page.Open(v, error, pfshost::Advice::Program))) o.encoding = value;
         } else if (n == "width") {
             const auto width = pfshost::ParseWidthValue(v, error);
             if ((ok = width.has_value())) o.width = *width;
@@ -302,14 +331,14 @@ int pfshost_identify_bytes(const void* data, size_t size, const char* name, pfsh
         // Not one of the kinds: the conversion ends at identification, before
         // the module is needed, with pfsconv's message for these bytes.
         std::ostream none(nullptr);
-        Fill(r, pfshost::ConvertBytes(bytes, name ? name : kUnnamed, none, ConvertOptions{}));
+        Fill(r, pfshost::ConvertBytes(bytes, name ? name : kUnnamed, none, Chosen(nullptr)));
     });
 }
 
 int pfshost_identify_file(const char* path, pfshost_result** out) {
     if (!path) return Usage(kNoPath, out);
     return Guarded(path, out, [&](pfshost_result& r) {
-        const pfshost::IdentifyResult i = pfshost::IdentifyFile(path);
+        const pfshost::IdentifyResult i = pfshost::IdentifyFile(path, pfshost::Advice::Program);
         Fill(r, i.status, i.message, i.kind);
     });
 }
@@ -349,7 +378,7 @@ int pfshost_read_bytes(const void* data, size_t size, const char* name, const pf
     return Guarded(name, out, [&](pfshost_result& r) {
         ReadInto(r, [&](pfshost::Document& document) {
             return pfshost::ReadDocument(Bytes(data, size), name ? name : kUnnamed,
-                                         options ? options->convert : ConvertOptions{}, document);
+                                         Chosen(options), document);
         });
     });
 }

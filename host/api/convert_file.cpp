@@ -17,7 +17,7 @@ namespace {
 
 ConvertResult ConvertFileTo(const std::string& input, const std::string& output, const ConvertOptions& options) {
     ConvertResult r;
-    OpenedInput in = OpenInput(input);
+    OpenedInput in = OpenInput(input, options.advice);
     const std::string name = InputName(input);
     if (!in.source) {
         r.status = in.notADocument ? Status::NotADocument : Status::InputError;

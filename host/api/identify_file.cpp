@@ -7,9 +7,9 @@
 
 namespace pfshost {
 
-IdentifyResult IdentifyFile(const std::string& path) {
+IdentifyResult IdentifyFile(const std::string& path, Advice advice) {
     IdentifyResult r;
-    OpenedInput in = OpenInput(path);
+    OpenedInput in = OpenInput(path, advice);
     if (!in.source) {
         r.status = in.notADocument ? Status::NotADocument : Status::InputError;
         r.message = in.error;

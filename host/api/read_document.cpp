@@ -51,7 +51,7 @@ namespace {
 
 // The paragraphs of the document at path, handed to sink.
 ConvertResult ReadFileInto(const std::string& path, const ConvertOptions& options, ParagraphSink& sink) {
-    OpenedInput in = OpenInput(path);
+    OpenedInput in = OpenInput(path, options.advice);
     if (!in.source) {
         ConvertResult r;
         r.status = in.notADocument ? Status::NotADocument : Status::InputError;

@@ -114,6 +114,11 @@ bool Conversion::Failed(const StreamOutcome& outcome) {
         r_.message = "cannot convert " + named_ + ": " + outcome.error;
         return true;
     }
+    if (outcome.cancelled) {
+        r_.status = Status::OutputError;
+        r_.message = "converting " + named_ + " was stopped before it ended, as asked; nothing of it was kept";
+        return true;
+    }
     // A read that failed made the module meet the end of the file
     // there: the failure, not what the module made of it, is the cause.
     in_.CheckUnchanged();
@@ -171,12 +176,12 @@ bool Conversion::Identify() {
 // The code page of the characters and the module.
 bool Conversion::Open() {
     std::string error;
-    if (!codePage_.Open(options_.encoding, error)) {
+    if (!codePage_.Open(options_.encoding, error, options_.advice)) {
         r_.status = Status::InputError;
         r_.message = "cannot decode " + named_ + ": " + error;
         return false;
     }
-    module_ = LoadModule(options_.modulePath, error);
+    module_ = LoadModule(options_.modulePath, error, options_.advice);
     if (!module_) {
         r_.status = Status::ModuleError;
         r_.message = "cannot convert " + named_ + ": " + error;
@@ -204,7 +209,7 @@ void Conversion::RecordFacts() {
 bool Conversion::Measure() {
     if (in_.Streamed() && plan_.recordsInput) {
         EventSink nothing;
-        if (Failed(RunStream(*module_, in_, typeId_, nothing)) || StopReading()) return false;
+        if (Failed(RunStream(*module_, in_, typeId_, nothing, options_.stop)) || StopReading()) return false;
     }
     r_.facts.fileSize = in_.Size();
     r_.facts.readToDocumentEnd = cutShort_;
@@ -232,7 +237,7 @@ bool Conversion::Survey() {
     EventSink nothing;
     sink.Begin(first);
     const StreamOutcome outcome =
-        RunStream(*module_, in_, typeId_, styles ? static_cast<EventSink&>(surveyor) : nothing);
+        RunStream(*module_, in_, typeId_, styles ? static_cast<EventSink&>(surveyor) : nothing, options_.stop);
     if (Failed(outcome)) return false;
     surveyor.Finish();
     first.truncated = !outcome.endsWithEndOfText;
@@ -291,7 +296,7 @@ bool Conversion::Write() {
     } catch (const std::exception& e) {
         return WriteFailed(e);
     }
-    const StreamOutcome outcome = RunStream(*module_, in_, typeId_, *events);
+    const StreamOutcome outcome = RunStream(*module_, in_, typeId_, *events, options_.stop);
     if (Failed(outcome)) return false;
     if (in_.Streamed() && !plan_.recordsInput && StopReading()) return false;
     assembler.Finish();

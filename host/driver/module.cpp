@@ -31,6 +31,19 @@ std::shared_ptr<Module> TryLoad(const std::string& path, std::string& why) {
     return m;
 }
 
+// What to do when no module could be loaded.  A library running from the
+// build tree finds the module the build makes beside it; an installed one
+// finds the module its installation put beside it.
+std::string ModuleRemedy(Advice advice) {
+    bool inBuildTree = false;
+#ifdef PFSHOST_BUILT_MODULE
+    for (const std::string& place : ModuleCandidates()) inBuildTree = inBuildTree || place == PFSHOST_BUILT_MODULE;
+#endif
+    const std::string name = advice == Advice::CommandLine ? "name it with --module PATH" : "name its path with the module option";
+    return (inBuildTree ? "build it (cmake --build build), or " : "install pfsfilter again (its lib/pfsfilter/ folder is incomplete), or ") + name +
+           " or the environment variable PFSFILTER_MODULE";
+}
+
 std::mutex gMutex;
 std::map<std::string, std::shared_ptr<const Module>> gLoaded;
 
@@ -47,10 +60,10 @@ std::vector<std::string> ModuleCandidates() {
     return places;
 }
 
-std::shared_ptr<const Module> LoadModule(const std::string& explicitPath, std::string& error) {
+std::shared_ptr<const Module> LoadModule(const std::string& explicitPath, std::string& error, Advice advice) {
     std::vector<std::pair<std::string, std::string>> places;   // path, how it was chosen
     if (!explicitPath.empty()) {
-        places.emplace_back(explicitPath, "--module");
+        places.emplace_back(explicitPath, advice == Advice::CommandLine ? "--module" : "the module option");
     } else if (const char* env = std::getenv("PFSFILTER_MODULE"); env && *env) {
         places.emplace_back(env, "$PFSFILTER_MODULE");
     } else {
@@ -68,9 +81,8 @@ std::shared_ptr<const Module> LoadModule(const std::string& explicitPath, std::s
         }
         tried += "\n  " + PrintableName(path) + (how.empty() ? "" : " (" + how + ")") + ": " + why;
     }
-    error = std::string("cannot load the filter module ") + loader::kModuleFile + "; looked at:" + tried +
-            "\nbuild it (cmake --build build), or name it with --module PATH or the environment "
-            "variable PFSFILTER_MODULE";
+    error = std::string("cannot load the filter module ") + loader::kModuleFile + "; looked at:" + tried + "\n" +
+            ModuleRemedy(advice);
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pfsfilter/pfsfilter.h"
+#include "pfshost/messages.h"
 
 namespace pfshost {
 
@@ -43,7 +44,8 @@ std::vector<std::string> ModuleCandidates();
 // module).  explicitPath "" means: $PFSFILTER_MODULE when set, else the
 // candidates above.  On failure answers null and a message naming every
 // place looked at, why each failed, and what to do.
-std::shared_ptr<const Module> LoadModule(const std::string& explicitPath, std::string& error);
+std::shared_ptr<const Module> LoadModule(const std::string& explicitPath, std::string& error,
+                                         Advice advice = Advice::CommandLine);
 
 // The module behind a routine table: fills the table from getRtns, checks
 // that it holds every entry the host needs and that the module speaks this

@@ -13,6 +13,8 @@ constexpr std::uint8_t kEndOfText = 0x0E;
 // The context every callback receives, split over the two user words.
 struct Dispatch {
     EventSink* sink = nullptr;
+    const std::function<bool()>* stop = nullptr;
+    bool cancelled = false;
     std::uint64_t callbacks = 0;
     bool failed = false;
     bool endSeen = false;
@@ -74,6 +76,7 @@ std::int32_t Deliver<&EventSink::PutBreak>(std::uint32_t user1, std::uint32_t us
     bool stop = false;
     d->Deliver([&](EventSink& s) { stop = s.PutBreak(code, zero); });
     if (d->failed) stop = true;
+    if (!stop && *d->stop && (*d->stop)()) stop = d->cancelled = true;
     if (stop) d->stopped = true;
     return stop ? SO_STOP : 0;
 }
@@ -109,10 +112,12 @@ void InstallCallbacks(const Module& m, ProcData* proc) {
 
 }  // namespace
 
-StreamOutcome RunStream(const Module& m, InputSource& input, std::int16_t typeId, EventSink& sink) {
+StreamOutcome RunStream(const Module& m, InputSource& input, std::int16_t typeId, EventSink& sink,
+                        const std::function<bool()>& stop) {
     StreamOutcome out;
     Dispatch d;
     d.sink = &sink;
+    d.stop = &stop;
 
     ProcData* proc = m.allocProc();
     if (!proc) {
@@ -155,6 +160,7 @@ StreamOutcome RunStream(const Module& m, InputSource& input, std::int16_t typeId
 
     out.endSeen = d.endSeen;
     out.stopped = d.stopped;
+    out.cancelled = d.cancelled;
     out.outOfMemory = d.outOfMemory;
     out.callbacks = d.callbacks;
     if (d.failed) out.error = d.error;

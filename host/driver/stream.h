@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "host/driver/events.h"
@@ -17,6 +18,7 @@ struct StreamOutcome {
     FilterInfo info{};          // as VwStreamOpen filled it
     bool endSeen = false;       // SoPutBreak(2, 0) arrived
     bool stopped = false;       // the sink asked the module to stop
+    bool cancelled = false;     // stop answered true at a break, and the module was stopped
     std::uint32_t endPosition = 0;   // read position after the last read
     bool endsWithEndOfText = false;  // the byte before endPosition is the end-of-text byte
     std::uint64_t callbacks = 0;
@@ -27,7 +29,9 @@ struct StreamOutcome {
 // Opens a stream with typeId over input and reads it to the end, passing
 // every callback to sink.  Exceptions thrown by the sink stop the module
 // at the next break and are reported in error (std::bad_alloc also in
-// outOfMemory, so that the caller can say it as such).
-StreamOutcome RunStream(const Module& module, InputSource& input, std::int16_t typeId, EventSink& sink);
+// outOfMemory, so that the caller can say it as such).  stop, when set,
+// is asked at every break whether to stop the module there.
+StreamOutcome RunStream(const Module& module, InputSource& input, std::int16_t typeId, EventSink& sink,
+                        const std::function<bool()>& stop = {});
 
 }  // namespace pfshost

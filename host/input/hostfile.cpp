@@ -121,8 +121,10 @@ std::int64_t FileInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t c
 
 namespace {
 
-std::string FolderMessage(const std::string& shown) {
-    return shown + " is a folder, not a document; give a document file (or convert a folder with -r DIR)";
+std::string FolderMessage(const std::string& shown, Advice advice) {
+    return shown + " is a folder, not a document; give a document file" +
+           (advice == Advice::CommandLine ? " (or convert a folder with -r DIR)"
+                                          : " (a folder's documents are converted one file at a time)");
 }
 
 // A pipe, a terminal or a device is judged by its first bytes, so that
@@ -153,7 +155,7 @@ void OpenStream(int fd, bool closes, const std::string& name, OpenedInput& r) {
 
 }  // namespace
 
-OpenedInput OpenInput(const std::string& path) {
+OpenedInput OpenInput(const std::string& path, Advice advice) {
     OpenedInput r;
     if (path == "-") {
         OpenStream(STDIN_FILENO, false, "standard input", r);
@@ -166,7 +168,7 @@ OpenedInput OpenInput(const std::string& path) {
         const int e = errno;
         std::string what;
         if (e == EISDIR) {
-            r.error = FolderMessage(shown);
+            r.error = FolderMessage(shown, advice);
             return r;
         }
         if (e == ENOENT) what = "no such file; check the name and the folder";
@@ -182,7 +184,7 @@ OpenedInput OpenInput(const std::string& path) {
         return r;
     }
     if (st.folder) {
-        r.error = FolderMessage(shown);
+        r.error = FolderMessage(shown, advice);
         ::close(fd);
         return r;
     }

@@ -12,6 +12,7 @@
 #include "pfsfilter/pfsfilter.h"
 #include "host/base/temp_file.h"
 #include "pfshost/input.h"
+#include "pfshost/messages.h"
 
 namespace pfshost {
 
@@ -143,7 +144,7 @@ struct OpenedInput {
 // Opens path ("-" = standard input) for reading.  Refuses directories,
 // inputs over 4 GiB and empty inputs, with a message; a streamed input is
 // judged by its first bytes (kIdentifyBytes) and refused at once when it
-// is no document.
-OpenedInput OpenInput(const std::string& path);
+// is no document.  The messages advise as advice says.
+OpenedInput OpenInput(const std::string& path, Advice advice = Advice::CommandLine);
 
 }  // namespace pfshost

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "host/base/printable.h"
 #include "host/platform/codepage_source.h"
 
 // The WebAssembly build decodes from tables made at build time, the Windows
@@ -67,15 +68,28 @@ std::vector<std::string> DosCodePages() {
     return names;
 }
 
-bool CodePage::Open(std::string_view name, std::string& error) {
+namespace {
+
+// Where the code pages this system decodes are listed: pfsconv's option,
+// or for a program the list itself.
+std::string CodePagesRemedy(Advice advice) {
+    if (advice == Advice::CommandLine) return "see --list-encodings";
+    std::string list;
+    for (const std::string& page : DosCodePages()) list += (list.empty() ? "" : ", ") + page;
+    return "give one this system decodes: " + list;
+}
+
+}  // namespace
+
+bool CodePage::Open(std::string_view name, std::string& error, Advice advice) {
     const std::string canonical = CanonicalCodePage(name);
     if (canonical.empty()) {
-        error = "'" + std::string(name) + "' is not a DOS code page pfsconv knows; see --list-encodings";
+        error = "'" + PrintableName(name) + "' is not a DOS code page pfsconv knows; " + CodePagesRemedy(advice);
         return false;
     }
     CodePageBytes bytes;
     if (!PFSHOST_LOAD_CODEPAGE(canonical.c_str(), bytes)) {
-        error = "this system cannot decode " + canonical + " (" PFSHOST_NO_DECODER "); see --list-encodings";
+        error = "this system cannot decode " + canonical + " (" PFSHOST_NO_DECODER "); " + CodePagesRemedy(advice);
         return false;
     }
     for (int b = 0; b < 256; ++b) {

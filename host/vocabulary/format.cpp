@@ -21,6 +21,34 @@ constexpr NamedFormat kFormatNames[] = {
     {"epub", Format::Epub},
 };
 
+// What each format is and what its output takes.
+struct FormatFacts {
+    Format format;
+    std::string_view name;
+    std::string_view extension;
+    bool text;        // UTF-8 text, else bytes (a zipped package, a document LibreOffice wrote)
+    bool wraps;       // a width wraps its lines
+    bool choosesContent;   // header and footer lines and embedded-command text may be left out
+};
+constexpr FormatFacts kFormats[] = {
+    {Format::Text, "text", ".txt", true, true, true},
+    {Format::Markdown, "markdown", ".md", true, false, true},
+    {Format::Html, "html", ".html", true, false, true},
+    // The trace records every callback, whatever the choices.
+    {Format::Json, "json", ".jsonl", true, false, false},
+    {Format::Odt, "odt", ".odt", false, false, true},
+    {Format::Fodt, "fodt", ".fodt", true, false, true},
+    {Format::Pdf, "pdf", ".pdf", false, false, true},
+    {Format::Docx, "docx", ".docx", false, false, true},
+    {Format::Epub, "epub", ".epub", false, false, true},
+};
+
+const FormatFacts& FactsOf(Format f) {
+    for (const auto& facts : kFormats)
+        if (facts.format == f) return facts;
+    return kFormats[0];
+}
+
 std::string Lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -44,34 +72,10 @@ std::optional<Format> FormatFromFileName(std::string_view path) {
     return ParseFormat(ext);
 }
 
-std::string_view FormatName(Format f) {
-    switch (f) {
-    case Format::Text: return "text";
-    case Format::Markdown: return "markdown";
-    case Format::Html: return "html";
-    case Format::Json: return "json";
-    case Format::Odt: return "odt";
-    case Format::Fodt: return "fodt";
-    case Format::Pdf: return "pdf";
-    case Format::Docx: return "docx";
-    case Format::Epub: return "epub";
-    }
-    return "text";
-}
-
-std::string_view FormatExtension(Format f) {
-    switch (f) {
-    case Format::Text: return ".txt";
-    case Format::Markdown: return ".md";
-    case Format::Html: return ".html";
-    case Format::Json: return ".jsonl";
-    case Format::Odt: return ".odt";
-    case Format::Fodt: return ".fodt";
-    case Format::Pdf: return ".pdf";
-    case Format::Docx: return ".docx";
-    case Format::Epub: return ".epub";
-    }
-    return ".txt";
-}
+std::string_view FormatName(Format f) { return FactsOf(f).name; }
+std::string_view FormatExtension(Format f) { return FactsOf(f).extension; }
+bool FormatIsText(Format f) { return FactsOf(f).text; }
+bool FormatWraps(Format f) { return FactsOf(f).wraps; }
+bool FormatChoosesContent(Format f) { return FactsOf(f).choosesContent; }
 
 }  // namespace pfshost

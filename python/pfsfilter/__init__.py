@@ -1,7 +1,7 @@
 """Reads PFS:Write A and B, Professional Write 1 and 2, IBM Writing Assistant
 and PFS:First Choice 2.0 and 3.0 documents: identifies them, converts them
-to text, Markdown, HTML, the JSON trace or OpenDocument, and reads their
-document model, with pfsconv's behaviour and messages.
+to text, Markdown, HTML, the JSON trace, OpenDocument, EPUB, PDF or DOCX,
+and reads their document model, with pfsconv's behaviour and messages.
 
 Each call takes a document as its bytes (bytes, bytearray, memoryview) or
 as a file's path (str or os.PathLike).  Errors raise pfsfilter.Error (one of
@@ -14,14 +14,17 @@ convert in parallel.
 from __future__ import annotations
 
 import os
+import threading as _threading
 import warnings as _warnings
-from typing import Literal, TypedDict, Union
+import collections.abc as _abc
+import typing as _typing
+from typing import Any, Literal, TypedDict, Union, overload
 
 from . import _native
 
 __all__ = [
     "identify", "convert", "conversion", "read", "format_name", "format_extension", "printable_name",
-    "Conversion", "Document", "Paragraph", "Run", "TabStop", "Error", "NotADocumentError", "UsageError", "InputOutputError", "DocumentWarning",
+    "Conversion", "Document", "Paragraphs", "Paragraph", "Runs", "Run", "TabStop", "Error", "NotADocumentError", "UsageError", "InputOutputError", "DocumentWarning",
 ]
 __version__ = _native.version()
 
@@ -35,32 +38,141 @@ class TabStop(TypedDict):
     kind: Literal["ordinary", "decimal"]
 
 
-class Run(TypedDict):
-    kind: Literal["text", "tab", "page break", "command", "typed space"]
-    text: str
-    attributes: list[Literal["bold", "italic", "underline", "superscript", "subscript"]]
-    size: int                                  # half points
+class _View(_abc.Sequence[Any]):
+    """A sequence that compares equal to a list or tuple of equal items,
+    as the lists it stands for would."""
+
+    __slots__ = ()
+    __hash__ = None  # type: ignore[assignment]
+
+    def __eq__(self, other: object) -> bool:
+        if not isinstance(other, (list, tuple, _View)):
+            return NotImplemented
+        return len(self) == len(other) and all(a == b for a, b in zip(self, other))
+
+    def __repr__(self) -> str:
+        return repr(list(self))
 
 
-class Paragraph(TypedDict):
-    align: Literal["left", "right", "centre"]
-    left_indent: int
-    right_indent: int
-    first_line_indent: int
-    line_spacing: int
-    left_margin: int
-    right_margin: int
-    tabs: list[TabStop]
-    runs: list[Run]
+class _Fields(_abc.Mapping[str, Any]):
+    """A read-only mapping of a model's fields, made when first looked at."""
+
+    __slots__ = ()
+    _names: tuple[str, ...] = ()
+
+    def _values(self) -> tuple[Any, ...]:
+        raise NotImplementedError
+
+    def __getitem__(self, key: str) -> Any:
+        if key not in self._names:
+            raise KeyError(key)
+        return self._values()[self._names.index(key)]
+
+    def __iter__(self) -> _abc.Iterator[str]:
+        return iter(self._names)
+
+    def __len__(self) -> int:
+        return len(self._names)
+
+    def __repr__(self) -> str:
+        return repr(dict(self))
+
+
+class Run(_Fields):
+    """One run of a paragraph, a read-only mapping of "kind" ("text",
+    "tab", "page break", "command", "typed space"), "text", "attributes"
+    (a list of "bold", "italic", "underline", "superscript", "subscript")
+    and "size" (half points).  Compares equal to a dict of the same."""
+
+    __slots__ = ("_model", "_at", "_cache")
+    _names = ("kind", "text", "attributes", "size")
+
+    def __init__(self, model: _native.Model, block: int, paragraph: int, run: int) -> None:
+        self._model, self._at = model, (block, paragraph, run)
+        self._cache: tuple[Any, ...] | None = None
+
+    def _values(self) -> tuple[Any, ...]:
+        if self._cache is None:
+            self._cache = self._model.run(*self._at)
+        return self._cache
+
+
+class Runs(_View):
+    """The runs of a paragraph, each a Run made when it is looked at."""
+
+    __slots__ = ("_model", "_block", "_paragraph", "_count")
+
+    def __init__(self, model: _native.Model, block: int, paragraph: int, count: int) -> None:
+        self._model, self._block, self._paragraph, self._count = model, block, paragraph, count
+
+    def __len__(self) -> int:
+        return self._count
+
+    @overload
+    def __getitem__(self, index: int) -> Run: ...
+    @overload
+    def __getitem__(self, index: slice) -> list[Run]: ...
+    def __getitem__(self, index: int | slice) -> Run | list[Run]:
+        if isinstance(index, slice):
+            return [self[i] for i in range(*index.indices(self._count))]
+        i = range(self._count)[index]
+        return Run(self._model, self._block, self._paragraph, i)
+
+
+class Paragraph(_Fields):
+    """One paragraph (or header or footer line), a read-only mapping of
+    "align" ("left", "right", "centre"), "left_indent", "right_indent",
+    "first_line_indent", "line_spacing", "left_margin", "right_margin"
+    (twips), "tabs" (a list of TabStop) and "runs" (Runs).  Compares equal
+    to a dict of the same."""
+
+    __slots__ = ("_model", "_at", "_cache")
+    _names = ("align", "left_indent", "right_indent", "first_line_indent", "line_spacing", "left_margin",
+              "right_margin", "tabs", "runs")
+
+    def __init__(self, model: _native.Model, block: int, index: int) -> None:
+        self._model, self._at = model, (block, index)
+        self._cache: tuple[Any, ...] | None = None
+
+    def _values(self) -> tuple[Any, ...]:
+        if self._cache is None:
+            *fields, tabs, count = self._model.paragraph(*self._at)
+            stops = [TabStop(position=position, kind="decimal" if kind == "decimal" else "ordinary")
+                     for position, kind in tabs]
+            self._cache = (*fields, stops, Runs(self._model, *self._at, count))
+        return self._cache
+
+
+class Paragraphs(_View):
+    """A block of the document (header lines, footer lines or the body's
+    paragraphs), each a Paragraph made when it is looked at; the document's
+    model stays in the library, not in Python objects."""
+
+    __slots__ = ("_model", "_block", "_count")
+
+    def __init__(self, model: _native.Model, block: int) -> None:
+        self._model, self._block, self._count = model, block, model.count(block)
+
+    def __len__(self) -> int:
+        return self._count
+
+    @overload
+    def __getitem__(self, index: int) -> Paragraph: ...
+    @overload
+    def __getitem__(self, index: slice) -> list[Paragraph]: ...
+    def __getitem__(self, index: int | slice) -> Paragraph | list[Paragraph]:
+        if isinstance(index, slice):
+            return [self[i] for i in range(*index.indices(self._count))]
+        return Paragraph(self._model, self._block, range(self._count)[index])
 
 
 class Document(TypedDict):
     kind: str
     type_id: int
     warnings: list[str]
-    header: list[Paragraph]
-    footer: list[Paragraph]
-    paragraphs: list[Paragraph]
+    header: Paragraphs
+    footer: Paragraphs
+    paragraphs: Paragraphs
 
 
 class Error(Exception):
@@ -100,7 +212,7 @@ class DocumentWarning(UserWarning):
 
 class Conversion:
     """What convert answers, with the facts a report needs: output (str,
-    or bytes for odt), kind ("PFS: WRITE A", ...), type_id (1012..1017,
+    or bytes for odt, epub, pdf and docx), kind ("PFS: WRITE A", ...), type_id (1012..1017,
     1058), warnings (pfsconv's warning texts) and lost (what the format
     could not keep of what the document uses, as pfsconv's batch report
     names it: "bold", "alignment", ...)."""
@@ -142,34 +254,60 @@ def _input(data_or_path: DocumentInput, name: str | None) -> _native.Input:
     raise TypeError(f"a document is bytes or a path (str or os.PathLike), not {type(data_or_path).__name__}")
 
 
-def _settings(to: str = "text", encoding: str = "cp437", width: int | None = None, headers: bool = True,
-              commands: bool = True, module: ModulePath | None = None) -> list[tuple[str, str]]:
+class _Format(_typing.NamedTuple):
+    name: str              # canonical
+    extension: str
+    text: bool             # the output is UTF-8 text, else bytes
+    wraps: bool            # width wraps it
+    chooses_content: bool  # headers and commands can leave lines out
+
+
+def _format(to: str) -> _Format:
+    name, extension, text, wraps, chooses_content, refusal = _native.format(str(to))
+    if refusal:
+        raise UsageError(refusal)
+    return _Format(name, extension, text, wraps, chooses_content)
+
+
+def _check_choices(form: _Format, to: str, width: int | None, headers: bool, commands: bool | None) -> None:
+    """Refuses, as pfsconv does, a choice that does nothing in the format."""
     if width is not None and (isinstance(width, bool) or not isinstance(width, int)):
         raise TypeError(f"width is a number of columns (int) or None, not {type(width).__name__}")
+    if width and not form.wraps:
+        raise UsageError(f"width={width} wraps text only, and to={to!r} ({form.name}) is not wrapped; "
+                         "leave out width or give to='text'")
+    for argument, kept, default in (("headers", headers, True), ("commands", commands, None)):
+        if kept is not default and not form.chooses_content:
+            raise UsageError(f"{argument}={kept} does nothing with to={to!r}: the {form.name} output records "
+                             f"everything; leave out {argument}")
+
+
+def _settings(to: str = "text", encoding: str = "cp437", width: int | None = None, headers: bool = True,
+              commands: bool | None = None, module: ModulePath | None = None) -> list[tuple[str, str]]:
     settings = [("to", str(to)), ("encoding", str(encoding)), ("width", str(width or 0)),
-                ("headers", "1" if headers else "0"), ("commands", "1" if commands else "0")]
+                ("headers", "1" if headers else "0")]
+    if commands is not None:
+        settings.append(("commands", "1" if commands else "0"))
     if module is not None:
         settings.append(("module", os.fsdecode(module)))
     return settings
 
 
-def _format(to: str) -> tuple[str, str]:
-    name, extension, refusal = _native.format(str(to))
-    if refusal:
-        raise UsageError(refusal)
-    return name, extension
+def _interruptible() -> bool:
+    # Signals reach the main thread only: there Ctrl-C stops a conversion.
+    return _threading.current_thread() is _threading.main_thread()
 
 
 def format_name(to: str) -> str:
     """The canonical name of a format name convert takes: "md" gives
     "markdown".  UsageError for a name no format has."""
-    return _format(to)[0]
+    return _format(to).name
 
 
 def format_extension(to: str) -> str:
     """The extension pfsconv gives outputs of a format: "md" gives ".md",
     "json" ".jsonl".  UsageError for a name no format has."""
-    return _format(to)[1]
+    return _format(to).extension
 
 
 def printable_name(name: str | bytes | os.PathLike[str] | os.PathLike[bytes]) -> str:
@@ -192,28 +330,36 @@ def identify(data_or_path: DocumentInput, *, name: str | None = None) -> tuple[s
 
 
 def conversion(data_or_path: DocumentInput, to: str = "text", encoding: str = "cp437", width: int | None = None,
-               headers: bool = True, commands: bool = True, *, name: str | None = None,
+               headers: bool = True, commands: bool | None = None, *, name: str | None = None,
                module: ModulePath | None = None) -> Conversion:
     """Converts a document as convert does, answering a Conversion that
     also holds the kind, type id and warnings (no DocumentWarning is
     issued)."""
+    form = _format(to)
+    _check_choices(form, to, width, headers, commands)
     settings = _settings(to, encoding, width, headers, commands, module)
-    status, message, kind, type_id, output, warnings, lost = _native.convert(_input(data_or_path, name), settings)
+    status, message, kind, type_id, output, warnings, lost = _native.convert(
+        _input(data_or_path, name), settings, _interruptible())
     _raise_unless_ok(status, message)
-    binary = format_name(to) in ("odt", "pdf", "docx")
-    return Conversion(output if binary else output.decode("utf-8"), kind, type_id, warnings, lost)
+    return Conversion(output.decode("utf-8") if form.text else output, kind, type_id, warnings, lost)
 
 
 def convert(data_or_path: DocumentInput, to: str = "text", encoding: str = "cp437", width: int | None = None,
-            headers: bool = True, commands: bool = True, *, name: str | None = None,
+            headers: bool = True, commands: bool | None = None, *, name: str | None = None,
             module: ModulePath | None = None) -> str | bytes:
-    """Converts a document to a format pfsconv -t takes (text, txt,
-    markdown, md, html, htm, json, jsonl, odt, fodt, pdf, docx): str, or
-    bytes for odt (the zipped package), pdf and docx (written by LibreOffice).  encoding is the DOS code page, width wraps text
-    at that many columns (None: one line per paragraph), headers and
-    commands keep header and footer lines and embedded-command text.  name
-    is the document's name in messages and titles when it is given as
-    bytes; module the path of libpfsfilter.so."""
+    """Converts a document to a format pfsconv -t takes: str for text
+    (txt), markdown (md), html (htm), json (jsonl) and fodt; bytes for odt
+    and epub (their zipped packages), pdf and docx (written by
+    LibreOffice).  encoding is the DOS code page, width wraps text at that
+    many columns (None: one line per paragraph; text only), headers keeps
+    header and footer lines and commands embedded-command text (None: as
+    the format has it, which is left out of pdf and docx, the printed
+    formats, and kept in the others); headers=False and any commands are
+    refused for json, the trace, which records everything.  name is
+    the document's name in messages and titles when it is given as bytes;
+    module the path of libpfsfilter.so.  Strings holding a NUL character
+    are refused (ValueError).  Ctrl-C stops a conversion on the main thread
+    within a fraction of a second (KeyboardInterrupt)."""
     result = conversion(data_or_path, to, encoding, width, headers, commands, name=name, module=module)
     for warning in result.warnings:
         _warnings.warn(warning, DocumentWarning, stacklevel=2)
@@ -222,18 +368,25 @@ def convert(data_or_path: DocumentInput, to: str = "text", encoding: str = "cp43
 
 def read(data_or_path: DocumentInput, encoding: str = "cp437", *, name: str | None = None,
          module: ModulePath | None = None) -> Document:
-    """The document model as plain objects: a dict with "kind", "type_id",
-    "warnings", "header" and "footer" (their lines) and "paragraphs" (the
-    body), each paragraph a dict of "align" ("left", "right", "centre"),
+    """The document model: a dict with "kind", "type_id", "warnings",
+    "header" and "footer" (their lines) and "paragraphs" (the body).  The
+    blocks are sequences (Paragraphs) whose items are made as they are
+    looked at, from the model the library keeps, so that a large document
+    costs little more in Python than in the library; they, their
+    paragraphs and runs compare equal to lists and dicts of the same.
+    Each paragraph is a mapping of "align" ("left", "right", "centre"),
     "left_indent", "right_indent", "first_line_indent", "line_spacing",
     "left_margin", "right_margin" (twips, 1/1440 inch; margins and tab
     positions from the page's left edge, indents from the left margin),
     "tabs" (dicts of "position" and "kind", "ordinary" or "decimal") and
-    "runs" (dicts of "kind" — "text", "tab", "page break", "command",
+    "runs" (mappings of "kind" — "text", "tab", "page break", "command",
     "typed space" —, "text" (embedded-command text stars included), "attributes" — a list of "bold", "italic",
     "underline", "superscript", "subscript" — and "size" in half points)."""
     settings = _settings(encoding=encoding, module=module)
-    status, message, kind, type_id, model, warnings = _native.read(_input(data_or_path, name), settings)
+    status, message, kind, type_id, model, warnings = _native.read(
+        _input(data_or_path, name), settings, _interruptible())
     _raise_unless_ok(status, message)
-    return {"kind": kind, "type_id": type_id, "warnings": warnings, "header": model["header"],
-            "footer": model["footer"], "paragraphs": model["paragraphs"]}
+    assert model is not None
+    return {"kind": kind, "type_id": type_id, "warnings": warnings,
+            "header": Paragraphs(model, _native.HEADER), "footer": Paragraphs(model, _native.FOOTER),
+            "paragraphs": Paragraphs(model, _native.BODY)}

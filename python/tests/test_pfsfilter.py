@@ -3,6 +3,7 @@ pfsconv itself: the same output, the same messages, the same statuses."""
 import json
 import os
 import pathlib
+import signal
 import subprocess
 import threading
 import warnings
@@ -114,11 +115,15 @@ def test_errors_carry_pfsconv_messages(samples, tmp_path, pfsconv, what, args, o
         pfsfilter.convert(argv[-1], **options)
     assert raised.value.status == status
     assert isinstance(raised.value, pfsfilter.Error)
-    if error is pfsfilter.InputOutputError and "module" in options:
-        # pfsconv names its option; the package, the argument.
-        assert str(raised.value).split(";")[0] == message.split(";")[0]
+    said = str(raised.value)
+    # pfsconv's advice names its command line; the package's, what a
+    # program can do.
+    options = ("--module", "--list-encodings", "-r DIR")
+    assert not any(option in said for option in options), said
+    if any(option in message for option in options):
+        assert said.split(";")[0] == message.split(";")[0]
     else:
-        assert str(raised.value) == message
+        assert said.splitlines()[0] == message
 
 
 def test_a_wrong_type_is_a_type_error(samples):
@@ -205,3 +210,137 @@ def test_threads_convert_at_once_as_one_does(samples, golden):
         outputs = list(pool.map(lambda job: pfsfilter.convert(samples / f"{job[0]}.pfs", to=job[1]), jobs))
     for (stem, _, extension), output in zip(jobs, outputs):
         assert output == (golden / f"{stem}.{extension}").read_text(encoding="utf-8"), (stem, extension)
+
+
+# Every name pfsconv -t takes, the type of what convert answers for it, and
+# how its output begins (the zipped packages and PDF by their magic bytes).
+EVERY_FORMAT = [
+    ("text", str, None), ("txt", str, None), ("markdown", str, None), ("md", str, None),
+    ("html", str, None), ("htm", str, None), ("json", str, None), ("jsonl", str, None),
+    ("fodt", str, None), ("odt", bytes, b"PK\x03\x04"), ("epub", bytes, b"PK\x03\x04"),
+    ("pdf", bytes, b"%PDF-"), ("docx", bytes, b"PK\x03\x04"),
+]
+
+
+@pytest.mark.parametrize("to,kind,magic", EVERY_FORMAT, ids=[f[0] for f in EVERY_FORMAT])
+def test_every_format_comes_as_text_or_bytes(samples, pfsconv, tmp_path, to, kind, magic):
+    path = samples / "notice-first-choice-2.pfs"
+    output = pfsfilter.convert(path, to=to)
+    assert isinstance(output, kind)
+    if magic is not None:
+        assert output.startswith(magic)
+        if to in ("odt", "epub"):   # written by the library itself, byte for byte pfsconv's
+            subprocess.run([pfsconv, "-t", to, str(path), "-o", str(tmp_path / "out")], check=True)
+            assert output == (tmp_path / "out").read_bytes()
+    else:
+        expected = subprocess.run([pfsconv, "-t", to, str(path)], capture_output=True, check=True).stdout
+        assert output == expected.decode("utf-8")
+
+
+# Choices that do nothing in a format, which pfsconv refuses too: the
+# arguments as Python gives them, and as pfsconv's command line.
+IDLE_CHOICES = [
+    ({"to": "html", "width": 72}, ["-t", "html", "-w", "72"], "width=72"),
+    ({"to": "md", "width": 40}, ["-t", "md", "-w", "40"], "width=40"),
+    ({"to": "odt", "width": 72}, ["-t", "odt", "-w", "72"], "width=72"),
+    ({"to": "json", "headers": False}, ["-t", "json", "--no-headers"], "headers=False"),
+    ({"to": "jsonl", "commands": False}, ["-t", "jsonl", "--no-commands"], "commands=False"),
+]
+
+
+@pytest.mark.parametrize("options,args,named", IDLE_CHOICES, ids=[c[2] + " " + c[0]["to"] for c in IDLE_CHOICES])
+def test_choices_that_do_nothing_are_refused_as_pfsconv_refuses_them(samples, pfsconv, options, args, named):
+    path = samples / "letter-write-a.pfs"
+    status, _ = pfsconv_says(pfsconv, *args, str(path))
+    assert status == 2
+    with pytest.raises(ValueError) as raised:
+        pfsfilter.convert(path, **options)
+    assert isinstance(raised.value, pfsfilter.UsageError)
+    assert str(raised.value).startswith(named), str(raised.value)
+    assert "-w" not in str(raised.value) and "--" not in str(raised.value)
+
+
+# A NUL ends a C string: each string the library takes with one in it is
+# refused, instead of being taken for its part before the NUL.
+NUL_CALLS = [
+    ("path", lambda p: pfsfilter.convert(str(p) + "\x00.txt"), "the path"),
+    ("identify's path", lambda p: pfsfilter.identify(pathlib.Path(str(p) + "\x00")), "the path"),
+    ("encoding", lambda p: pfsfilter.convert(p, encoding="cp437\x00garbage"), "encoding=cp437\\x00garbage"),
+    ("to", lambda p: pfsfilter.convert(p, to="md\x00garbage"), "to=md\\x00garbage"),
+    ("format name", lambda p: pfsfilter.format_name("md\x00garbage"), "to=md\\x00garbage"),
+    ("name", lambda p: pfsfilter.convert(p.read_bytes(), name="a\x00b"), "name=a\\x00b"),
+    ("module", lambda p: pfsfilter.read(p, module=str(p) + "\x00x"), "module="),
+    ("read's encoding", lambda p: pfsfilter.read(p, encoding="cp850\x00"), "encoding=cp850\\x00"),
+]
+
+
+@pytest.mark.parametrize("what,call,named", NUL_CALLS, ids=[c[0] for c in NUL_CALLS])
+def test_strings_holding_a_nul_are_refused(samples, what, call, named):
+    with pytest.raises(ValueError) as raised:
+        call(samples / "letter-write-a.pfs")
+    assert str(raised.value).startswith(named), str(raised.value)
+    assert "NUL" in str(raised.value)
+
+
+@pytest.mark.parametrize("call", [pfsfilter.convert, pfsfilter.read], ids=["convert", "read"])
+def test_ctrl_c_stops_a_conversion_and_leaves_nothing(samples, tmp_path, monkeypatch, call):
+    # The document never ends by itself: a letter whose body goes on in a
+    # pipe for far longer than any conversion reads in the moment Ctrl-C
+    # takes to be seen.  Ctrl-C comes once the conversion has opened the
+    # pipe and read the letter; then only a conversion that stopped ends
+    # the feed (with a broken pipe) before all of it is written.
+    letter = (samples / "letter-write-a.pfs").read_bytes()
+    assert letter.endswith(b"\x0e")
+    more = b"And the letter goes on, one more line of it.\r" * 2000
+    endless = 256 << 20
+    fifo = tmp_path / "endless.doc"
+    os.mkfifo(fifo)
+    spool = tmp_path / "spool"
+    spool.mkdir()
+    monkeypatch.setenv("TMPDIR", str(spool))
+    fed = {"bytes": 0, "broken": False}
+
+    def feed():
+        with open(fifo, "wb") as pipe:   # opens once the conversion opened its end
+            try:
+                pipe.write(letter[:-1])
+                pipe.flush()
+                os.kill(os.getpid(), signal.SIGINT)
+                while fed["bytes"] < endless:
+                    pipe.write(more)
+                    fed["bytes"] += len(more)
+                pipe.close()
+            except BrokenPipeError:
+                fed["broken"] = True
+
+    feeder = threading.Thread(target=feed)
+    feeder.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            call(fifo)
+    finally:
+        feeder.join()
+    assert fed["broken"], f"the conversion read all {fed['bytes']} bytes before it stopped"
+    assert list(spool.iterdir()) == []
+
+
+def test_the_model_reads_as_the_lists_and_dicts_it_stands_for(samples):
+    doc = pfsfilter.read(samples / "letter-write-a.pfs")
+    body = doc["paragraphs"]
+    assert isinstance(body, pfsfilter.Paragraphs) and len(body) > 3
+    assert body[-1] == body[len(body) - 1] and body[1:3] == [body[1], body[2]]
+    with pytest.raises(IndexError):
+        body[len(body)]
+    first = body[0]
+    assert isinstance(first, pfsfilter.Paragraph) and set(first) == {
+        "align", "left_indent", "right_indent", "first_line_indent", "line_spacing", "left_margin",
+        "right_margin", "tabs", "runs"}
+    run = next(r for p in body for r in p["runs"] if r["text"] == "twelve desk lamps")
+    assert dict(run) == {"kind": "text", "text": "twelve desk lamps", "attributes": ["bold"], "size": 24}
+    assert run.get("colour") is None and "kind" in run
+    with pytest.raises(KeyError):
+        run["colour"]
+    assert body != [] and list(body) == body and [dict(p) for p in body] == body
+    # The model outlives the document dict that handed it out.
+    del doc
+    assert run["text"] == "twelve desk lamps" and len(first["runs"]) == len(list(first["runs"]))

@@ -18,7 +18,7 @@ expected=$src/tests/golden/letter-write-a.txt
 
 fail() { echo "install_test: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" > "$tmp/install.log"
 for f in "$libdir/libpfshost.so.1" include/pfshost/pfshost.h include/pfshost/convert.h \
          include/pfshost/document.h "$libdir/pkgconfig/pfshost.pc" "$libdir/cmake/pfshost/pfshostConfig.cmake" \
          "$libdir/pfsfilter/libpfsfilter.so" bin/pfsconv share/doc/pfsfilter/LICENSE; do
@@ -27,14 +27,21 @@ done
 readelf -d "$prefix/$libdir/libpfshost.so.1" | grep -q 'SONAME.*\[libpfshost\.so\.1\]' ||
   fail "the installed libpfshost has no SONAME libpfshost.so.1"
 
-# By pkg-config, with nothing of the source or build tree on the command line.
+# By pkg-config, with nothing of the source or build tree on the command line,
+# as the README says (cc prog.c $(pkg-config --cflags --libs pfshost)), and
+# run as it is, with no library path set: the flags give the program the
+# prefix's library folder as its run path.
+unset LD_LIBRARY_PATH
 flags=$(PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig pkg-config --cflags --libs pfshost) ||
   fail "pkg-config does not find pfshost in $prefix"
 # shellcheck disable=SC2086  # the flags are a list of words
-"$cc" -std=c99 -Wall -Wextra -Werror -o "$tmp/by-pkg-config" "$src/docs/examples/pfshost_convert.c" $flags \
-  -Wl,-rpath,"$prefix/$libdir"
+(cd "$tmp" && "$cc" "$src/docs/examples/pfshost_convert.c" $flags -o by-pkg-config) ||
+  fail "the example does not build by pkg-config's flags"
 "$tmp/by-pkg-config" "$sample" > "$tmp/pkg-config.txt" || fail "the example built by pkg-config failed"
 cmp "$tmp/pkg-config.txt" "$expected" || fail "the example built by pkg-config converted $sample differently"
+# shellcheck disable=SC2086
+"$cc" -std=c99 -Wall -Wextra -Werror -fsyntax-only "$src/docs/examples/pfshost_convert.c" $flags ||
+  fail "the example has warnings"
 
 # The C++ interface by the same flags: its headers stand on their own.
 cat > "$tmp/cxx.cpp" <<'CXX'
@@ -42,7 +49,7 @@ cat > "$tmp/cxx.cpp" <<'CXX'
 int main() { return pfshost::ParseFormat("md") == pfshost::Format::Markdown ? 0 : 1; }
 CXX
 # shellcheck disable=SC2086
-"$cxx" -std=c++20 -Wall -Wextra -Werror -o "$tmp/cxx" "$tmp/cxx.cpp" $flags -Wl,-rpath,"$prefix/$libdir"
+"$cxx" -std=c++20 -Wall -Wextra -Werror -o "$tmp/cxx" "$tmp/cxx.cpp" $flags
 "$tmp/cxx" || fail "a C++ program built against the installed headers failed"
 
 # Every installed header compiles on its own, and the C++ interface beyond
@@ -92,7 +99,7 @@ int main(int, char** argv) {
 }
 CXX
 # shellcheck disable=SC2086
-"$cxx" -std=c++20 -Wall -Wextra -Werror -o "$tmp/interface" "$tmp/interface.cpp" $flags -Wl,-rpath,"$prefix/$libdir"
+"$cxx" -std=c++20 -Wall -Wextra -Werror -o "$tmp/interface" "$tmp/interface.cpp" $flags
 "$tmp/interface" "$sample" > "$tmp/interface.txt" || fail "a C++ program over the installed C++ interface failed"
 cmp "$tmp/interface.txt" "$expected" || fail "the C++ interface converted $sample differently"
 
@@ -113,10 +120,33 @@ loaded=$(ldd "$prefix/bin/pfsconv" | sed -n 's/^.*libpfshost\.so\.1 => \(.*\) (0
 [ -n "$loaded" ] && [ "$(readlink -f "$loaded")" = "$(readlink -f "$prefix/$libdir/libpfshost.so.1")" ] ||
   fail "the installed pfsconv loads ${loaded:-no libpfshost}, not the installed one"
 if [ -n "$python" ]; then
-  (cd "$tmp" && PYTHONPATH=$prefix/$pydir "$python" -c "import pfsfilter; print(pfsfilter.convert('$sample'), end='')") \
+  # The PYTHONPATH the install said this prefix needs, and nothing else.
+  pythonpath=$(sed -n 's/^.*import it with PYTHONPATH=//p' "$tmp/install.log")
+  [ "$pythonpath" = "$prefix/$pydir" ] || fail "the install did not say the PYTHONPATH of $prefix/$pydir (it said '$pythonpath')"
+  (cd "$tmp" && env -u PYTHONPATH PYTHONPATH="$pythonpath" "$python" -c "import pfsfilter; print(pfsfilter.convert('$sample'), end='')") \
     > "$tmp/python.txt" || fail "the installed Python package failed"
   cmp "$tmp/python.txt" "$expected" || fail "the installed Python package converted $sample differently"
   "$python" -c "import site, sys; sys.exit('/usr/local/$pydir' not in site.getsitepackages())" ||
     fail "$python does not read packages from /usr/local/$pydir, where cmake --install puts pfsfilter"
 fi
+# Without its module, the installed copy says where it looked and what to
+# set, and does not tell its user to build it.
+mv "$prefix/$libdir/pfsfilter/libpfsfilter.so" "$tmp/module.so"
+status=0
+"$prefix/bin/pfsconv" "$sample" > /dev/null 2> "$tmp/err" || status=$?
+grep -q "$prefix/$libdir/pfsfilter/libpfsfilter.so" "$tmp/err" && grep -q "PFSFILTER_MODULE" "$tmp/err" &&
+  ! grep -q "cmake --build" "$tmp/err" || fail "the installed pfsconv without its module said: $(cat "$tmp/err")"
+if [ -n "$python" ]; then
+  (cd "$tmp" && PYTHONPATH="$prefix/$pydir" "$python" -c "
+import pfsfilter, sys
+try:
+    pfsfilter.convert('$sample')
+except pfsfilter.InputOutputError as e:
+    said = str(e)
+    sys.exit(0 if '$prefix/$libdir/pfsfilter/libpfsfilter.so' in said and 'module option' in said
+             and 'cmake --build' not in said and '--module' not in said else said)
+sys.exit('converted without its module')") || fail "the installed Python package without its module"
+fi
+mv "$tmp/module.so" "$prefix/$libdir/pfsfilter/libpfsfilter.so"
+
 echo "install_test: the installed tree builds and converts by pkg-config and CMake"

@@ -20,8 +20,9 @@
 
 namespace pfshost {
 
-// Identifies a file ("-" = standard input, of which only the first bytes are read).
-PFSHOST_API IdentifyResult IdentifyFile(const std::string& path);
+// Identifies a file ("-" = standard input, of which only the first bytes
+// are read); the messages advise as advice says.
+PFSHOST_API IdentifyResult IdentifyFile(const std::string& path, Advice advice = Advice::CommandLine);
 
 // Converts input ("-" = standard input; a pipe is read as far as the
 // document goes) into output ("-" or "" = standard output).  A file output is written to a temporary file beside

@@ -86,8 +86,8 @@ PFSHOST_API void pfshost_options_free(pfshost_options *options);
 
 /* Sets one option by name, as pfsconv's command line would:
  *   "to"        any name pfsconv -t takes: text, txt, markdown, md, html,
- *               htm, json, jsonl, odt, fodt, pdf, docx (any case; pdf
- *               and docx run LibreOffice's soffice on the ODT)
+ *               htm, json, jsonl, odt, fodt, epub, pdf, docx (any case;
+ *               pdf and docx run LibreOffice's soffice on the ODT)
  *   "encoding"  a DOS code page pfsconv -e takes (cp437, cp850, ...)
  *   "width"     text: wrap at this many columns, 0 to 10000 ("0" = no wrap)
  *   "headers"   "1" keeps header and footer lines, "0" leaves them out
@@ -96,13 +96,27 @@ PFSHOST_API void pfshost_options_free(pfshost_options *options);
  *   "module"    the path of libpfsfilter.so to load
  * Answers PFSHOST_OK, or PFSHOST_USAGE for an unknown name, a bad value or
  * a NULL argument; then the options are unchanged and (unless options is
- * NULL) pfshost_options_message tells why, in pfsconv's words.
+ * NULL) pfshost_options_message tells why, in pfsconv's words, with advice
+ * in this interface's terms (the option's name, not pfsconv's).
  * PFSHOST_IO_ERROR when memory ran out; the options are unchanged. */
 PFSHOST_API int pfshost_options_set(pfshost_options *options, const char *name, const char *value);
 
 /* Why the last pfshost_options_set on these options failed; "" after one
  * that succeeded.  Valid until the next call on the options. */
 PFSHOST_API const char *pfshost_options_message(const pfshost_options *options);
+
+/* Asked while a document converts or is read, at the end of each
+ * paragraph, on the converting thread: answers 0 to go on, anything else
+ * to stop there (the user interrupted).  context is the caller's pointer,
+ * handed back unchanged.  Conversions on several threads with the same
+ * options ask it at once. */
+typedef int (*pfshost_stop_fn)(void *context);
+
+/* Conversions and readings with these options ask stop whether to stop
+ * (NULL: they never stop).  One stopped answers PFSHOST_IO_ERROR with a
+ * message that it was stopped; its result holds no data and no model, and
+ * a file it read is left as it was.  Does nothing when options is NULL. */
+PFSHOST_API void pfshost_options_set_stop(pfshost_options *options, pfshost_stop_fn stop, void *context);
 
 /* ---- Identifying and converting ----------------------------------------- */
 

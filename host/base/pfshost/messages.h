@@ -10,6 +10,11 @@
 
 namespace pfshost {
 
+// Whom a message's advice is for: a user at pfsconv's command line (named
+// options such as --module PATH), or a program calling the library, whose
+// choices are the options of its interface (module, encoding).
+enum class Advice { CommandLine, Program };
+
 // An input as messages name it: "standard input" for "-", else its path.
 PFSHOST_API std::string InputName(const std::string& path);
 

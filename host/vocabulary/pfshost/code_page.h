@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "pfshost/export.h"
+#include "pfshost/messages.h"
 
 namespace pfshost {
 
@@ -20,8 +21,9 @@ namespace pfshost {
 class CodePage {
 public:
     // name: "CP437", "cp850", "IBM852", "850", ...  Answers false with a
-    // message when the name is no DOS code page this system can decode.
-    PFSHOST_API bool Open(std::string_view name, std::string& error);
+    // message when the name is no DOS code page this system can decode,
+    // advising as advice says.
+    PFSHOST_API bool Open(std::string_view name, std::string& error, Advice advice = Advice::CommandLine);
 
     const std::string& Name() const { return name_; }   // canonical, "CP850"
     // The character as UTF-8; values above 0xFF (never a character) give

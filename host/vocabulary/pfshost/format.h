@@ -23,6 +23,15 @@ PFSHOST_API std::optional<Format> ParseFormat(std::string_view name);
 PFSHOST_API std::optional<Format> FormatFromFileName(std::string_view path);
 PFSHOST_API std::string_view FormatName(Format format);       // "text", "markdown", ...
 PFSHOST_API std::string_view FormatExtension(Format format);  // ".txt", ".md", ...
+// Whether the output is UTF-8 text (text, Markdown, HTML, the trace, flat
+// ODT); the others are bytes: ODT's and EPUB's zipped packages, the PDF
+// and DOCX LibreOffice writes.
+PFSHOST_API bool FormatIsText(Format format);
+// Whether a width wraps the output's lines: text only.
+PFSHOST_API bool FormatWraps(Format format);
+// Whether header and footer lines and embedded-command text can be left
+// out: every format but the JSON trace, which records every callback.
+PFSHOST_API bool FormatChoosesContent(Format format);
 
 #ifdef PFSHOST_NO_ODT
 // A build without the writers' libraries (Windows) writes no Odt, Fodt,

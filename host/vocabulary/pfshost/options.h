@@ -2,10 +2,12 @@
 // front end offers.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "pfshost/format.h"
+#include "pfshost/messages.h"
 
 namespace pfshost {
 
@@ -22,6 +24,10 @@ struct ConvertOptions {
     std::string displayName;    // name used in titles and traces; "" = input's base name
     std::string generator;      // the program named as the output's maker; "" = "pfsconv/VERSION"
     std::string sourceSha256;   // the input's SHA-256 (hex) when the caller has it; "" = computed
+    Advice advice = Advice::CommandLine;   // what the messages tell the user to do
+    // Asked at each paragraph's end whether to stop (a caller interrupted);
+    // a conversion stopped so fails and writes nothing.  Empty: never.
+    std::function<bool()> stop;
 };
 
 // Whether a writer shows embedded-command text: as the options say (a

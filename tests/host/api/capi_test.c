@@ -152,16 +152,23 @@ static void test_options(void) {
         {"commands", "2", PFSHOST_USAGE, "commands '2'"},
         {"module", "", PFSHOST_USAGE, "path of libpfsfilter.so"},
         {"colour", "red", PFSHOST_USAGE, "unknown option 'colour'"},
+        /* A NULL argument after a call that succeeded: the message is this
+         * call's, not the last failure's nor the success's "". */
+        {"to", "md", PFSHOST_OK, ""},
+        {NULL, "md", PFSHOST_USAGE, "no option name given"},
+        {"headers", "yes", PFSHOST_USAGE, "headers 'yes'"},
+        {"width", NULL, PFSHOST_USAGE, "no value given (NULL) for option width"},
     };
     pfshost_options *o = pfshost_options_new();
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const char *name = cases[i].name ? cases[i].name : "(NULL)";
+        const char *value = cases[i].value ? cases[i].value : "(NULL)";
         const int status = pfshost_options_set(o, cases[i].name, cases[i].value);
-        CHECK(status == cases[i].expected, "%s=%s: %d", cases[i].name, cases[i].value, status);
-        CHECK(contains(pfshost_options_message(o), cases[i].message), "%s=%s: %s", cases[i].name, cases[i].value,
+        CHECK(status == cases[i].expected, "%s=%s: %d", name, value, status);
+        CHECK(contains(pfshost_options_message(o), cases[i].message), "%s=%s: %s", name, value,
               pfshost_options_message(o));
-        CHECK((status == PFSHOST_OK) == (pfshost_options_message(o)[0] == '\0'), "%s", cases[i].name);
+        CHECK((status == PFSHOST_OK) == (pfshost_options_message(o)[0] == '\0'), "%s=%s", name, value);
     }
-    CHECK(pfshost_options_set(o, NULL, "x") == PFSHOST_USAGE, "NULL name");
     CHECK(pfshost_options_set(NULL, "to", "md") == PFSHOST_USAGE, "NULL options");
     pfshost_options_free(o);
     pfshost_options_free(NULL);
@@ -379,6 +386,57 @@ static void test_read(void) {
     pfshost_result_free(r);
 }
 
+/* A stop function that answers "stop" once it has been asked *context
+ * times (counting down), and counts the times it was asked. */
+typedef struct {
+    int go_on;
+    int asked;
+} countdown;
+
+static int stop_after(void *context) {
+    countdown *c = context;
+    ++c->asked;
+    return c->asked > c->go_on;
+}
+
+/* Conversions and readings ask the stop function at each paragraph's end:
+ * one that never stops changes nothing; one that stops ends the call with
+ * a message that says so, and no output or model. */
+static void test_stop(void) {
+    const char *letter = sample_path("letter-write-a.pfs");
+    bytes expected = slurp(golden, "letter-write-a.txt");
+    pfshost_options *o = pfshost_options_new();
+    countdown never = {1 << 30, 0}, soon = {2, 0};
+    pfshost_options_set_stop(o, stop_after, &never);
+    pfshost_result *r = NULL;
+    CHECK(pfshost_convert_file(letter, o, &r) == PFSHOST_OK, "%s", pfshost_result_message(r));
+    size_t size = 0;
+    const void *data = pfshost_result_data(r, &size);
+    CHECK(data && size == expected.size && memcmp(data, expected.data, size) == 0, "never stopped: other output");
+    CHECK(never.asked > 2, "asked %d times", never.asked);
+    pfshost_result_free(r);
+
+    pfshost_options_set_stop(o, stop_after, &soon);
+    CHECK(pfshost_convert_file(letter, o, &r) == PFSHOST_IO_ERROR, "stopped: %d", pfshost_result_status(r));
+    CHECK(contains(pfshost_result_message(r), "letter-write-a.pfs was stopped before it ended"), "%s",
+          pfshost_result_message(r));
+    CHECK(pfshost_result_data(r, &size) == NULL && size == 0, "stopped, yet %zu bytes", size);
+    CHECK(soon.asked == 3, "asked %d times after it said stop", soon.asked);
+    pfshost_result_free(r);
+
+    soon.asked = 0;
+    CHECK(pfshost_read_file(letter, o, &r) == PFSHOST_IO_ERROR, "read stopped: %d", pfshost_result_status(r));
+    CHECK(pfshost_result_paragraph_count(r, PFSHOST_BODY) == 0, "a stopped reading holds a model");
+    pfshost_result_free(r);
+
+    pfshost_options_set_stop(o, NULL, NULL);
+    CHECK(pfshost_convert_file(letter, o, &r) == PFSHOST_OK, "no stop function: %s", pfshost_result_message(r));
+    pfshost_result_free(r);
+    pfshost_options_set_stop(NULL, stop_after, &soon);
+    pfshost_options_free(o);
+    free(expected.data);
+}
+
 int main(int argc, char **argv) {
     if (argc != 3) {
         fprintf(stderr, "usage: capi_test SAMPLES GOLDEN\n");
@@ -394,6 +452,7 @@ int main(int argc, char **argv) {
     test_refusal_and_warnings();
     test_lost();
     test_read();
+    test_stop();
     if (failures) fprintf(stderr, "%d check(s) failed\n", failures);
     return failures ? 1 : 0;
 }
