@@ -14,6 +14,8 @@ PFSHOST_API std::string InputName(const std::string& path);
 
 // The input bears none of the seven kinds' signatures.
 PFSHOST_API std::string NotADocumentMessage(const std::string& name);
+// The input holds no byte at all.
+PFSHOST_API std::string EmptyMessage(const std::string& name);
 // The input is larger than the module's 32-bit positions reach (input.h's
 // kMaxInputSize).
 PFSHOST_API std::string TooLargeMessage(const std::string& name);
