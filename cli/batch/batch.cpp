@@ -132,14 +132,22 @@ void AddPath(InputList& list, std::string_view path) {
     }
 }
 
+// Whether path names a folder (through a link too: it was named).
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return path != "-" && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The files named on the command line go side by side into the output
 // directory: two of the same name are refused before anything is
 // written; a folder among them is told at once to need -r.
 bool AddNamed(const std::vector<std::string>& named, InputList& list) {
+    std::vector<bool> folders;
     std::map<std::string, const std::string*> byName;
     for (const std::string& path : named) {
+        folders.push_back(IsFolder(path));
         const std::vector<std::string> place = PlaceOf(path, Source::Named, 0);
-        if (path == "-" || place.empty()) continue;
+        if (path == "-" || place.empty() || folders.back()) continue;
         const auto [first, added] = byName.emplace(place.back(), &path);
         if (!added) {
             std::cerr << "pfsconv: " << PrintableName(*first->second) << " and " << PrintableName(path)
@@ -149,16 +157,16 @@ bool AddNamed(const std::vector<std::string>& named, InputList& list) {
             return false;
         }
     }
-    for (const std::string& path : named) {
-        struct stat st {};
-        if (path != "-" && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            const std::string message = PrintableName(path) + " is a directory; give -r " + PrintableName(path) +
-                                        " to convert the documents in it";
-            std::cerr << "pfsconv: " << message << "\n";
-            list.AddJudged(path, Skipped(path, Outcome::NotAFile, message));
-        } else {
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        const std::string& path = named[i];
+        if (!folders[i]) {
             AddPath(list, path);
+            continue;
         }
+        const std::string message =
+            PrintableName(path) + " is a directory; give -r " + PrintableName(path) + " to convert the documents in it";
+        std::cerr << "pfsconv: " << message << "\n";
+        list.AddJudged(path, Skipped(path, Outcome::NotAFile, message));
     }
     return true;
 }

@@ -40,10 +40,14 @@ class NamedFiles(BatchBase):
         self.assertFalse(os.path.exists(out), "nothing written, not even the output directory")
 
     def test_a_named_folder_is_told_to_need_r(self):
+        # A folder of the same name as a file beside it is no clash: it
+        # has no output.
         folder = self.tree({"a.doc": "write-a.doc"})
+        same_name = os.path.join(self.tmp, "other", "in")
+        os.makedirs(os.path.dirname(same_name))
+        shutil.copyfile(self.doc("write-b.doc"), same_name)
         report = os.path.join(self.tmp, "r.jsonl")
-        r = pfsconv(self.doc("write-b.doc"), folder, "--output-dir", os.path.join(self.tmp, "out"),
-                    "--report", report)
+        r = pfsconv(same_name, folder, "--output-dir", os.path.join(self.tmp, "out"), "--report", report)
         self.assertIn(b"pfsconv: " + os.fsencode(folder) + b" is a directory; give -r " + os.fsencode(folder),
                       r.stderr)
         self.assertEqual([x["status"] for x in records(report)], ["converted", "not-a-file"])
