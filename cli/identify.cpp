@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "batch/file_list.h"
 #include "batch/inputs.h"
 #include "batch/report.h"
 #endif
@@ -108,7 +109,7 @@ bool Inputs(const CliOptions& o, std::vector<std::pair<std::string, std::optiona
     for (const std::string& p : o.inputs) inputs.emplace_back(p, std::nullopt);
     return true;
 #else
-    std::vector<Item> items;
+    InputList items;
     if (!o.recurseDir.empty()) {
         const int root = open(o.recurseDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (root < 0) {
@@ -118,27 +119,26 @@ bool Inputs(const CliOptions& o, std::vector<std::pair<std::string, std::optiona
             return false;
         }
         Walker walker;
-        walker.items = &items;
-        std::vector<std::string> mirror;
-        walker.Walk(root, o.recurseDir, mirror, 0);
+        walker.inputs = &items;
+        walker.Walk(root, o.recurseDir, 0);
         close(root);
     } else {
-        std::vector<std::string> paths = o.inputs;
+        for (const std::string& p : o.inputs) items.Add(p);
         if (!o.filesFrom.empty()) {
             std::string error;
-            if (!ReadList(o.filesFrom, paths, error)) {
+            if (!ReadList(o.filesFrom, [&](std::string_view p) { items.Add(p); }, error)) {
                 std::cerr << "pfsconv: " << error << "\n";
                 status = kExitInputOutput;
                 return false;
             }
         }
-        for (const std::string& p : paths) items.push_back({p, {}, std::nullopt});
     }
-    for (const Item& item : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
         std::optional<Finding> judged;
-        if (item.done) judged = Finding{item.path, std::string(OutcomeName(item.done->outcome)), std::nullopt,
-                                        item.done->message};
-        inputs.emplace_back(item.path, std::move(judged));
+        if (const ReportRecord* done = items.Judged(i)) {
+            judged = Finding{done->path, std::string(OutcomeName(done->outcome)), std::nullopt, done->message};
+        }
+        inputs.emplace_back(items.Path(i), std::move(judged));
     }
     return true;
 #endif

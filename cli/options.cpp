@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
+#include "did_you_mean.h"
 #include "pfshost/option_values.h"
 #include "pfshost/text.h"
 
@@ -192,6 +194,15 @@ bool Apply(const OptionRow& row, const WrittenOption& w, int argc, char** argv, 
     return row.parse(o, w.name, value, error);
 }
 
+// "; did you mean --output-dir?" for an unknown option that looks like a
+// known one, else "".
+std::string DidYouMean(std::string_view unknown) {
+    std::vector<std::string_view> names;
+    for (const OptionRow& row : kOptions) names.push_back(row.longName);
+    const std::string_view likely = LikelyOption(unknown, names);
+    return likely.empty() ? std::string() : "; did you mean " + std::string(likely) + "?";
+}
+
 }  // namespace
 
 bool ParseCommandLine(int argc, char** argv, CliOptions& o, std::string& error) {
@@ -210,7 +221,7 @@ bool ParseCommandLine(int argc, char** argv, CliOptions& o, std::string& error) 
         o.given.push_back(written.name);
         const OptionRow* row = FindOption(written.name);
         if (!row) {
-            error = "unknown option '" + pfshost::PrintableName(arg) + "'";
+            error = "unknown option '" + pfshost::PrintableName(arg) + "'" + DidYouMean(written.name);
             return false;
         }
         if (!Apply(*row, written, argc, argv, i, o, error)) return false;
@@ -331,7 +342,8 @@ Other modes:
                          counts)
   -r, --recursive DIR    convert every document under DIR (with --output-dir)
       --files-from FILE  convert the documents listed in FILE (- = stdin)
-      --output-dir DIR   where batch outputs go
+      --output-dir DIR   where batch outputs go: the tree of -r mirrored, INPUT
+                         files side by side
   -j, --jobs N           batch: convert N documents at a time (default: one
                          per processor core)
       --timeout SECONDS  batch: give up on a document after SECONDS
@@ -351,7 +363,8 @@ Exit status:
   3  input or output error (missing, unreadable or unwritable file, no module)
   4  warnings (for example a document that looks truncated) with
      --fail-if-warnings
-  130  a batch was interrupted (SIGINT or SIGTERM)
+  128+N  a batch was stopped by signal N: 130 SIGINT (Ctrl-C), 143 SIGTERM,
+         129 SIGHUP, 131 SIGQUIT
 )";
 }
 

@@ -32,13 +32,17 @@
 #include <cerrno>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "pfshost/convert.h"
+#include "file_list.h"
 #include "inputs.h"
+#include "names.h"
 #include "report_file.h"
 #include "run.h"
 #include "system.h"
@@ -59,8 +63,8 @@ int Batch::Run() {
     signals_ = FdGuard(signalfd(-1, &stopping_, SFD_NONBLOCK | SFD_CLOEXEC));
 
     std::size_t next = 0;
-    while (!interrupted_ && (next < items_.size() || Busy() > 0)) {
-        while (!interrupted_ && next < items_.size() && CanTakeJob()) {
+    while (!interrupted_ && (next < inputs_.list.size() || Busy() > 0)) {
+        while (!interrupted_ && next < inputs_.list.size() && CanTakeJob()) {
             std::optional<Running> job = Prepare(next++);
             if (job) Dispatch(std::move(*job));
             ReadSignals();
@@ -118,25 +122,82 @@ bool CheckBatch(const CliOptions& options) {
     return true;
 }
 
+// A listed or named path as an input; standard input cannot be one.
+void AddPath(InputList& list, std::string_view path) {
+    if (path == "-") {
+        list.AddJudged(path, Skipped("-", Outcome::NotAFile,
+            "standard input cannot be part of a batch; convert it on its own with -o"));
+    } else {
+        list.Add(path);
+    }
+}
+
+// Whether path names a folder (through a link too: it was named).
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return path != "-" && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The files named on the command line go side by side into the output
+// directory: two of the same name are refused before anything is
+// written; a folder among them is told at once to need -r.
+bool AddNamed(const std::vector<std::string>& named, InputList& list) {
+    std::vector<bool> folders;
+    std::map<std::string, const std::string*> byName;
+    for (const std::string& path : named) {
+        folders.push_back(IsFolder(path));
+        const std::vector<std::string> place = PlaceOf(path, Source::Named, 0);
+        if (path == "-" || place.empty() || folders.back()) continue;
+        const auto [first, added] = byName.emplace(place.back(), &path);
+        if (!added) {
+            std::cerr << "pfsconv: " << PrintableName(*first->second) << " and " << PrintableName(path)
+                      << " have the same name, and --output-dir puts the files named on the command line side "
+                         "by side; rename one, convert them in separate runs, or give their folder with -r, "
+                         "whose tree the outputs mirror\n";
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        const std::string& path = named[i];
+        if (!folders[i]) {
+            AddPath(list, path);
+            continue;
+        }
+        const std::string message =
+            PrintableName(path) + " is a directory; give -r " + PrintableName(path) + " to convert the documents in it";
+        std::cerr << "pfsconv: " << message << "\n";
+        list.AddJudged(path, Skipped(path, Outcome::NotAFile, message));
+    }
+    return true;
+}
+
 // The inputs are found to be there before the output directory is made,
 // so that a mistyped -r or --files-from leaves nothing behind: the tree's
-// root is opened, or the list read into paths.
-bool FindInputs(const CliOptions& options, FdGuard& root, std::vector<std::string>& paths) {
+// root is opened (and walked once the output directory is known), or the
+// paths listed or named are taken.  Answers the exit status of a failure,
+// else kExitConverted.
+int FindInputs(const CliOptions& options, FdGuard& root, BatchInputs& inputs) {
     if (!options.recurseDir.empty()) {
+        inputs.source = Source::Tree;
+        inputs.treePrefix = JoinedPrefix(options.recurseDir);
         root = FdGuard(open(options.recurseDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (root.Get() < 0) {
             std::cerr << "pfsconv: cannot read the directory " << PrintableName(options.recurseDir) << ": "
                       << Errno(errno) << "; -r needs a directory of documents\n";
-            return false;
+            return kExitInputOutput;
         }
     } else if (!options.filesFrom.empty()) {
+        inputs.source = Source::Listed;
         std::string error;
-        if (!ReadList(options.filesFrom, paths, error)) {
+        if (!ReadList(options.filesFrom, [&](std::string_view path) { AddPath(inputs.list, path); }, error)) {
             std::cerr << "pfsconv: " << error << "\n";
-            return false;
+            return kExitInputOutput;
         }
+    } else {
+        inputs.source = Source::Named;
+        if (!AddNamed(options.inputs, inputs.list)) return kExitUsage;
     }
-    return true;
+    return kExitConverted;
 }
 
 // The output directory is made if missing; everything below it is
@@ -151,42 +212,27 @@ bool MakeOutputDirectory(const CliOptions& options, FdGuard& outFd) {
     return false;
 }
 
-// The batch's items: the tree's documents (the output directory left out
-// of it), or the paths named or listed.
-std::vector<Item> ItemsOf(const CliOptions& options, const FdGuard& root, const FdGuard& outFd,
-                          const std::vector<std::string>& paths) {
-    std::vector<Item> items;
-    if (root.Get() >= 0) {
-        Walker walker;
-        struct stat out;
-        if (fstat(outFd.Get(), &out) == 0) {
-            walker.haveOut = true;
-            walker.outDev = out.st_dev;
-            walker.outIno = out.st_ino;
-        }
-        walker.items = &items;
-        std::vector<std::string> mirror;
-        walker.Walk(root.Get(), options.recurseDir, mirror, 0);
-        return items;
+// The tree's files, the output directory left out of it.
+void WalkTree(const CliOptions& options, const FdGuard& root, const FdGuard& outFd, InputList& list) {
+    Walker walker;
+    struct stat out {};
+    if (fstat(outFd.Get(), &out) == 0) {
+        walker.haveOut = true;
+        walker.outDev = out.st_dev;
+        walker.outIno = out.st_ino;
     }
-    for (const std::string& p : paths) {
-        if (p == "-") {
-            items.push_back({p, {}, Skipped(p, Outcome::NotAFile,
-                "standard input cannot be part of a batch; convert it on its own with -o")});
-        } else {
-            items.push_back({p, MirrorOf(p), std::nullopt});
-        }
-    }
-    return items;
+    walker.inputs = &list;
+    walker.Walk(root.Get(), options.recurseDir, 0);
 }
 
 // Opens the report, which replaces no input of the batch.
-bool OpenReport(const CliOptions& options, ReportFile& report, const std::vector<Item>& items) {
-    for (const Item& item : items) {
+bool OpenReport(const CliOptions& options, ReportFile& report, const InputList& inputs) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const std::string path = inputs.Path(i);
         struct stat st;
-        if (!item.done && stat(item.path.c_str(), &st) == 0 && report.Replaces(st)) {
+        if (inputs.Judged(i) == nullptr && stat(path.c_str(), &st) == 0 && report.Replaces(st)) {
             std::cerr << "pfsconv: the report " << PrintableName(options.reportPath) << " is the input "
-                      << PrintableName(item.path) << " of the batch; choose another --report\n";
+                      << PrintableName(path) << " of the batch; choose another --report\n";
             return false;
         }
     }
@@ -218,12 +264,13 @@ int RunBatch(const CliOptions& options) {
         return kExitInputOutput;
     }
     FdGuard root;
-    std::vector<std::string> paths = options.inputs;
+    BatchInputs inputs;
+    if (const int status = FindInputs(options, root, inputs); status != kExitConverted) return status;
     FdGuard outFd;
-    if (!FindInputs(options, root, paths) || !MakeOutputDirectory(options, outFd)) return kExitInputOutput;
-    std::vector<Item> items = ItemsOf(options, root, outFd, paths);
-    if (reported && !OpenReport(options, report, items)) return kExitInputOutput;
-    return Batch(options, format, std::move(items), outFd.Get(), reported ? &report : nullptr).Run();
+    if (!MakeOutputDirectory(options, outFd)) return kExitInputOutput;
+    if (root.Get() >= 0) WalkTree(options, root, outFd, inputs.list);
+    if (reported && !OpenReport(options, report, inputs.list)) return kExitInputOutput;
+    return Batch(options, format, std::move(inputs), outFd.Get(), reported ? &report : nullptr).Run();
 }
 
 }  // namespace pfsconv

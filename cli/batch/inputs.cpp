@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <iostream>
 
 #include "pfshost/text.h"
 #include "system.h"
@@ -30,19 +28,41 @@ ReportRecord Skipped(const std::string& path, Outcome outcome, std::string messa
     return r;
 }
 
-std::string JoinPath(const std::string& dir, const std::string& name) {
-    if (dir.empty()) return name;
-    if (dir.back() == '/') return dir + name;
-    return dir + "/" + name;
+void InputList::Add(std::string_view path) {
+    bytes_.append(path);
+    ends_.push_back(bytes_.size());
 }
 
-void Walker::Walk(int dirFd, const std::string& path, std::vector<std::string>& mirror, int depth) {
+void InputList::AddJudged(std::string_view path, ReportRecord record) {
+    judged_.emplace(ends_.size(), std::move(record));
+    Add(path);
+}
+
+std::string InputList::Path(std::size_t index) const {
+    const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
+    return bytes_.substr(begin, ends_[index] - begin);
+}
+
+const ReportRecord* InputList::Judged(std::size_t index) const {
+    const auto found = judged_.find(index);
+    return found == judged_.end() ? nullptr : &found->second;
+}
+
+std::optional<ReportRecord> InputList::TakeJudged(std::size_t index) {
+    const auto found = judged_.find(index);
+    if (found == judged_.end()) return std::nullopt;
+    ReportRecord record = std::move(found->second);
+    judged_.erase(found);
+    return record;
+}
+
+void Walker::Walk(int dirFd, const std::string& path, int depth) {
     const int listFd = dup(dirFd);
     DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
     if (dir == nullptr) {
         if (listFd >= 0) close(listFd);
-        items->push_back({path, mirror, Skipped(path, Outcome::InputError,
-            "cannot list the directory " + PrintableName(path) + ": " + Errno(errno) + "; check its permissions")});
+        inputs->AddJudged(path, Skipped(path, Outcome::InputError,
+            "cannot list the directory " + PrintableName(path) + ": " + Errno(errno) + "; check its permissions"));
         return;
     }
     std::vector<std::pair<std::string, unsigned char>> names;   // with the type the listing gives
@@ -60,81 +80,36 @@ void Walker::Walk(int dirFd, const std::string& path, std::vector<std::string>& 
             // Known from the listing; what a file holds is examined when it is opened.
             st.st_mode = type == DT_REG ? S_IFREG : S_IFLNK;
         } else if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            items->push_back({child, mirror, Skipped(child, Outcome::InputError,
-                "cannot examine " + PrintableName(child) + ": " + Errno(errno) + "; check its permissions")});
+            inputs->AddJudged(child, Skipped(child, Outcome::InputError,
+                "cannot examine " + PrintableName(child) + ": " + Errno(errno) + "; check its permissions"));
             continue;
         }
-        mirror.push_back(name);
         if (S_ISDIR(st.st_mode)) {
             if (haveOut && st.st_dev == outDev && st.st_ino == outIno) {
                 // The output directory lies inside the tree: its files are ours.
             } else if (depth >= kMaxDepth) {
-                items->push_back({child, mirror, Skipped(child, Outcome::InputError,
+                inputs->AddJudged(child, Skipped(child, Outcome::InputError,
                     "the directory " + PrintableName(child) + " lies more than " + std::to_string(kMaxDepth) +
-                    " levels deep and was not entered; convert it with its own -r")});
+                    " levels deep and was not entered; convert it with its own -r"));
             } else {
                 FdGuard sub(openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                 if (sub.Get() < 0) {
-                    items->push_back({child, mirror, Skipped(child, Outcome::InputError,
+                    inputs->AddJudged(child, Skipped(child, Outcome::InputError,
                         "cannot enter the directory " + PrintableName(child) + ": " + Errno(errno) +
-                        "; check its permissions")});
+                        "; check its permissions"));
                 } else {
-                    Walk(sub.Get(), child, mirror, depth + 1);
+                    Walk(sub.Get(), child, depth + 1);
                 }
             }
         } else if (S_ISREG(st.st_mode)) {
-            items->push_back({child, mirror, std::nullopt});
+            inputs->Add(child);
         } else {
             const char* what = S_ISLNK(st.st_mode) ? "a symbolic link, which is not followed"
                                                    : "not a regular file";
-            items->push_back({child, mirror, Skipped(child, Outcome::NotAFile,
-                PrintableName(child) + " is " + what + "; name its target to convert it")});
+            inputs->AddJudged(child, Skipped(child, Outcome::NotAFile,
+                PrintableName(child) + " is " + what + "; name its target to convert it"));
         }
-        mirror.pop_back();
     }
-}
-
-std::vector<std::string> MirrorOf(const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    return parts;
-}
-
-bool ReadList(const std::string& listPath, std::vector<std::string>& paths, std::string& error) {
-    std::istream* in = &std::cin;
-    std::ifstream file;
-    if (listPath != "-") {
-        file.open(listPath, std::ios::binary);
-        if (!file) {
-            error = "cannot read the list of files " + PrintableName(listPath) + ": " + Errno(errno) +
-                    "; check the name given to --files-from";
-            return false;
-        }
-        in = &file;
-    }
-    std::string line;
-    while (std::getline(*in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) paths.push_back(line);
-    }
-    if (in->bad()) {
-        error = "cannot read the list of files " +
-                (listPath == "-" ? std::string("from standard input") : PrintableName(listPath)) +
-                "; check the name given to --files-from";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace pfsconv

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "options.h"
@@ -22,13 +23,17 @@ namespace pfsconv {
 void Batch::Record(std::size_t index, ReportRecord record) {
     record.format = std::string(pfshost::FormatName(format_));
     tally_.Count(record);
-    records_[index] = std::move(record);
-    recorded_[index] = true;
     // Into the report in the inputs' order, as soon as every input
-    // before is done.
-    while (reported_ < records_.size() && recorded_[reported_]) {
-        if (report_ != nullptr) report_->Put(records_[reported_]);
-        records_[reported_] = ReportRecord{};   // written: not kept
+    // before is done; only those that wait for an earlier one are kept.
+    if (index != reported_) {
+        waiting_.emplace(index, std::move(record));
+        return;
+    }
+    if (report_ != nullptr) report_->Put(record);
+    ++reported_;
+    for (auto next = waiting_.begin(); next != waiting_.end() && next->first == reported_;
+         next = waiting_.erase(next)) {
+        if (report_ != nullptr) report_->Put(next->second);
         ++reported_;
     }
 }
@@ -48,14 +53,17 @@ void Batch::PlaceOutput(Running& job, ReportRecord& r) {
             return;
         }
     }
+    // Checked again now: the file there may have changed meanwhile.
     struct stat existing;
-    if (fstatat(dirFd, job.finalName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-        existing.st_dev == job.inputDev && existing.st_ino == job.inputIno) {
-        unlinkat(dirFd, job.tempName.c_str(), 0);
-        r.outcome = Outcome::OutputError;
-        r.message = "the output " + PrintableName(job.outputShown) +
-                    " would replace its own input; choose another --output-dir";
-        return;
+    if (fstatat(dirFd, job.finalName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (std::optional<std::string> refused =
+                ReplacedInput(existing, job.inputDev, job.inputIno, job.outputShown, r.path)) {
+            unlinkat(dirFd, job.tempName.c_str(), 0);
+            r.outcome = Outcome::OutputError;
+            r.message = std::move(*refused);
+            r.lost.clear();
+            return;
+        }
     }
     int placed = 0;
     if (options_.force) {
@@ -85,9 +93,10 @@ void Batch::PlaceOutput(Running& job, ReportRecord& r) {
 
 int Batch::Finish(std::size_t started) {
     if (interrupted_) {
-        for (std::size_t i = started; i < items_.size(); ++i) {
-            Record(i, Skipped(items_[i].path, Outcome::NotStarted,
-                              "the batch was interrupted before " + PrintableName(items_[i].path) +
+        for (std::size_t i = started; i < inputs_.list.size(); ++i) {
+            const std::string path = inputs_.list.Path(i);
+            Record(i, Skipped(path, Outcome::NotStarted,
+                              "the batch was interrupted before " + PrintableName(path) +
                                   " was begun; nothing was written for it"));
         }
     }
@@ -102,7 +111,9 @@ int Batch::Finish(std::size_t started) {
         if (status == kExitConverted || status == kExitWarnings) status = kExitInputOutput;
     }
     if (interrupted_) {
-        std::cerr << "pfsconv: interrupted after " << tally_.finished << " of " << items_.size()
+        // What was finished: not the input stopped midway, nor those after.
+        std::cerr << "pfsconv: interrupted after " << tally_.finished - tally_.stopped << " of "
+                  << inputs_.list.size()
                   << " inputs; outputs of finished conversions were kept"
                   << (options_.reportPath.empty() ? "" : ", and the report lists them") << "\n";
         return 128 + stoppedBy_;

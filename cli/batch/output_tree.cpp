@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "pfshost/text.h"
-#include "inputs.h"
+#include "names.h"
 
 namespace pfsconv {
 
@@ -46,12 +46,6 @@ FdGuard OpenOutputDirectory(int rootFd, const std::vector<std::string>& dirs, co
         current = FdGuard(fd);
     }
     return current;
-}
-
-std::string OutputName(const std::string& inputName, pfshost::Format format) {
-    const std::size_t dot = inputName.rfind('.');
-    const std::string stem = dot != std::string::npos && dot > 0 ? inputName.substr(0, dot) : inputName;
-    return stem + std::string(pfshost::FormatExtension(format));
 }
 
 }  // namespace pfsconv

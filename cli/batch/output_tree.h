@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "pfshost/convert.h"
 #include "system.h"
 
 namespace pfsconv {
@@ -16,8 +15,5 @@ namespace pfsconv {
 // Answers an invalid descriptor with a message in error.
 FdGuard OpenOutputDirectory(int rootFd, const std::vector<std::string>& dirs, const std::string& outRoot,
                             std::string& error);
-
-// The output's file name: the input's name with its extension replaced.
-std::string OutputName(const std::string& inputName, pfshost::Format format);
 
 }  // namespace pfsconv

@@ -17,6 +17,7 @@
 #include "pfshost/input.h"
 #include "pfshost/messages.h"
 #include "inputs.h"
+#include "names.h"
 #include "output_tree.h"
 #include "report.h"
 #include "run.h"
@@ -115,29 +116,29 @@ bool OpenItem(const std::string& path, OpenedItem& input, ReportRecord& r) {
 // input, find its output's place and make its temporary output. Items
 // that need no worker are recorded at once.
 std::optional<Running> Batch::Prepare(std::size_t index) {
-    Item& item = items_[index];
-    if (item.done) {
-        Record(index, std::move(*item.done));
+    if (std::optional<ReportRecord> judged = inputs_.list.TakeJudged(index)) {
+        Record(index, std::move(*judged));
         return std::nullopt;
     }
     ReportRecord r;
-    r.path = item.path;
+    r.path = inputs_.list.Path(index);
     OpenedItem input;
-    if (!OpenItem(item.path, input, r)) {
+    if (!OpenItem(r.path, input, r)) {
         Record(index, std::move(r));
         return std::nullopt;
     }
     const auto kind = pfshost::IdentifyBytes(input.Head());
     if (!kind) {
         r.outcome = Outcome::NotADocument;
-        r.message = pfshost::UnidentifiedMessage(item.path, input.Head());
+        // As single-file mode says it.
+        r.message = input.Size() == 0 ? pfshost::EmptyMessage(r.path) : pfshost::UnidentifiedMessage(r.path, input.Head());
         return Settle(index, std::move(r), input.fd, input.Whole(), input.Size());
     }
     r.kind = kind->kindName;
     r.typeId = kind->typeId;
     OutputPlace place;
     Running job;
-    if (!FindOutputPlace(item, input.st.st_dev, input.st.st_ino, r, place) || !MakeOutput(place, r, job)) {
+    if (!FindOutputPlace(index, input.st, r, place) || !MakeOutput(place, r, job)) {
         return Settle(index, std::move(r), input.fd, input.Whole(), input.Size());
     }
     job.index = index;
@@ -149,16 +150,31 @@ std::optional<Running> Batch::Prepare(std::size_t index) {
     return job;
 }
 
+// What the file existing at an output's place is of the batch's inputs:
+// the converted input itself (inputDev, inputIno) or, with --force, any
+// other; answers the message that refuses the output then.
+std::optional<std::string> Batch::ReplacedInput(const struct stat& existing, dev_t inputDev, ino_t inputIno,
+                                                const std::string& shown, const std::string& path) const {
+    if (existing.st_dev == inputDev && existing.st_ino == inputIno) {
+        return "the output " + PrintableName(shown) + " would replace its own input; choose another --output-dir";
+    }
+    const std::optional<std::size_t> other = identities_.Find(existing);
+    if (!other) return std::nullopt;
+    return "the output " + PrintableName(shown) + " of " + PrintableName(path) + " would replace " +
+           PrintableName(inputs_.list.Path(*other)) +
+           ", an input of this batch, and was not written: --force replaces earlier outputs, never an input; "
+           "choose an --output-dir outside the inputs";
+}
+
 // The output's place: its name (which no earlier input's output has
 // taken) in its directory, opened, where --force decides whether a file
 // already there may be replaced.  Answers false with r's outcome and
 // message set.
-bool Batch::FindOutputPlace(const Item& item, dev_t inputDev, ino_t inputIno, ReportRecord& r,
-                            OutputPlace& place) {
-    std::vector<std::string> dirs = item.mirror;
+bool Batch::FindOutputPlace(std::size_t index, const struct stat& input, ReportRecord& r, OutputPlace& place) {
+    std::vector<std::string> dirs = inputs_.PlaceOf(index);
     if (dirs.empty()) {
         r.outcome = Outcome::OutputError;
-        r.message = "the name " + PrintableName(item.path) +
+        r.message = "the name " + PrintableName(r.path) +
                     " leaves no file name for its output; name the file itself";
         return false;
     }
@@ -175,7 +191,7 @@ bool Batch::FindOutputPlace(const Item& item, dev_t inputDev, ino_t inputIno, Re
     place.shown = JoinPath(options_.outputDir, rel);
     if (!claimed_.insert(rel).second) {
         r.outcome = Outcome::OutputError;
-        r.message = "the output " + PrintableName(place.shown) + " of " + PrintableName(item.path) +
+        r.message = "the output " + PrintableName(place.shown) + " of " + PrintableName(r.path) +
                     " is also the output of an earlier input; rename one of them";
         return false;
     }
@@ -183,15 +199,14 @@ bool Batch::FindOutputPlace(const Item& item, dev_t inputDev, ino_t inputIno, Re
     place.dir = OpenOutputDirectory(outFd_, dirs, options_.outputDir, error);
     if (place.dir.Get() < 0) {
         r.outcome = Outcome::OutputError;
-        r.message = error + " (for " + PrintableName(item.path) + ")";
+        r.message = error + " (for " + PrintableName(r.path) + ")";
         return false;
     }
     struct stat existing;
     if (fstatat(place.dir.Get(), place.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) return true;
-    if (existing.st_dev == inputDev && existing.st_ino == inputIno) {
+    if (std::optional<std::string> refused = ReplacedInput(existing, input.st_dev, input.st_ino, place.shown, r.path)) {
         r.outcome = Outcome::OutputError;
-        r.message = "the output " + PrintableName(place.shown) +
-                    " would replace its own input; choose another --output-dir";
+        r.message = std::move(*refused);
         return false;
     }
     if (!options_.force) {

@@ -32,7 +32,15 @@ bool EndsWithCsv(const std::string& path) {
     return tail == ".csv";
 }
 
-// One CSV field, quoted when it holds a separator, a quote or a line end.
+// Whether a spreadsheet would take a cell that begins so for a formula
+// and run it: "=", "+", "-", "@", and a tab or carriage return before one.
+bool ReadAsFormula(std::string_view text) {
+    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// One CSV field, quoted when it holds a separator, a quote or a line end;
+// a cell a spreadsheet would run as a formula is quoted and begins with a
+// "'", which makes it text there.
 std::string CsvField(std::string_view text) {
     std::string clean;
     if (ValidUtf8(text)) {
@@ -42,8 +50,9 @@ std::string CsvField(std::string_view text) {
         const std::string json = JsonString(text);
         clean = json.substr(1, json.size() - 2);
     }
-    if (clean.find_first_of(",\"\r\n") == std::string::npos) return clean;
-    std::string out = "\"";
+    const bool formula = ReadAsFormula(clean);
+    if (!formula && clean.find_first_of(",\"\r\n") == std::string::npos) return clean;
+    std::string out = formula ? "\"'" : "\"";
     for (char c : clean) {
         if (c == '"') out += '"';
         out += c;

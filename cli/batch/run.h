@@ -7,6 +7,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -23,6 +25,7 @@
 #include "options.h"
 #include "pfshost/convert.h"
 #include "pfshost/text.h"
+#include "identities.h"
 #include "inputs.h"
 #include "protocol.h"
 #include "report.h"
@@ -77,12 +80,14 @@ struct Worker {
 
 class Batch {
 public:
-    Batch(const CliOptions& options, pfshost::Format format, std::vector<Item> items, int outFd, ReportFile* report)
-        : options_(options), format_(format), convert_(options.Convert(format)), items_(std::move(items)),
-          outFd_(outFd), report_(report), records_(items_.size()), recorded_(items_.size(), false),
-          tally_(options.quiet, !options.quiet && isatty(STDERR_FILENO) == 1, items_.size()) {
+    Batch(const CliOptions& options, pfshost::Format format, BatchInputs inputs, int outFd, ReportFile* report)
+        : options_(options), format_(format), convert_(options.Convert(format)), inputs_(std::move(inputs)),
+          outFd_(outFd), report_(report),
+          tally_(options.quiet, !options.quiet && isatty(STDERR_FILENO) == 1, inputs_.list.size()) {
         jobs_ = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
         workers_.reserve(static_cast<std::size_t>(jobs_));
+        // Without --force no existing file is replaced, an input or not.
+        if (options.force) identities_.Collect(inputs_.list);
     }
 
     // Answers the exit status.
@@ -104,7 +109,9 @@ private:
     std::optional<Running> Settle(std::size_t index, ReportRecord r, FdGuard& in,
                                   std::optional<std::span<const std::uint8_t>> whole, std::uint64_t size);
     std::optional<Running> Prepare(std::size_t index);
-    bool FindOutputPlace(const Item& item, dev_t inputDev, ino_t inputIno, ReportRecord& r, OutputPlace& place);
+    bool FindOutputPlace(std::size_t index, const struct stat& input, ReportRecord& r, OutputPlace& place);
+    std::optional<std::string> ReplacedInput(const struct stat& existing, dev_t inputDev, ino_t inputIno,
+                                             const std::string& shown, const std::string& path) const;
     bool MakeOutput(const OutputPlace& place, ReportRecord& r, Running& job);
 
     // The worker pool (pool.cpp).
@@ -133,12 +140,12 @@ private:
     const CliOptions& options_;
     pfshost::Format format_;
     pfshost::ConvertOptions convert_;
-    std::vector<Item> items_;
+    BatchInputs inputs_;
+    InputIdentities identities_;          // with --force only
     int outFd_;
     ReportFile* report_;
-    std::vector<ReportRecord> records_;   // finished, until written into the report
-    std::vector<bool> recorded_;
-    std::size_t reported_ = 0;            // records before this one are written
+    std::map<std::size_t, ReportRecord> waiting_;   // finished before an earlier input, until it is
+    std::size_t reported_ = 0;                      // records before this one are written
     std::vector<Worker> workers_;
     std::vector<char> message_;          // the last message from a worker, in its first messageLength_ bytes
     std::size_t messageLength_ = 0;

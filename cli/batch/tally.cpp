@@ -15,7 +15,7 @@ void Tally::Count(const ReportRecord& record) {
         case Outcome::NotAFile: ++skipped; break;
         case Outcome::Exists: ++existing; break;
         case Outcome::Interrupted:
-        case Outcome::NotStarted: break;
+        case Outcome::NotStarted: ++stopped; break;
         default: ++failed; break;
     }
     if (!record.warnings.empty()) ++warned;

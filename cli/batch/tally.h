@@ -27,6 +27,8 @@ public:
 
     bool progress() const { return progress_; }
     std::size_t finished = 0, converted = 0, skipped = 0, existing = 0, failed = 0, warned = 0;
+    // Of the finished records, those of inputs a stopped batch did not finish.
+    std::size_t stopped = 0;
 
 private:
     void ClearProgress();

@@ -122,13 +122,34 @@ WorkerAnswer MemoryLimitAnswer(const std::string& path, std::uint64_t size, cons
     return answer;
 }
 
+// Address space the worker holds back from its conversions, given back
+// when one of them has used up the rest, so that the worker can still
+// make and send its answer (which needs memory of its own).  Taken by a
+// call of operator new, which, unlike a new-expression, is never left out.
+class AnswerReserve {
+public:
+    AnswerReserve() : block_(::operator new(kSize, std::nothrow)) {}
+    ~AnswerReserve() { Release(); }
+    AnswerReserve(const AnswerReserve&) = delete;
+    AnswerReserve& operator=(const AnswerReserve&) = delete;
+
+    void Release() {
+        ::operator delete(block_);
+        block_ = nullptr;
+    }
+
+private:
+    static constexpr std::size_t kSize = std::size_t{4} << 20;
+    void* block_;
+};
+
 // Converts the document open as inFd into outFd, both read and written in
 // pieces: the input is hashed first and its digest sent, then converted
 // from the file (a file that changes meanwhile is an input error). Sets
 // exhausted when the worker ran out of memory, after which it is not
-// trusted with another.
+// trusted with another; reserve is given back then.
 WorkerAnswer ConvertOne(const std::string& path, int socketFd, int inFd, int outFd,
-                        const pfshost::ConvertOptions& options, bool& exhausted) {
+                        const pfshost::ConvertOptions& options, AnswerReserve& reserve, bool& exhausted) {
     WorkerAnswer answer;
     struct stat before {};
     if (!HashFirst(path, inFd, before, answer)) return answer;
@@ -145,6 +166,7 @@ WorkerAnswer ConvertOne(const std::string& path, int socketFd, int inFd, int out
         ConvertHashed(path, inFd, outFd, options, answer);
     } catch (const std::bad_alloc&) {
         exhausted = true;
+        reserve.Release();
         return MemoryLimitAnswer(path, size, sha256);
     } catch (const std::exception& e) {
         answer.status = static_cast<int>(pfshost::Status::InputError);
@@ -205,6 +227,7 @@ void LimitCpuForNextJob(double timeoutSeconds, bool converting) {
     // before the first one so that its start counts against no document's
     // time limit.
     if (pfshost::WrittenByOffice(options.format)) pfshost::KeepOfficeRunning();
+    AnswerReserve reserve;
     for (;;) {
         std::string path;
         FdGuard in, out;
@@ -212,7 +235,7 @@ void LimitCpuForNextJob(double timeoutSeconds, bool converting) {
         const bool converting = out.Get() >= 0;
         LimitCpuForNextJob(timeoutSeconds, converting);
         bool exhausted = false;
-        WorkerAnswer answer = converting ? ConvertOne(path, socketFd, in.Get(), out.Get(), options, exhausted)
+        WorkerAnswer answer = converting ? ConvertOne(path, socketFd, in.Get(), out.Get(), options, reserve, exhausted)
                                          : DigestOne(path, in.Get());
         in.Reset();
         out.Reset();

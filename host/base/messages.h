@@ -1,7 +1,7 @@
 // The messages that the single-file conversion and the batch both give
 // about an input, written once.  name is shown in its printable form.
-// InputName, NotADocumentMessage and TooLargeMessage are part of the
-// library's interface, declared in pfshost/messages.h.
+// InputName, NotADocumentMessage, EmptyMessage and TooLargeMessage are part
+// of the library's interface, declared in pfshost/messages.h.
 #pragma once
 
 #include <string>
@@ -10,8 +10,6 @@
 
 namespace pfshost {
 
-// The input holds no byte at all.
-std::string EmptyMessage(const std::string& name);
 // What to do about a write that failed with errno error, from "; " on: the
 // file-size limit (EFBIG) is named as such, else the disk or the device.
 std::string WriteFailureRemedy(int error);

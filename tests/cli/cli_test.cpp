@@ -71,6 +71,11 @@ void RunCases(const std::vector<Case>& cases) {
     }
 }
 
+// An unknown option like no known one is refused without a guess.
+void NoGuess(const std::string&, const clitest::Outcome& r) {
+    EXPECT_EQ(r.err.find("did you mean"), std::string::npos) << r.err;
+}
+
 // No output and no temporary file is left in dir besides the fixtures.
 void NothingWritten(const std::string& dir, const clitest::Outcome&) {
     EXPECT_EQ(clitest::List(dir),
@@ -79,14 +84,18 @@ void NothingWritten(const std::string& dir, const clitest::Outcome&) {
 
 TEST(Cli, UsageAndInformation) {
     RunCases({
-        {"help", {"--help"}, 0, {"Usage: pfsconv", "Exit status:", "--fail-if-warnings", "\n  130  a batch was interrupted"}, {}},
+        {"help", {"--help"}, 0, {"Usage: pfsconv", "Exit status:", "--fail-if-warnings", "\n  128+N  a batch was stopped by signal N: 130 SIGINT (Ctrl-C), 143 SIGTERM"}, {}},
         {"help names every format name -t takes", {"--help"}, 0, {"text (or txt), markdown (md), html (htm), json",
                                                                   "(jsonl), odt, fodt, pdf, docx or epub"}, {}},
         {"version", {"--version"}, 0, {"pfsconv 1.0.0", "module "}, {}},
         {"encodings", {"--list-encodings"}, 0, {"CP437  (default)", "CP850"}, {}},
         {"no input, a terminal on standard input", {}, 2, {}, {"no INPUT given", "--help"}, {}, {}, {}, true},
         {"no input, --info and a terminal", {"--info"}, 2, {}, {"--info needs at least one INPUT"}, {}, {}, {}, true},
-        {"unknown option", {"--bogus"}, 2, {}, {"unknown option '--bogus'"}},
+        {"unknown option", {"--bogus"}, 2, {}, {"unknown option '--bogus'"}, {}, {}, NoGuess},
+        {"an option shortened", {"--outdir", "conv", kLetter}, 2, {}, {"unknown option '--outdir'; did you mean --output-dir?"}},
+        {"an option mistyped", {"--froce", kLetter}, 2, {}, {"unknown option '--froce'; did you mean --force?"}},
+        {"an option mistyped with its value", {"--tiemout=3", kLetter}, 2, {}, {"did you mean --timeout?"}},
+        {"too short to guess from", {"--ot", kLetter}, 2, {}, {"unknown option '--ot'"}, {}, {}, NoGuess},
         {"unknown format", {"-t", "rtf", kLetter}, 2, {}, {"unknown output format 'rtf'"}},
         {"width not a number", {"-w", "wide", kLetter}, 2, {}, {"width 'wide'"}},
         {"option value missing", {kLetter, "-o"}, 2, {}, {"option -o needs a value"}},

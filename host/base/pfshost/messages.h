@@ -24,6 +24,8 @@ PFSHOST_API std::string NotADocumentMessage(const std::string& name);
 // of the Write family does, and ends before the place of that family's
 // signature: it may be a document cut short.
 PFSHOST_API std::string CutShortMessage(const std::string& name, std::uint64_t size);
+// The input holds no byte at all.
+PFSHOST_API std::string EmptyMessage(const std::string& name);
 // The input is larger than the module's 32-bit positions reach (input.h's
 // kMaxInputSize).
 PFSHOST_API std::string TooLargeMessage(const std::string& name);

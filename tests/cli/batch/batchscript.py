@@ -30,14 +30,15 @@ def sha256(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
-def pfsconv(*args, module=None, stdin=None, timeout=120, address_space=None):
-    """address_space: a limit in bytes for pfsconv and its workers."""
+def pfsconv(*args, module=None, stdin=None, timeout=120, address_space=None, cwd=None):
+    """address_space: a limit in bytes for pfsconv and its workers; cwd:
+    the folder it runs in."""
     cmd = [ARGS.pfsconv, "--module", module or ARGS.module] + list(args)
     limit = None
     if address_space is not None:
         def limit():
             resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
-    return testscript.run(cmd, input=stdin, timeout=timeout, preexec_fn=limit)
+    return testscript.run(cmd, input=stdin, timeout=timeout, preexec_fn=limit, cwd=cwd)
 
 
 def records(report_path):

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """The output tree's safety: whatever the inputs' names, nothing is written
-outside the output directory, and names reach standard error in printable
-form.
+outside the output directory, --force never replaces an input of the
+batch, and names reach standard error in printable form.
 """
 import os
 import shutil
 import subprocess
 
-from batchscript import ARGS, BatchBase, files_under, pfsconv, records, main
+from batchscript import ARGS, BatchBase, files_under, pfsconv, records, sha256, main
 
 
 class OutputSafety(BatchBase):
@@ -50,6 +50,48 @@ class OutputSafety(BatchBase):
         odd = [x for x in records(report) if "pathHex" in x]
         self.assertEqual(len(odd), 1, "a name that is not UTF-8 is given in hex too")
         self.assertTrue(bytes.fromhex(odd[0]["pathHex"]).endswith(b"odd\xff\x01bytes.doc"))
+
+    def test_force_never_replaces_another_input(self):
+        # Each case: the tree, and the input whose output would land on
+        # another input (x.doc's x.txt), which must stay as it was.
+        cases = [
+            ("a document", {"x.doc": "write-a.doc", "x.txt": "write-b.doc"}),
+            ("a file that is no document", {"x.doc": "write-a.doc", "x.txt": b"notes kept as they are\n"}),
+            ("a file the batch passes over", {"x.doc": "write-a.doc", "x.txt": None}),
+        ]
+        for what, layout in cases:
+            with self.subTest(what):
+                shutil.rmtree(os.path.join(self.tmp, "in"), ignore_errors=True)
+                root = self.tree({k: v for k, v in layout.items() if v is not None})
+                if layout["x.txt"] is None:   # a link, which the walk does not follow
+                    os.symlink(self.doc("notes.txt"), os.path.join(root, "x.txt"))
+                kept = os.path.join(root, "x.txt")
+                before = os.readlink(kept) if os.path.islink(kept) else sha256(kept)
+                report = os.path.join(self.tmp, "r.jsonl")
+                r = pfsconv("-r", root, "--output-dir", root, "-t", "txt", "--force", "--report", report)
+                self.assertEqual(r.returncode, 3, r.stderr)
+                after = os.readlink(kept) if os.path.islink(kept) else sha256(kept)
+                self.assertEqual(after, before, "the input x.txt is as it was")
+                rec = {os.path.basename(x["path"]): x for x in records(report)}["x.doc"]
+                self.assertEqual((rec["status"], rec["output"]), ("output-error", None))
+                self.assertIn("an input of this batch", rec["message"])
+                self.assertIn(kept, rec["message"])
+                self.assertIn("--output-dir", rec["message"])
+
+    def test_force_never_replaces_an_input_listed_later(self):
+        # The input an output would replace comes later in the list, by
+        # another name (a hard link).
+        work = os.path.join(self.tmp, "work")
+        os.makedirs(work)
+        shutil.copyfile(self.doc("write-a.doc"), os.path.join(work, "x.doc"))
+        shutil.copyfile(self.doc("write-b.doc"), os.path.join(work, "memo.pfs"))
+        os.link(os.path.join(work, "memo.pfs"), os.path.join(work, "x.txt"))
+        before = sha256(os.path.join(work, "x.txt"))
+        r = pfsconv("--files-from", "-", "--output-dir", ".", "--force", cwd=work,
+                    stdin=b"x.doc\nmemo.pfs\n")
+        self.assertEqual(r.returncode, 3, r.stderr)
+        self.assertIn(b"would replace memo.pfs, an input of this batch", r.stderr)
+        self.assertEqual(sha256(os.path.join(work, "x.txt")), before)
 
     def test_names_reach_standard_error_in_printable_form(self):
         name = b"dir/not\x1b[2Ja doc\x9b.doc".decode("utf-8", "surrogateescape")   # a lone C1 CSI byte

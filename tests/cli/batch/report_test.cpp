@@ -49,6 +49,42 @@ TEST(Report, Utf8CheckAndDigests) {
     EXPECT_EQ(pfsconv::Sha256Bytes("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
+// A CSV cell a spreadsheet would run as a formula is quoted and made text
+// with a leading "'"; other cells are quoted only where CSV needs it.
+TEST(Report, CsvCellsNeverRunAsFormulas) {
+    struct Case {
+        const char* what;
+        std::string path, cell;
+    };
+    const Case cases[] = {
+        {"equals", "=1+2.pfs", "\"'=1+2.pfs\""},
+        {"plus", "+SUM(A1).doc", "\"'+SUM(A1).doc\""},
+        {"minus", "-2+3.doc", "\"'-2+3.doc\""},
+        {"at", "@cmd.doc", "\"'@cmd.doc\""},
+        {"tab", "\t=1.doc", "\"'\t=1.doc\""},
+        {"carriage return", "\r=1.doc", "\"'\r=1.doc\""},
+        {"a formula with a quote and a comma", "=\"a\",b.doc", "\"'=\"\"a\"\",b.doc\""},
+        {"a sign inside the name", "a=b+c.doc", "a=b+c.doc"},
+        {"a comma only", "a,b.doc", "\"a,b.doc\""},
+        {"a path", "letters/=1.doc", "letters/=1.doc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pfsconv::ReportRecord r;
+        r.path = c.path;
+        r.message = c.path + " is not a document";
+        const std::string line = pfsconv::RecordCsv(r);
+        EXPECT_EQ(line.substr(0, c.cell.size() + 1), c.cell + ",");
+    }
+    pfsconv::ReportRecord r;
+    r.path = "a.doc";
+    r.message = "=HYPERLINK(\"http://example.com\")";
+    r.warnings = {"-1 page"};
+    const std::string line = pfsconv::RecordCsv(r);
+    EXPECT_NE(line.find(",\"'=HYPERLINK(\"\"http://example.com\"\")\","), std::string::npos) << line;
+    EXPECT_NE(line.find(",\"'-1 page\","), std::string::npos) << line;
+}
+
 TEST(Report, WhatEachFormatCannotKeep) {
     pfshost::Document doc;
     doc.facts.leftMargin = 1440;

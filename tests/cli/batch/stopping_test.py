@@ -12,12 +12,12 @@ from batchscript import ARGS, BatchBase, files_under, pfsconv, records, main
 
 
 class Stopping(BatchBase):
-    def start_hanging(self, root, out, report):
-        """Starts a batch of one worker with the hanging module; answers it
+    def start_hanging(self, root, out, report, jobs=1):
+        """Starts a batch of jobs workers with the hanging module; answers it
         once the report holds its first record (the hanging document is the
         next) and the worker pids."""
         proc = subprocess.Popen([ARGS.pfsconv, "--module", ARGS.misbehaving_module, "-r", root,
-                                 "--output-dir", out, "--report", report, "--timeout", "0", "-j", "1"],
+                                 "--output-dir", out, "--report", report, "--timeout", "0", "-j", str(jobs)],
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         deadline = time.time() + 30
         while time.time() < deadline and not (os.path.exists(report) and os.path.getsize(report) > 0):
@@ -93,6 +93,24 @@ class Stopping(BatchBase):
                 self.assertEqual([(os.path.basename(x["path"]), x["status"]) for x in records(report)],
                                  [("1-good.doc", "converted"), ("2-hang.doc", "interrupted"),
                                   ("3-good.doc", "not-started")])
+
+    def test_a_stopped_batch_tells_how_far_it_got(self):
+        # One worker hangs on the second input while the other goes on
+        # through the rest; however far it got when stopped, the line
+        # counts what the report holds as finished.
+        layout = {"%02d-good.doc" % n: "write-a.doc" for n in range(1, 41) if n != 2}
+        layout["02-hang.doc"] = "hang.doc"
+        root = self.tree(layout)
+        report = os.path.join(self.tmp, "r.jsonl")
+        proc, _ = self.start_hanging(root, os.path.join(self.tmp, "out"), report, jobs=2)
+        proc.send_signal(signal.SIGINT)
+        _, err = proc.communicate(timeout=30)
+        self.assertEqual(proc.returncode, 130, err)
+        recs = records(report)
+        self.assertEqual(len(recs), 40, "a record for every input")
+        finished = [x for x in recs if x["status"] not in ("interrupted", "not-started")]
+        self.assertIn(b"pfsconv: interrupted after %d of 40 inputs" % len(finished), err)
+        self.assertEqual([x["status"] for x in recs if x not in finished][0], "interrupted")
 
 
 if __name__ == "__main__":

@@ -71,6 +71,14 @@ class TreeConversion(BatchBase):
                     self.assertIn("alignment", rec["lost"])
                     self.assertIn("margins", rec["lost"])
                     self.assertNotIn("bold", rec["lost"])
+        # What is no document is told as single-file mode tells it.
+        for rel, says in (("empty.doc", "is empty"), ("notes.txt", "is not a PFS:Write")):
+            with self.subTest(rel):
+                single = pfsconv(os.path.join(root, rel))
+                self.assertEqual(single.returncode, 1, single.stderr)
+                message = by_path[os.path.join(root, rel)]["message"]
+                self.assertEqual(single.stderr.decode(), "pfsconv: " + message + "\n")
+                self.assertIn(says, message)
 
     def test_lost_features_follow_the_format(self):
         root = self.tree({"styled.doc": "styled.doc"})

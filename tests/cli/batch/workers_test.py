@@ -6,6 +6,7 @@ nothing.
 """
 import hashlib
 import os
+import shutil
 import subprocess
 import time
 
@@ -13,32 +14,42 @@ from batchscript import ARGS, BatchBase, files_under, pfsconv, records, sha256, 
 
 
 class Workers(BatchBase):
+    # Each batch of a case: its documents and its --timeout.  A hang needs
+    # a short limit to end; a crash gets one it cannot reach by accident,
+    # however long a sanitized worker takes to report its fault, so that a
+    # crash is never taken for a time-out.
+    def misbehaving_batches(self, hang, crash, memory):
+        crashes = {"1-good.doc": "write-a.doc", crash: "crash.doc", "4-good.doc": "write-b.doc"}
+        if not ARGS.sanitized:
+            crashes[memory] = "memory.doc"
+        return [(crashes, "600"), ({"1-good.doc": "write-a.doc", hang: "hang.doc", "5-good.doc": "ibm.doc"}, "1")]
+
     def test_hangs_and_crashes_cost_one_record(self):
-        layout = {"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc", "3-crash.doc": "crash.doc",
-                  "4-good.doc": "write-b.doc"}
-        if not ARGS.sanitized:
-            layout["5-memory.doc"] = "memory.doc"
-        root = self.tree(layout)
-        out = os.path.join(self.tmp, "out")
-        report = os.path.join(self.tmp, "r.jsonl")
-        started = time.time()
-        r = pfsconv("-r", root, "--output-dir", out, "--report", report, "--timeout", "1", "-j", "2",
-                    module=ARGS.misbehaving_module)
-        elapsed = time.time() - started
-        self.assertEqual(r.returncode, 3, r.stderr)
-        self.assertLess(elapsed, 20, "the hanging worker was stopped")
-        statuses = {os.path.basename(x["path"]): x for x in records(report)}
-        self.assertEqual(statuses["1-good.doc"]["status"], "converted")
-        self.assertEqual(statuses["4-good.doc"]["status"], "converted")
-        self.assertEqual(statuses["2-hang.doc"]["status"], "timeout")
-        self.assertIn("--timeout", statuses["2-hang.doc"]["message"])
-        self.assertEqual(statuses["3-crash.doc"]["status"], "crashed")
-        self.assertIn("3-crash.doc", statuses["3-crash.doc"]["message"])
-        if not ARGS.sanitized:
-            self.assertIn(statuses["5-memory.doc"]["status"], ["crashed", "input-error"])
-        self.assertEqual(sorted(files_under(out)), ["1-good.txt", "4-good.txt"], "no partial outputs")
-        with open(os.path.join(out, "1-good.txt")) as f:
-            self.assertEqual(f.read().split(), ["fake"])
+        for layout, timeout in self.misbehaving_batches("2-hang.doc", "3-crash.doc", "5-memory.doc"):
+            with self.subTest(timeout=timeout):
+                root = self.tree(layout)
+                out = os.path.join(self.tmp, "out" + timeout)
+                report = os.path.join(self.tmp, "r%s.jsonl" % timeout)
+                r = pfsconv("-r", root, "--output-dir", out, "--report", report, "--timeout", timeout, "-j", "2",
+                            module=ARGS.misbehaving_module)
+                shutil.rmtree(root)
+                self.assertEqual(r.returncode, 3, r.stderr)
+                statuses = {os.path.basename(x["path"]): x for x in records(report)}
+                goods = sorted(n for n in layout if "good" in n)
+                for name in goods:
+                    self.assertEqual(statuses[name]["status"], "converted", name)
+                if "2-hang.doc" in layout:
+                    self.assertEqual(statuses["2-hang.doc"]["status"], "timeout")
+                    self.assertIn("--timeout", statuses["2-hang.doc"]["message"])
+                else:
+                    self.assertEqual(statuses["3-crash.doc"]["status"], "crashed")
+                    self.assertIn("3-crash.doc", statuses["3-crash.doc"]["message"])
+                if "5-memory.doc" in layout:
+                    self.assertIn(statuses["5-memory.doc"]["status"], ["crashed", "input-error"])
+                self.assertEqual(sorted(files_under(out)), [n.replace(".doc", ".txt") for n in goods],
+                                 "no partial outputs")
+                with open(os.path.join(out, "1-good.txt")) as f:
+                    self.assertEqual(f.read().split(), ["fake"])
 
     def test_a_document_over_the_memory_limit_is_reported_as_such(self):
         if ARGS.sanitized:
@@ -66,32 +77,33 @@ class Workers(BatchBase):
         # With -j 1 every document goes to the same pool slot: the worker
         # that replaces a stopped or dead one converts the rest, and the
         # digests are those of each document's own bytes.
-        layout = {"1-good.doc": "write-a.doc", "2-crash.doc": "crash.doc", "3-good.doc": "write-b.doc",
-                  "4-hang.doc": "hang.doc", "5-good.doc": "ibm.doc"}
-        if not ARGS.sanitized:
-            layout["6-memory.doc"] = "memory.doc"
-            layout["7-good.doc"] = "prowrite-2.doc"
-        root = self.tree(layout)
-        out = os.path.join(self.tmp, "out")
-        report = os.path.join(self.tmp, "r.jsonl")
-        r = pfsconv("-r", root, "--output-dir", out, "--report", report, "--timeout", "1", "-j", "1",
-                    module=ARGS.misbehaving_module)
-        self.assertEqual(r.returncode, 3, r.stderr)
-        got = {os.path.basename(x["path"]): x for x in records(report)}
-        self.assertEqual(sorted(got), sorted(layout))
-        goods = sorted(n for n in layout if "good" in n)
-        self.assertEqual(sorted(files_under(out)), [n.replace(".doc", ".txt") for n in goods])
-        for name in layout:
-            self.assertEqual(got[name]["sha256"], sha256(os.path.join(root, name)), name)
-            self.assertEqual(got[name]["size"], os.path.getsize(os.path.join(root, name)), name)
-        for name in goods:
-            self.assertEqual(got[name]["status"], "converted", name)
-            self.assertEqual(got[name]["outputSha256"],
-                             sha256(os.path.join(out, name.replace(".doc", ".txt"))), name)
-        self.assertEqual(got["2-crash.doc"]["status"], "crashed")
-        self.assertEqual(got["4-hang.doc"]["status"], "timeout")
-        if not ARGS.sanitized:
-            self.assertIn(got["6-memory.doc"]["status"], ["crashed", "input-error"])
+        for layout, timeout in self.misbehaving_batches("4-hang.doc", "2-crash.doc", "6-memory.doc"):
+            with self.subTest(timeout=timeout):
+                layout = dict(layout, **{"7-good.doc": "prowrite-2.doc"})
+                root = self.tree(layout)
+                out = os.path.join(self.tmp, "out" + timeout)
+                report = os.path.join(self.tmp, "r%s.jsonl" % timeout)
+                r = pfsconv("-r", root, "--output-dir", out, "--report", report, "--timeout", timeout, "-j", "1",
+                            module=ARGS.misbehaving_module)
+                self.assertEqual(r.returncode, 3, r.stderr)
+                got = {os.path.basename(x["path"]): x for x in records(report)}
+                self.assertEqual(sorted(got), sorted(layout))
+                goods = sorted(n for n in layout if "good" in n)
+                self.assertEqual(sorted(files_under(out)), [n.replace(".doc", ".txt") for n in goods])
+                for name in layout:
+                    self.assertEqual(got[name]["sha256"], sha256(os.path.join(root, name)), name)
+                    self.assertEqual(got[name]["size"], os.path.getsize(os.path.join(root, name)), name)
+                for name in goods:
+                    self.assertEqual(got[name]["status"], "converted", name)
+                    self.assertEqual(got[name]["outputSha256"],
+                                     sha256(os.path.join(out, name.replace(".doc", ".txt"))), name)
+                shutil.rmtree(root)
+                expected = {"2-crash.doc": "crashed", "4-hang.doc": "timeout"}
+                for name, status in expected.items():
+                    if name in layout:
+                        self.assertEqual(got[name]["status"], status, name)
+                if "6-memory.doc" in layout:
+                    self.assertIn(got["6-memory.doc"]["status"], ["crashed", "input-error"])
 
     def test_a_stopped_worker_costs_no_time_of_the_batch(self):
         # The batch never reads an input again: a worker stopped at its
