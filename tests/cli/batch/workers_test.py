@@ -15,14 +15,16 @@ from batchscript import ARGS, BatchBase, files_under, pfsconv, records, sha256, 
 
 class Workers(BatchBase):
     # Each batch of a case: its documents and its --timeout.  A hang needs
-    # a short limit to end; a crash gets one it cannot reach by accident,
-    # however long a sanitized worker takes to report its fault, so that a
-    # crash is never taken for a time-out.
+    # a limit to end, short enough for a test yet many times what a small
+    # document takes even in a sanitized worker on a loaded machine; a
+    # crash gets one it cannot reach by accident, however long a sanitized
+    # worker takes to report its fault, so that a crash is never taken for a
+    # time-out.
     def misbehaving_batches(self, hang, crash, memory):
         crashes = {"1-good.doc": "write-a.doc", crash: "crash.doc", "4-good.doc": "write-b.doc"}
         if not ARGS.sanitized:
             crashes[memory] = "memory.doc"
-        return [(crashes, "600"), ({"1-good.doc": "write-a.doc", hang: "hang.doc", "5-good.doc": "ibm.doc"}, "1")]
+        return [(crashes, "600"), ({"1-good.doc": "write-a.doc", hang: "hang.doc", "5-good.doc": "ibm.doc"}, "5")]
 
     def test_hangs_and_crashes_cost_one_record(self):
         for layout, timeout in self.misbehaving_batches("2-hang.doc", "3-crash.doc", "5-memory.doc"):
