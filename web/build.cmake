@@ -11,7 +11,8 @@ add_subdirectory(module)
 # program built with the machine's own compiler.
 find_program(PFS_NATIVE_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(PFS_CODEPAGE_TABLES_DIR ${CMAKE_BINARY_DIR}/generated)
-set(PFS_TABLE_SOURCES host/tools/make_codepage_tables.cpp host/vocabulary/charset.cpp host/platform/posix/codepage_source.cpp)
+set(PFS_TABLE_SOURCES host/tools/make_codepage_tables.cpp host/vocabulary/charset.cpp host/platform/posix/codepage_source.cpp
+  host/base/printable.cpp host/base/utf8.cpp)
 list(TRANSFORM PFS_TABLE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_custom_command(
   OUTPUT ${PFS_CODEPAGE_TABLES_DIR}/codepage_tables.inc
