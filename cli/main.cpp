@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
         if (!cp.Open(o.encoding, error)) return Usage(error);
     }
     if (!CheckOptionsApply(o, error)) return Usage(error);
+    pfshost::SetTemporaryLimit(o.tempLimit);
     const bool batch = !o.recurseDir.empty() || !o.filesFrom.empty() || !o.outputDir.empty();
     // Without INPUT a pipe or a file on standard input is the input, as a
     // filter's is; a terminal there is a usage error, not a wait for typing.

@@ -101,6 +101,12 @@ bool SetTimeout(CliOptions& o, const std::string&, const std::string& value, std
     return false;
 }
 
+bool SetTempLimit(CliOptions& o, const std::string&, const std::string& value, std::string& error) {
+    const auto limit = pfshost::ParseTemporaryLimitValue(value, error);
+    if (limit) o.tempLimit = *limit;
+    return limit.has_value();
+}
+
 constexpr OptionRow kOptions[] = {
     {.shortName = "-o", .longName = "--output", .takesValue = true, .parse = SetOutput},
     {.shortName = "-t", .longName = "--to", .takesValue = true, .parse = SetFormat},
@@ -126,6 +132,7 @@ constexpr OptionRow kOptions[] = {
     {.longName = "--files-from", .takesValue = true, .text = &CliOptions::filesFrom},
     {.longName = "--report", .takesValue = true, .text = &CliOptions::reportPath},
     {.longName = "--info", .flag = &CliOptions::info},
+    {.longName = "--temp-limit", .takesValue = true, .parse = SetTempLimit},
 };
 
 // Each row sets one thing, a flag exactly when it takes no value.
@@ -332,6 +339,10 @@ Output:
   -q, --quiet            do not print warnings
   -v, --verbose          with --identify: say on standard error why a file
                          is no document
+      --temp-limit SIZE  the most the temporary files of long paragraphs,
+                         piped inputs and packages written to a pipe may
+                         hold at once (in TMPDIR, else /tmp), as 500M or
+                         8G (default 4G; 0 = no limit)
 
 Other modes:
       --identify         print, for each INPUT (or each file under -r DIR, or

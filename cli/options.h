@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pfshost/convert.h"
+#include "pfshost/temporary_limit.h"
 
 namespace pfsconv {
 
@@ -29,6 +30,7 @@ struct CliOptions {
     bool failIfWarnings = false;         // --fail-if-warnings
     bool quiet = false;                  // -q: no warnings on standard error
     bool verbose = false;                // -v: with --identify, why a file is no document
+    std::uint64_t tempLimit = pfshost::kDefaultTemporaryLimit;   // --temp-limit; 0 = none
 
     bool identify = false;               // --identify
     bool json = false;                   // --json (with --identify)

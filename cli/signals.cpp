@@ -11,8 +11,12 @@
 
 #include "pfshost/convert.h"
 #include "pfshost/messages.h"
+#include "pfshost/office.h"
 #include "pfshost/text.h"
 #include "options.h"
+#ifndef _WIN32
+#include "stopping_signals.h"
+#endif
 
 namespace pfsconv {
 
@@ -22,8 +26,10 @@ namespace {
 char gCpuLimitMessage[4096];
 std::size_t gCpuLimitLength = 0;
 
-// Stopped: remove the unfinished output, then die of the signal.
+// Stopped: stop LibreOffice if it runs for the document, remove the
+// unfinished output, then die of the signal.
 extern "C" void OnStopSignal(int sig) {
+    pfshost::StopOffice();
     pfshost::RemovePendingOutputs();
     ::raise(sig);   // the handler was reset to the default action on entry
 }
@@ -39,12 +45,21 @@ extern "C" void OnCpuLimit(int) {
 #endif
 
 #ifndef _WIN32
-// Every signal whose default action ends the process and that a program
-// may catch, but for those of a fault in pfsconv itself (SIGSEGV, SIGBUS,
-// SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), which are left to the system.
-constexpr int kStoppingSignals[] = {SIGINT,    SIGTERM,  SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-                                    SIGALRM,   SIGVTALRM, SIGPROF, SIGPIPE, SIGPOLL, SIGPWR,
-                                    SIGSTKFLT};
+// Handles sig with OnStopSignal unless it was ignored when pfsconv started
+// (nohup), or, for a fault's, unless someone else handles it already (the
+// sanitizers' runtime, whose report of a fault comes first).
+void HandleStopping(int sig, bool onlyInPlaceOfDefault) {
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+    if (onlyInPlaceOfDefault && ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)) return;
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = &OnStopSignal;
+    // Reset on entry, so that the signal raised again ends pfsconv; a
+    // fault's comes back once the handler returns, and ends it too.
+    sa.sa_flags = SA_RESETHAND;
+    ::sigaction(sig, &sa, nullptr);
+}
 #endif
 
 #ifndef _WIN32
@@ -92,16 +107,8 @@ void HandleSignalsForOneFile(const std::string& input) {
     // The C runtime resets the handler to the default action on entry too.
     for (int sig : {SIGINT, SIGTERM, SIGBREAK}) ::signal(sig, &OnStopSignal);
 #else
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = &OnStopSignal;
-    sa.sa_flags = SA_RESETHAND;
-    for (int sig : kStoppingSignals) {
-        // A signal ignored when pfsconv started (nohup) stays ignored.
-        struct sigaction old {};
-        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        ::sigaction(sig, &sa, nullptr);
-    }
+    for (int sig : OutsideStoppingSignals()) HandleStopping(sig, false);
+    for (int sig : FaultSignals()) HandleStopping(sig, true);
     // Past the file-size limit a write fails (EFBIG) instead.
     ::signal(SIGXFSZ, SIG_IGN);
 #endif

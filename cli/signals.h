@@ -1,8 +1,10 @@
 // Signals of single-file mode and --info: no signal that can be handled
-// leaves a half-made output.  A stopping signal removes the unfinished
-// output and then ends pfsconv as the signal would; the CPU time limit
-// (SIGXCPU) gives a one-line message and status 3; past the file-size
-// limit (SIGXFSZ) the write fails and is reported as any failed write.
+// leaves a half-made output or a LibreOffice running.  A stopping signal
+// (any whose default ends the process, a fault's too) stops LibreOffice,
+// removes the unfinished output and then ends pfsconv as the signal would;
+// the CPU time limit (SIGXCPU) gives a one-line message and status 3; past
+// the file-size limit (SIGXFSZ) the write fails and is reported as any
+// failed write.
 #pragma once
 
 #include <string>

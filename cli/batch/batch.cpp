@@ -15,8 +15,12 @@
 // limit, each worker an address-space limit; a document that hangs, crashes
 // or exhausts memory costs its own report entry and nothing else: its
 // worker is stopped or gone, and a new one takes the documents after it.
-// SIGINT, SIGTERM, SIGHUP or SIGQUIT stops the batch: running workers are stopped, their
-// temporary files removed, and the report lists what was done.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT or any other signal from outside whose
+// default would end it (stopping_signals.h) stops the batch: running
+// workers are stopped, their temporary files removed, and the report lists
+// what was done.  A fault's signal sent from outside (kill -SEGV) ends it at
+// once; the temporary files it leaves where the file system gives no
+// unnamed ones are removed by the next run into the same folders.
 //
 // Here: the run from the first input to the last and its signals, and the
 // entry, which checks the options, finds the inputs and makes the output
@@ -40,25 +44,21 @@
 #include <vector>
 
 #include "pfshost/convert.h"
+#include "pfshost/office.h"
 #include "file_list.h"
 #include "inputs.h"
 #include "names.h"
 #include "report_file.h"
 #include "run.h"
+#include "stopping_signals.h"
 #include "system.h"
 
 namespace pfsconv {
 
-namespace {
-
-// Each stops the batch, which then records what it did and ends.
-constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-}  // namespace
-
 int Batch::Run() {
+    // Each stops the batch, which then records what it did and ends.
     sigemptyset(&stopping_);
-    for (int sig : kStoppingSignals) sigaddset(&stopping_, sig);
+    for (int sig : OutsideStoppingSignals()) sigaddset(&stopping_, sig);
     sigprocmask(SIG_BLOCK, &stopping_, &oldMask_);
     signals_ = FdGuard(signalfd(-1, &stopping_, SFD_NONBLOCK | SFD_CLOEXEC));
 
@@ -75,13 +75,15 @@ int Batch::Run() {
     }
     if (interrupted_) StopAll();
     EndWorkers();
+    // A worker stopped at once leaves its LibreOffice's folder to us.
+    if (interrupted_) pfshost::RemoveLeftOfficeFolders();
     tally_.Progress(true);
     signals_.Reset();
     sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
     return Finish(next);
 }
 
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT stop the batch.
+// The stopping signals stop the batch.
 void Batch::ReadSignals() {
     if (signals_.Get() < 0) {
         // No descriptor for them: they are still blocked and found here.

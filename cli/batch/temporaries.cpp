@@ -37,7 +37,7 @@ void Temporaries::RemoveLeftovers(int dirFd, const std::string& name) {
         }
         closedir(listing);
     }
-    const auto [first, last] = folder->second.equal_range(name);
+    const auto [first, last] = folder->second.equal_range(pfshost::TemporaryStem(name));
     for (auto it = first; it != last; ++it) pfshost::RemoveLeftover(dirFd, it->second.c_str());
     folder->second.erase(first, last);
 }

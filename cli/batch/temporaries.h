@@ -1,6 +1,7 @@
 // The temporary files of the batch's outputs, where the file system gives
 // no unnamed ones, or once an unnamed one is finished: named as single-file
-// mode names its own (".NAME.pfsconv-" and six characters) and held locked
+// mode names its own (".NAME.pfsconv-" and six characters, NAME cut short
+// where the whole would pass 255 bytes) and held locked
 // while they may be wanted, so that the next run into the same folder,
 // batch or single file, removes what a killed one left, and nothing else.
 #pragma once

@@ -1,8 +1,14 @@
 #include "harness/host_harness.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <sstream>
+#include <streambuf>
 
+#include "host/convert/conversion.h"
+#include "host/input/hostfile.h"
 #include "pfshost/convert.h"
 
 namespace pfsfuzz {
@@ -32,6 +38,54 @@ bool ValidUtf8(const std::string& s) {
         i += n + 1;
     }
     return true;
+}
+
+// An output that takes bytes in order and refuses every seek, as a pipe:
+// a package goes to it through a temporary file.
+class PipeLike final : public std::streambuf {
+public:
+    std::string bytes;
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) bytes += traits_type::to_char_type(c);
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        bytes.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+    pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { return pos_type(-1); }
+    pos_type seekpos(pos_type, std::ios_base::openmode) override { return pos_type(-1); }
+};
+
+// A package written into a pipe is the package written into a file.
+void CheckPackageThroughAPipe(std::span<const std::uint8_t> doc, const std::string& name,
+                              const pfshost::ConvertOptions& options, const std::string& seekable,
+                              const std::string& where) {
+    PipeLike pipe;
+    std::ostream out(&pipe);
+    const pfshost::ConvertResult r = pfshost::ConvertBytes(doc, name, out, options);
+    if (!r.Ok()) throw Finding("a package fails into a pipe" + where + ": " + r.message);
+    if (pipe.bytes != seekable) throw Finding("a package differs between a pipe and a file" + where);
+}
+
+// The document read from a pipe, as standard input is: past its first bytes
+// through the input's temporary file.  A fuzz input fits in the pipe's
+// buffer, so that it is written whole before it is read.
+void CheckThroughAPipeInput(std::span<const std::uint8_t> doc, const std::string& name,
+                            const pfshost::ConvertOptions& options, const std::string& where) {
+    int fds[2];
+    if (doc.size() > 65536 || ::pipe2(fds, O_CLOEXEC) != 0) return;
+    const bool written = ::write(fds[1], doc.data(), doc.size()) == static_cast<ssize_t>(doc.size());
+    ::close(fds[1]);
+    pfshost::StreamInput in(fds[0], true, name);
+    if (!written) return;
+    std::ostringstream out;
+    const pfshost::ConvertResult r = pfshost::ConvertSource(in, name, out, options, nullptr);
+    if (!r.Ok() && r.message.find(name) == std::string::npos) {
+        throw Finding("an error from a pipe that does not name the document" + where + ": " + r.message);
+    }
 }
 
 }  // namespace
@@ -76,6 +130,8 @@ void RunHostInput(const std::uint8_t* data, std::size_t size, const std::string&
             pfshost::ConvertBytes(doc, name, again, options);
             if (again.str() != bytes) throw Finding("two conversions differ" + where);
         }
+        if (!textual) CheckPackageThroughAPipe(doc, name, options, bytes, where);
+        CheckThroughAPipeInput(doc, name, options, where);
     }
 }
 

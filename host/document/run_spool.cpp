@@ -8,41 +8,49 @@ namespace pfshost {
 
 namespace {
 
-// A run in the file: kind, attribute bits, size (2 bytes), text length
-// (4 bytes), then the text.
-constexpr std::size_t kHeader = 8;
-constexpr std::size_t kBufferAt = std::size_t{1} << 16;
+// A run in the file, in as few bytes as an attribute change at every
+// character allows: one byte of kind (3 bits) and attribute bits (5), a
+// number (below) of the text's length times two, plus one when the size
+// follows as a number of its own (it differs from the run before's), then
+// the text.  A number takes 7 bits a byte, low ones first, the top bit set
+// in every byte but its last.
+constexpr unsigned kKindBits = 3;
+// What is written and read at a time.
+constexpr std::size_t kBufferAt = Threshold(std::size_t{1} << 16, 256);
 
-std::runtime_error SpoolError(const char* what) {
+std::runtime_error SpoolError(const char* what, const TempFile& file) {
     return std::runtime_error(std::string("a paragraph too long to hold in memory could not be ") + what +
-                              " its temporary file (" + std::strerror(errno) +
-                              "); make room in the temporary folder (/tmp) and try again");
+                              " its temporary file: " + file.Why());
+}
+
+void AppendNumber(std::string& out, std::uint64_t n) {
+    while (n >= 0x80) {
+        out += static_cast<char>((n & 0x7F) | 0x80);
+        n >>= 7;
+    }
+    out += static_cast<char>(n);
+}
+
+unsigned AttributeBits(const Attributes& a) {
+    return (a.bold ? 1u : 0u) | (a.italic ? 2u : 0u) | (a.underline ? 4u : 0u) | (a.superscript ? 8u : 0u) |
+           (a.subscript ? 16u : 0u);
 }
 
 }  // namespace
 
 void RunSpool::Write(const char* data, std::size_t size) {
-    if (!file_.Open()) throw SpoolError("kept in");
-    if (!file_.WriteAt(size_, data, size)) throw SpoolError("written to");
+    if (!file_.Open()) throw SpoolError("kept in", file_);
+    if (!file_.WriteAt(size_, data, size)) throw SpoolError("written to", file_);
     size_ += size;
 }
 
 void RunSpool::Add(const Run& run) {
     const Attributes& a = run.attrs;
-    const auto size = static_cast<std::uint16_t>(a.size);
-    const auto length = static_cast<std::uint32_t>(run.text.size());
-    const char header[kHeader] = {
-        static_cast<char>(run.kind),
-        static_cast<char>((a.bold ? 1 : 0) | (a.italic ? 2 : 0) | (a.underline ? 4 : 0) | (a.superscript ? 8 : 0) |
-                          (a.subscript ? 16 : 0)),
-        static_cast<char>(size & 0xFF),
-        static_cast<char>(size >> 8),
-        static_cast<char>(length & 0xFF),
-        static_cast<char>((length >> 8) & 0xFF),
-        static_cast<char>((length >> 16) & 0xFF),
-        static_cast<char>(length >> 24),
-    };
-    buffer_.append(header, kHeader);
+    buffer_ += static_cast<char>(static_cast<unsigned>(run.kind) | AttributeBits(a) << kKindBits);
+    const bool sizeChanged = a.size != lastSize_;
+    AppendNumber(buffer_, std::uint64_t{run.text.size()} << 1 | (sizeChanged ? 1u : 0u));
+    if (sizeChanged) AppendNumber(buffer_, static_cast<std::uint32_t>(a.size));
+    lastSize_ = a.size;
     buffer_ += run.text;
     if (buffer_.size() >= kBufferAt) Sync();
 }
@@ -51,12 +59,13 @@ void RunSpool::Sync() {
     if (buffer_.empty()) return;
     Write(buffer_.data(), buffer_.size());
     buffer_.clear();
-    if (!file_.Flush()) throw SpoolError("written to");
+    if (!file_.Flush()) throw SpoolError("written to", file_);
 }
 
 void RunSpool::Clear() {
     size_ = 0;
     buffer_.clear();
+    lastSize_ = kDefaultCharSize;
 }
 
 std::string_view RunReader::Bytes(std::size_t size) {
@@ -67,26 +76,35 @@ std::string_view RunReader::Bytes(std::size_t size) {
         const std::size_t n = left < want ? static_cast<std::size_t>(left) : want;
         buffer_.resize(n);
         bufferAt_ = offset_;
-        if (n < size || !spool_->file_.ReadAt(offset_, buffer_.data(), n)) throw SpoolError("read from");
+        if (n < size || !spool_->file_.ReadAt(offset_, buffer_.data(), n)) throw SpoolError("read from", spool_->file_);
     }
     const std::string_view bytes = std::string_view(buffer_).substr(static_cast<std::size_t>(offset_ - bufferAt_), size);
     offset_ = end;
     return bytes;
 }
 
+std::uint64_t RunReader::Number() {
+    std::uint64_t n = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(Bytes(1)[0]);
+        if (shift < 64) n |= std::uint64_t{byte & 0x7Fu} << shift;
+        if ((byte & 0x80) == 0) return n;
+    }
+}
+
 const Run* RunReader::NextInSpool() {
     if (!spool_ || offset_ >= spool_->size_) return nullptr;
-    const std::string_view h = Bytes(kHeader);
-    const auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(h[i])); };
-    run_.kind = static_cast<RunKind>(at(0));
-    run_.attrs.bold = (at(1) & 1) != 0;
-    run_.attrs.italic = (at(1) & 2) != 0;
-    run_.attrs.underline = (at(1) & 4) != 0;
-    run_.attrs.superscript = (at(1) & 8) != 0;
-    run_.attrs.subscript = (at(1) & 16) != 0;
-    run_.attrs.size = static_cast<int>(at(2) | at(3) << 8);
-    const std::uint32_t length = at(4) | at(5) << 8 | at(6) << 16 | at(7) << 24;
-    run_.text.assign(Bytes(length));
+    const auto head = static_cast<unsigned char>(Bytes(1)[0]);
+    const unsigned bits = head >> kKindBits;
+    run_.kind = static_cast<RunKind>(head & ((1u << kKindBits) - 1));
+    run_.attrs.bold = (bits & 1) != 0;
+    run_.attrs.italic = (bits & 2) != 0;
+    run_.attrs.underline = (bits & 4) != 0;
+    run_.attrs.superscript = (bits & 8) != 0;
+    run_.attrs.subscript = (bits & 16) != 0;
+    const std::uint64_t length = Number();
+    if ((length & 1) != 0) run_.attrs.size = static_cast<int>(static_cast<std::uint32_t>(Number()));
+    run_.text.assign(Bytes(static_cast<std::size_t>(length >> 1)));
     return &run_;
 }
 

@@ -1,6 +1,7 @@
 // A paragraph's runs past a size that memory should not hold: written in
-// order to an unnamed temporary file and read back in order, so that a
-// paragraph, a word or a header line of any length takes bounded memory.
+// order, compactly, to an unnamed temporary file and read back in order, so
+// that a paragraph, a word or a header line of any length takes bounded
+// memory, and the file is not much larger than the document.
 #pragma once
 
 #include <cstddef>
@@ -12,17 +13,14 @@
 
 #include "pfshost/document.h"
 #include "host/base/temp_file.h"
+#include "host/base/thresholds.h"
 
 namespace pfshost {
 
 // The bytes a paragraph's runs (their text and the runs themselves) take in
-// memory before they go to a temporary file.  The fuzz build lowers it, so
-// that its short inputs take the spooled paths of every writer too.
-#ifdef PFSHOST_SPOOL_AT
-inline constexpr std::size_t kSpoolAt = PFSHOST_SPOOL_AT;
-#else
-inline constexpr std::size_t kSpoolAt = std::size_t{1} << 20;
-#endif
+// memory before they go to a temporary file (64 in a build of small sizes,
+// so that short inputs take the spooled paths of every writer too).
+inline constexpr std::size_t kSpoolAt = Threshold(std::size_t{1} << 20, 64);
 
 class RunSpool {
 public:
@@ -47,6 +45,7 @@ private:
     TempFile file_;              // made on the first write
     std::uint64_t size_ = 0;     // bytes in the file
     std::string buffer_;         // bytes not yet in the file
+    int lastSize_ = kDefaultCharSize;   // of the run added last
 };
 
 // Reads runs in order, either a paragraph's own (in memory) or a spool's.
@@ -70,9 +69,11 @@ private:
     // The file's bytes from bufferAt_ on, read ahead in large pieces.
     std::string buffer_;
     std::uint64_t bufferAt_ = 0;
-    Run run_;
+    Run run_;                    // the run read last; its size is the next one's unless it says otherwise
 
     const Run* NextInSpool();
+    // A number as the file holds them (run_spool.cpp).
+    std::uint64_t Number();
 
     // Reads the file's bytes [offset_, offset_ + size) into run_.text's
     // place and answers them; throws when the file cannot be read.

@@ -11,6 +11,7 @@
 
 #include "pfsfilter/pfsfilter.h"
 #include "host/base/temp_file.h"
+#include "host/base/thresholds.h"
 #include "pfshost/input.h"
 #include "pfshost/messages.h"
 
@@ -100,7 +101,7 @@ private:
 };
 
 // What a streamed input keeps in memory before its temporary file.
-inline constexpr std::size_t kStreamInMemory = std::size_t{8} << 20;
+inline constexpr std::size_t kStreamInMemory = Threshold(std::size_t{8} << 20, 256);
 
 // A pipe, a terminal or a device (or a file of no stated size, as under
 // /proc), read on demand: a read past what has come reads on, and what has

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/input/hostfile.h"
+#include "host/base/byte_sizes.h"
 #include "host/base/messages.h"
 #include "host/base/printable.h"
 
@@ -17,7 +18,7 @@ namespace {
 // The largest read asked of the descriptor at a time.
 constexpr std::size_t kPiece = std::size_t{1} << 16;
 
-std::string MegabytesInMemory() { return std::to_string(kStreamInMemory >> 20) + " MiB"; }
+std::string InMemoryText() { return ByteSizeText(kStreamInMemory); }
 
 }  // namespace
 
@@ -37,17 +38,9 @@ bool StreamInput::Keep(const std::uint8_t* bytes, std::size_t count) {
         count -= first;
     }
     if (count == 0) return true;
-    const std::string where = "the temporary folder (/tmp)";
-    if (!rest_.Open()) {
-        SetError("cannot keep " + PrintableName(name_) + " past its first " + MegabytesInMemory() +
-                 ": no temporary file could be made in " + where + " (" + std::strerror(errno) +
-                 "); make room there and try again, or give the document as a file");
-        return false;
-    }
-    if (!rest_.WriteAt(held_ - kStreamInMemory, bytes, count)) {
-        SetError("cannot keep " + PrintableName(name_) + " past its first " + MegabytesInMemory() +
-                 ": writing its temporary file in " + where + " failed (" + std::strerror(errno) +
-                 "); make room there and try again, or give the document as a file");
+    if (!rest_.Open() || !rest_.WriteAt(held_ - kStreamInMemory, bytes, count)) {
+        SetError("cannot keep " + PrintableName(name_) + " past its first " + InMemoryText() +
+                 " (a document given as a file needs no temporary file): " + rest_.Why());
         return false;
     }
     held_ += count;
@@ -98,8 +91,8 @@ bool StreamInput::Serve(std::uint64_t offset, std::uint8_t* buffer, std::size_t 
         count -= first;
     }
     if (count == 0 || rest_.ReadAt(offset - kStreamInMemory, buffer, count)) return true;
-    SetError("reading back what came of " + PrintableName(name_) + " from its temporary file in /tmp failed (" +
-             std::strerror(errno) + "); check the disk, or give the document as a file");
+    SetError("reading back what came of " + PrintableName(name_) +
+             " from its temporary file failed (a document given as a file needs none): " + rest_.Why());
     return false;
 }
 

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "host/office/office_files.h"
+#include "host/office/office_folder.h"
 #include "host/office/office_session.h"
+#include "host/office/office_watchdog.h"
 
 extern char** environ;
 
@@ -40,17 +42,12 @@ const char* ConvertToArgument(Format format) {
     }
 }
 
-// A private folder that removes itself.
-class WorkFolder {
-public:
-    WorkFolder() : path_(MakePrivateFolder()) {}
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    ~WorkFolder() { RemoveFolder(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+// A private folder that removes itself, watched so that it goes however
+// this process ends: removed before the watchdog is told all went well.
+struct WorkFolder {
+    OfficeFolder folder;
+    OfficeWatchdog watchdog{folder.path()};
+    ~WorkFolder() { RemoveFolder(folder.path()); }
 };
 
 // A file: URL of an absolute path, every byte outside the unreserved ones
@@ -79,10 +76,32 @@ std::string Tail(const std::string& path) {
     return text.empty() ? "no output" : text;
 }
 
-// Runs argv (searched on PATH) in its own process group with its output in
-// log; answers the exit status, -1 when it could not be started (errno
-// then says why), -2 when it ran past the time limit and was stopped.
-int RunOffice(const std::vector<std::string>& argv, const std::string& log) {
+// Waits for LibreOffice, started as pid in a group of its own, within the
+// time limit; answers as RunOffice does.
+int WaitForOffice(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + kOfficeTimeLimit;
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) return -1;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -2;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // LibreOffice's own helpers stay in the group; none may outlive the run.
+    ::kill(-pid, SIGKILL);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs argv (searched on PATH) in its own process group, which watchdog
+// watches, with its output in log; answers the exit status, -1 when it
+// could not be started (errno then says why), -2 when it ran past the time
+// limit and was stopped.
+int RunOffice(const std::vector<std::string>& argv, const std::string& log, OfficeWatchdog& watchdog) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -103,22 +122,10 @@ int RunOffice(const std::vector<std::string>& argv, const std::string& log) {
         errno = rc;
         return -1;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kOfficeTimeLimit;
-    int status = 0;
-    for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        if (done < 0 && errno != EINTR) return -1;
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(-pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -2;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    // LibreOffice's own helpers stay in the group; none may outlive the run.
-    ::kill(-pid, SIGKILL);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    watchdog.Watch(pid);
+    const int status = WaitForOffice(pid);
+    watchdog.Unwatch();
+    return status;
 }
 
 // What a LibreOffice that failed may have lacked, and what to do.
@@ -135,14 +142,14 @@ std::string LargeDocumentHint(const OfficeOutcome& o, std::uint64_t odtBytes) {
 // Converts input into outdir with a LibreOffice started for this document
 // alone, its profile in folder.
 OfficeOutcome ConvertAlone(const std::string& folder, const std::string& input, const std::string& outdir,
-                           const std::string& output, Format format) {
+                           const std::string& output, Format format, OfficeWatchdog& watchdog) {
     OfficeOutcome o;
     const std::string name(FormatName(format));
     const std::string log = folder + "/soffice.log";
     const int status = RunOffice({"soffice", "--headless", "--norestore", "--nologo", "--nodefault", "--nolockcheck",
                             "-env:UserInstallation=" + FileUrl(folder + "/profile"), "--convert-to",
                             ConvertToArgument(format), "--outdir", outdir, input},
-                           log);
+                           log, watchdog);
     if (status == -1 && errno == ENOENT) {
         o.missing = true;
         o.error = "LibreOffice, which writes " + name + ", is not installed (no soffice on PATH); install the "
@@ -189,7 +196,7 @@ OfficeJob::OfficeJob(Format format) : state_(std::make_unique<State>()) {
         s.output = s.folder + document;
     } else {
         s.own = std::make_unique<WorkFolder>();
-        s.folder = s.own->path();
+        s.folder = s.own->folder.path();
         if (s.folder.empty()) {
             s.error = "cannot make a temporary folder for LibreOffice (" + std::string(std::strerror(errno)) +
                       "); check that TMPDIR (or /tmp) is writable";
@@ -234,7 +241,7 @@ OfficeOutcome OfficeJob::Convert(std::ostream& out) {
         o.error = "cannot write the document for LibreOffice into " + s.folder + "; check that the disk is not full";
         return o;
     }
-    o = s.own ? ConvertAlone(s.folder, s.input, s.folder + "/out", s.output, s.format)
+    o = s.own ? ConvertAlone(s.folder, s.input, s.folder + "/out", s.output, s.format, s.own->watchdog)
               : ConvertWithKeptOffice(s.input, s.output, s.format);
     if (!o.ok) {
         o.error += LargeDocumentHint(o, odtBytes);

@@ -11,14 +11,6 @@
 
 namespace pfshost {
 
-std::string MakePrivateFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/pfsconv-office-XXXXXX";
-    std::vector<char> name(templ.begin(), templ.end());
-    name.push_back('\0');
-    return ::mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
-}
-
 void RemoveFolder(const std::string& path) {
     std::error_code ignored;
     if (!path.empty()) std::filesystem::remove_all(path, ignored);

@@ -7,10 +7,6 @@
 
 namespace pfshost {
 
-// A new folder only we may enter, under TMPDIR (else /tmp); "" when none
-// could be made (errno says why).
-std::string MakePrivateFolder();
-
 // Removes a folder and all it holds; nothing for "".
 void RemoveFolder(const std::string& path);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/office/office_files.h"
+#include "host/office/office_folder.h"
 #include "office_session_script.h"
 
 extern char** environ;
@@ -24,9 +25,13 @@ class OfficeSession {
 public:
     // Starts the helper and waits until its LibreOffice is ready.
     bool Start() {
-        folder_ = MakePrivateFolder();
-        if (folder_.empty()) return false;
-        const std::string script = folder_ + "/session.py";
+        folder_ = std::make_unique<OfficeFolder>();
+        if (folder_->path().empty()) {
+            folder_.reset();
+            return false;
+        }
+        const std::string& folder = folder_->path();
+        const std::string script = folder + "/session.py";
         int fds[2];
         if (!WriteFile(script, kOfficeSessionScript) || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
             Abandon();
@@ -37,7 +42,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], 0);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const std::vector<std::string> argv = {"/usr/bin/python3", script, folder_};
+        const std::vector<std::string> argv = {"/usr/bin/python3", script, folder};
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -54,7 +59,7 @@ public:
 
     bool Running() const { return fd_ >= 0; }
 
-    const std::string& Folder() const { return folder_; }
+    const std::string& Folder() const { return folder_->path(); }
 
     OfficeOutcome Convert(const std::string& input, const std::string& output, Format format) {
         OfficeOutcome o;
@@ -100,12 +105,9 @@ private:
         return line;
     }
 
-    void Abandon() {
-        RemoveFolder(folder_);
-        folder_.clear();
-    }
+    void Abandon() { folder_.reset(); }
 
-    std::string folder_;
+    std::unique_ptr<OfficeFolder> folder_;
     pid_t pid_ = 0;
     int fd_ = -1;
 };

@@ -44,13 +44,30 @@ def die_with_parent():
 def main():
     folder = sys.argv[1]
     office = None
-    os.makedirs(folder, exist_ok=True)
+    # A terminal's Ctrl-C reaches the whole process group: the worker
+    # decides when this helper ends (it ends with the worker), and its
+    # LibreOffice runs in a session of its own, out of the terminal's reach.
+    for sig in (signal.SIGINT, signal.SIGHUP, signal.SIGQUIT):
+        signal.signal(sig, signal.SIG_IGN)
+
+    stopping = threading.Lock()
 
     def stop(status):
+        # Once, from whichever thread comes first; the other waits for the end.
+        stopping.acquire()
         if office is not None and office.poll() is None:
-            office.kill()
+            # LibreOffice leads a session of its own: its helpers go with it.
+            try:
+                os.killpg(office.pid, signal.SIGKILL)
+            except OSError:
+                pass   # gone already
             office.wait()
-        shutil.rmtree(folder, ignore_errors=True)
+        # What LibreOffice's last moments wrote may come after a first try.
+        for _ in range(50):
+            shutil.rmtree(folder, ignore_errors=True)
+            if not os.path.exists(folder):
+                break
+            time.sleep(0.1)
         os._exit(status)
 
     # The worker may be killed (a document past its time limit): then this
@@ -73,28 +90,36 @@ def main():
 
     def start():
         return subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+                                stderr=subprocess.DEVNULL, preexec_fn=die_with_parent, start_new_session=True)
 
-    office = start()
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-    deadline = time.monotonic() + STARTUP_SECONDS
-    while True:
-        try:
-            ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
-            break
-        except Exception:
-            # A new profile makes LibreOffice ask to be started again (81).
-            if office.poll() == RESTART:
-                office = start()
-            elif office.poll() is not None or time.monotonic() > deadline:
-                print("error\tLibreOffice did not start", flush=True)
-                stop(1)
-            time.sleep(0.1)
-    desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
-    # However serving ends (standard input closed, an answer that cannot be
-    # written because the worker is gone), LibreOffice stops and the folder goes.
+    def restart():
+        nonlocal office
+        office = start()
+
+    def connect(poll, again):
+        """LibreOffice's desktop, once it answers on its pipe."""
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+        deadline = time.monotonic() + STARTUP_SECONDS
+        while True:
+            try:
+                ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+                return ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+            except Exception:
+                # A new profile makes LibreOffice ask to be started again (81).
+                if poll() == RESTART:
+                    again()
+                elif poll() is not None or time.monotonic() > deadline:
+                    print("error\tLibreOffice did not start", flush=True)
+                    stop(1)
+                time.sleep(0.1)
+
+    # However this ends (standard input closed, an answer that cannot be
+    # written because the worker is gone, even while LibreOffice starts),
+    # LibreOffice stops and the folder goes.
     try:
+        office = start()
+        desktop = connect(lambda: office.poll(), restart)
         print("ready", flush=True)
         serve(desktop)
         desktop.terminate()

@@ -2,9 +2,10 @@
 // is replaced) is written to a temporary file beside it and renamed onto it
 // only when complete: on Linux an unnamed one (O_TMPFILE) where the file
 // system allows, given a name only when complete, so that not even SIGKILL
-// leaves a half-made file behind; else ".NAME.pfsconv-XXXXXX", held locked
-// while it is written, so that the next output to the same name removes what
-// a killed pfsconv left.  A device or a pipe (/dev/null, a FIFO) is written
+// leaves a half-made file behind; else ".NAME.pfsconv-XXXXXX" (NAME cut
+// short where the whole would pass 255 bytes), held locked while it is
+// written, so that the next output to the same name removes what a killed
+// pfsconv left.  A device or a pipe (/dev/null, a FIFO) is written
 // through, as renaming onto it would replace the device itself.  A folder,
 // or the input itself, is refused.
 #pragma once

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "host/base/byte_sizes.h"
 #include "host/base/printable.h"
 
 namespace pfshost {
@@ -23,6 +24,15 @@ std::optional<int> ParseWidthValue(std::string_view value, std::string& error) {
         return std::nullopt;
     }
     return static_cast<int>(*n);
+}
+
+std::optional<std::uint64_t> ParseTemporaryLimitValue(std::string_view value, std::string& error) {
+    const auto size = ParseByteSize(value);
+    if (!size) {
+        error = "temporary limit '" + PrintableName(value) +
+                "' is not a size: give a number of bytes, or one with K, M, G or T after it (500M, 4G; 0 means none)";
+    }
+    return size;
 }
 
 std::optional<long> ParseWholeNumber(std::string_view text, long low, long high) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -665,6 +666,36 @@ TEST(Cli, TheCpuTimeLimitIsAMessage) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(clitest::List(dir), std::vector<std::string>{"hangs.pfs"});
     }
+}
+
+// Where the file system gives no unnamed temporary files, the output's
+// temporary file has a name from the start: every signal whose default
+// ends pfsconv, a real-time signal or a fault's sent from outside too,
+// removes it before pfsconv dies of the signal.
+TEST(Cli, EverySignalThatEndsItRemovesANamedTemporaryOutput) {
+    if (pfstest::kUnderAddressSanitizer) GTEST_SKIP() << "the sanitizers' runtime must be the first library loaded";
+    const std::string dir = clitest::ScratchDir();
+    const std::string input = dir + "/hangs.pfs";
+    clitest::WriteFile(input,
+                       Bytes(pfstest::WriteDocument(1, pfstest::B("\rThis document says HANG! to the module.\r\x0e"))));
+    // A fault's signal would leave a core file.
+    const rlimit noCore{0, 0};
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
+    ::setenv("LD_PRELOAD", PFS_NO_UNNAMED_FILES, 1);
+    for (const int sig : {SIGRTMIN, SIGRTMIN + 5, SIGRTMAX, SIGABRT, SIGSEGV, SIGBUS, SIGTRAP, SIGSYS, SIGFPE, SIGILL,
+                          SIGUSR2, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        const int pid = clitest::Start({"--module", PFS_MISBEHAVING_MODULE, "-t", "json", input, "-o",
+                                        dir + "/hangs.jsonl"});
+        ASSERT_GT(pid, 0);
+        while (!WritesInto(pid, dir, input)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::vector<std::string> during = clitest::List(dir);
+        EXPECT_EQ(during.size(), 2u) << "a named temporary file beside the input";
+        ::kill(pid, sig);
+        EXPECT_EQ(clitest::Wait(pid), 128 + sig);
+        EXPECT_EQ(clitest::List(dir), std::vector<std::string>{"hangs.pfs"});
+    }
+    ::unsetenv("LD_PRELOAD");
 }
 
 // A conversion runs under a memory limit of its own, like a batch worker,

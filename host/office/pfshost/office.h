@@ -22,4 +22,16 @@ PFSHOST_API bool WrittenByOffice(Format format);
 // nothing in a build without LibreOffice's formats.
 PFSHOST_API void KeepOfficeRunning();
 
+// Kills, at once, the LibreOffice that this process started for the
+// document it is converting (not the one KeepOfficeRunning keeps, which
+// ends with the process by itself); safe to call from a signal handler.
+// Its folder is removed once this process is gone, however it ends.
+PFSHOST_API void StopOffice() noexcept;
+
+// Removes the private folders of LibreOffice in the temporary folder whose
+// owners died before they could (a batch's workers, stopped at once), and
+// none that is in use.  Each conversion into PDF or DOCX does it too
+// before it makes its own.
+PFSHOST_API void RemoveLeftOfficeFolders();
+
 }  // namespace pfshost

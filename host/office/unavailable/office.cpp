@@ -24,4 +24,8 @@ OfficeOutcome OfficeJob::Convert(std::ostream&) {
 
 void KeepOfficeRunning() {}
 
+void StopOffice() noexcept {}
+
+void RemoveLeftOfficeFolders() {}
+
 }  // namespace pfshost

@@ -67,19 +67,33 @@ void RemoveLeftovers(const std::string& dir, const std::string& output) {
     DIR* listing = ::opendir(dir.c_str());
     if (listing == nullptr) return;
     const int dirFd = ::dirfd(listing);
+    const std::string stem = TemporaryStem(output);
     while (const dirent* entry = ::readdir(listing)) {
-        if (LeftoverOf(entry->d_name) == output) RemoveLeftover(dirFd, entry->d_name);
+        if (LeftoverOf(entry->d_name) == stem) RemoveLeftover(dirFd, entry->d_name);
     }
     ::closedir(listing);
 }
 
+constexpr std::string_view kMark = ".pfsconv-";
+constexpr std::size_t kRandom = 6;   // as mkstemp makes them
+// The longest name a folder's entry may have (NAME_MAX of Linux's file
+// systems), and what a temporary name adds to its output's.
+constexpr std::size_t kNameMax = 255;
+constexpr std::size_t kAdded = 1 + kMark.size() + kRandom;
+
 }  // namespace
 
-std::string TemporaryPrefix(std::string_view output) { return "." + std::string(output) + ".pfsconv-"; }
+std::string TemporaryStem(std::string_view output) {
+    if (output.size() + kAdded <= kNameMax) return std::string(output);
+    // Cut before a UTF-8 continuation byte never: the stem stays readable.
+    std::size_t cut = kNameMax - kAdded;
+    while (cut > 0 && (static_cast<unsigned char>(output[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(output.substr(0, cut));
+}
+
+std::string TemporaryPrefix(std::string_view output) { return "." + TemporaryStem(output) + std::string(kMark); }
 
 std::optional<std::string> LeftoverOf(std::string_view entry) {
-    constexpr std::string_view kMark = ".pfsconv-";
-    constexpr std::size_t kRandom = 6;   // as mkstemp makes them
     if (entry.size() < 2 + kMark.size() + kRandom || entry.front() != '.' ||
         entry.substr(entry.size() - kRandom - kMark.size(), kMark.size()) != kMark) {
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "host/output/pending_outputs.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,7 +29,7 @@ int PendingOutput::Create(std::vector<char>& templ) {
             if (!gPendingState[i].compare_exchange_strong(expected, 1)) continue;
             std::memcpy(gPendingPath[i], templ.data(), size);
             gPendingState[i].store(2);
-            const int fd = ::mkstemp(gPendingPath[i]);
+            const int fd = ::mkostemp(gPendingPath[i], O_CLOEXEC);
             if (fd < 0) {
                 gPendingState[i].store(0);
                 return fd;
@@ -38,7 +39,7 @@ int PendingOutput::Create(std::vector<char>& templ) {
             return fd;
         }
     }
-    return ::mkstemp(templ.data());  // not removable on a signal; still removed on failure
+    return ::mkostemp(templ.data(), O_CLOEXEC);  // not removable on a signal; still removed on failure
 }
 
 void PendingOutput::Release() {

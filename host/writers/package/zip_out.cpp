@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "host/base/thresholds.h"
 #include "host/writers/odf/odt_writer.h"
 
 namespace pfshost {
@@ -26,7 +27,11 @@ extern "C" uLong ZCALLBACK WriteTarget(voidpf, voidpf stream, const void* buf, u
     Target* t = From(stream);
     if (t->failed) return 0;
     if (t->spool != nullptr) {
-        if (std::fwrite(buf, 1, size, t->spool) != size) t->failed = true;
+        if (t->spool->WriteAt(t->at, buf, size)) {
+            t->at += size;
+        } else {
+            t->failed = true;
+        }
     } else if (!t->out->write(static_cast<const char*>(buf), static_cast<std::streamsize>(size))) {
         t->failed = true;
     }
@@ -35,10 +40,7 @@ extern "C" uLong ZCALLBACK WriteTarget(voidpf, voidpf stream, const void* buf, u
 
 extern "C" ZPOS64_T ZCALLBACK TellTarget(voidpf, voidpf stream) {
     Target* t = From(stream);
-    if (t->spool != nullptr) {
-        const off_t at = ::ftello(t->spool);
-        return at < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(at);
-    }
+    if (t->spool != nullptr) return t->at;
     const std::streamoff at = t->out->tellp();
     return at < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(at);
 }
@@ -49,7 +51,7 @@ extern "C" long ZCALLBACK SeekTarget(voidpf, voidpf stream, ZPOS64_T offset, int
     // A seek that fails is a failed output (a full disk shows when the
     // buffered bytes go out before the seek).
     if (t->spool != nullptr) {
-        if (::fseeko(t->spool, static_cast<off_t>(offset), whence) != 0) t->failed = true;
+        t->at = offset + (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? t->at : t->spool->Size());
         return t->failed ? -1 : 0;
     }
     const std::ios_base::seekdir dir = whence == SEEK_SET ? std::ios_base::beg : whence == SEEK_CUR ? std::ios_base::cur : std::ios_base::end;
@@ -78,7 +80,7 @@ zip_fileinfo EntryInfo() {
 // external attributes as permissions.
 constexpr uLong kVersionMadeBy = (3u << 8) | 20u;
 constexpr int kDeflateLevel = 1;   // fast: the package is as large as the document's text
-constexpr std::size_t kBlock = std::size_t{1} << 18;
+constexpr std::size_t kBlock = Threshold(std::size_t{1} << 18, 512);
 constexpr std::size_t kBlocksQueued = 4;   // what memory the streamed entry may take
 
 }  // namespace
@@ -92,11 +94,11 @@ ZipOut::ZipOut(std::ostream& out) : out_(out) {
         target_.out = &out;
     } else {
         out.clear();
-        target_.spool = std::tmpfile();
-        if (target_.spool == nullptr) {
-            throw WriteError(std::string("the output cannot be sought in and no temporary file can be made (") +
-                             std::strerror(errno) + "); write to a file, or make room in the temporary folder (/tmp)");
+        if (!spool_.Open()) {
+            throw WriteError("the output cannot be sought in and no temporary file can be made for the package: " +
+                             spool_.Why() + " (or write to a file)");
         }
+        target_.spool = &spool_;
     }
     zlib_filefunc64_def calls{};
     calls.zopen64_file = &OpenTarget;
@@ -122,14 +124,17 @@ ZipOut::~ZipOut() {
         deflater_.join();
     }
     if (zip_ != nullptr) zipClose(static_cast<zipFile>(zip_), nullptr);
-    if (target_.spool != nullptr) std::fclose(target_.spool);
 }
 
 void ZipOut::Check(int answer, const char* name, const char* what) {
     if (answer == ZIP_OK && !target_.failed) return;
-    throw WriteError(std::string("cannot ") + what + " " + name +
-                     (target_.failed ? ": the output refused the bytes; check that the disk is not full and accepts writing"
-                                     : ": the zip library failed (out of memory?)"));
+    throw WriteError(std::string("cannot ") + what + " " + name + ": " +
+                     (target_.failed ? Refused() : std::string("the zip library failed (out of memory?)")));
+}
+
+std::string ZipOut::Refused() const {
+    if (target_.spool != nullptr) return "the package's temporary file took no more: " + spool_.Why();
+    return "the output refused the bytes; check that the disk is not full and accepts writing";
 }
 
 void ZipOut::Add(const char* name, std::string_view data, bool stored) {
@@ -211,8 +216,7 @@ bool ZipOut::Entry::Write(const char* data, std::size_t size) {
 }
 
 std::string ZipOut::Entry::Error() const {
-    return zip_.target_.failed ? "the output refused the bytes of " + zip_.entryName_ +
-                                     "; check that the disk is not full and accepts writing"
+    return zip_.target_.failed ? "cannot write " + zip_.entryName_ + ": " + zip_.Refused()
                                : "the zip library failed writing " + zip_.entryName_ + " (out of memory?)";
 }
 
@@ -233,16 +237,21 @@ void ZipOut::Finish() {
     const int answer = zipClose(static_cast<zipFile>(zip_), nullptr);
     zip_ = nullptr;
     Check(answer, "the package", "finish");
-    if (target_.spool == nullptr) return;
-    std::rewind(target_.spool);
+    if (target_.spool != nullptr) CopySpool();
+}
+
+void ZipOut::CopySpool() {
     std::vector<char> buffer(std::size_t{1} << 16);
-    std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), target_.spool)) > 0) {
-        if (!out_.write(buffer.data(), static_cast<std::streamsize>(got))) {
+    for (std::uint64_t at = 0; at < spool_.Size();) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), spool_.Size() - at));
+        if (!spool_.ReadAt(at, buffer.data(), n)) {
+            throw WriteError("cannot read the package back from its temporary file: " + spool_.Why());
+        }
+        if (!out_.write(buffer.data(), static_cast<std::streamsize>(n))) {
             throw WriteError("the output refused the package; check that the disk or device is not full and accepts writing");
         }
+        at += n;
     }
-    if (std::ferror(target_.spool)) throw WriteError("cannot read the package back from its temporary file");
 }
 
 }  // namespace pfshost

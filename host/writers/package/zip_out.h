@@ -8,7 +8,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <iosfwd>
 #include <mutex>
@@ -16,6 +15,7 @@
 #include <string_view>
 #include <thread>
 
+#include "host/base/temp_file.h"
 #include "host/writers/package/xml_out.h"
 
 namespace pfshost {
@@ -45,7 +45,8 @@ public:
     // The place the package is written to, as minizip's callbacks see it.
     struct Target {
         std::ostream* out = nullptr;    // a seekable output
-        std::FILE* spool = nullptr;     // else this temporary file
+        TempFile* spool = nullptr;      // else this temporary file,
+        std::uint64_t at = 0;           // written at this offset
         bool failed = false;
     };
 
@@ -61,11 +62,17 @@ private:
     };
 
     void Check(int answer, const char* name, const char* what);
+    // Why the target took no more bytes, and what to do.
+    std::string Refused() const;
     // The deflating thread's work: blocks from the queue into the entry.
     void Deflate();
     void Hand(std::string&& block);   // a block to the deflating thread
 
+    // Copies the package from its temporary file to the output.
+    void CopySpool();
+
     std::ostream& out_;
+    TempFile spool_;
     Target target_;
     void* zip_ = nullptr;
     Entry entry_{*this};

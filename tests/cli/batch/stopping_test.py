@@ -80,7 +80,10 @@ class Stopping(BatchBase):
 
     def test_a_stopping_signal_stops_cleanly(self):
         root = self.tree({"1-good.doc": "write-a.doc", "2-hang.doc": "hang.doc", "3-good.doc": "write-b.doc"})
-        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+        # Any signal from outside whose default would end it, a real-time
+        # one too.
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1,
+                    signal.SIGRTMIN + 2, signal.SIGRTMAX):
             with self.subTest(signal=sig):
                 out = os.path.join(self.tmp, "out%d" % sig)
                 report = os.path.join(self.tmp, "r%d.jsonl" % sig)

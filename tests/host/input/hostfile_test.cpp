@@ -10,8 +10,10 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -308,7 +310,7 @@ TEST(HostFile, StreamWithoutATemporaryFileSaysWhere) {
     std::vector<std::uint8_t> first(pfshost::kStreamInMemory - 10);
     ASSERT_EQ(in.ReadAt(0, first.data(), first.size()), static_cast<std::int64_t>(first.size()));
     pipe.Join();
-    // Every descriptor taken, tmpfile cannot open its file.
+    // Every descriptor taken, no temporary file can be opened.
     std::uint8_t got[100];
     rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
@@ -321,10 +323,14 @@ TEST(HostFile, StreamWithoutATemporaryFileSaysWhere) {
     for (const int fd : taken) ::close(fd);
     ::setrlimit(RLIMIT_NOFILE, &old);
     EXPECT_EQ(n, -1);
-    EXPECT_NE(in.Error().find("cannot keep the pipe past its first 8 MiB: no temporary file could be made in the "
-                              "temporary folder (/tmp)"),
+    const char* tmpdir = ::getenv("TMPDIR");
+    const std::string folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    EXPECT_NE(in.Error().find("cannot keep the pipe past its first 8 MiB (a document given as a file needs no "
+                              "temporary file): " + std::string(std::strerror(EMFILE)) + " in the temporary folder " +
+                              folder),
               std::string::npos) << in.Error();
-    EXPECT_NE(in.Error().find("make room there and try again"), std::string::npos) << in.Error();
+    EXPECT_NE(in.Error().find("make room there, or set TMPDIR to a folder with room, and try again"),
+              std::string::npos) << in.Error();
 }
 
 // A connection that breaks after the document's head is an input error
