@@ -10,6 +10,7 @@
 #include "host/convert/conversion.h"
 #include "host/input/hostfile.h"
 #include "pfshost/convert.h"
+#include "tests/support/pipe_like.h"
 
 namespace pfsfuzz {
 namespace {
@@ -40,30 +41,11 @@ bool ValidUtf8(const std::string& s) {
     return true;
 }
 
-// An output that takes bytes in order and refuses every seek, as a pipe:
-// a package goes to it through a temporary file.
-class PipeLike final : public std::streambuf {
-public:
-    std::string bytes;
-
-protected:
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) bytes += traits_type::to_char_type(c);
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        bytes.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-    pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { return pos_type(-1); }
-    pos_type seekpos(pos_type, std::ios_base::openmode) override { return pos_type(-1); }
-};
-
 // A package written into a pipe is the package written into a file.
 void CheckPackageThroughAPipe(std::span<const std::uint8_t> doc, const std::string& name,
                               const pfshost::ConvertOptions& options, const std::string& seekable,
                               const std::string& where) {
-    PipeLike pipe;
+    pfstest::PipeLike pipe;
     std::ostream out(&pipe);
     const pfshost::ConvertResult r = pfshost::ConvertBytes(doc, name, out, options);
     if (!r.Ok()) throw Finding("a package fails into a pipe" + where + ": " + r.message);

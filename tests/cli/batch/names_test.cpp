@@ -14,6 +14,7 @@
 #include "cli/batch/file_list.h"
 #include "cli/batch/names.h"
 #include "harness/batch_harness.h"
+#include "support/kept_inputs.h"
 
 namespace {
 
@@ -86,19 +87,9 @@ TEST(BatchNames, OutputPlaces) {
     EXPECT_EQ(pfsconv::JoinedPrefix("in/"), 3u);
 }
 
-std::vector<fs::path> FilesIn(const fs::path& d) {
-    std::vector<fs::path> files;
-    if (!fs::is_directory(d)) return files;
-    for (const auto& e : fs::directory_iterator(d)) {
-        if (e.is_regular_file() && e.path().extension() != ".md") files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 TEST(BatchNames, KeptFuzzInputsRunClean) {
     for (const char* folder : {"regressions/batch", "corpus/batch"}) {
-        for (const fs::path& file : FilesIn(fs::path(PFS_FUZZ_DIR) / folder)) {
+        for (const fs::path& file : pfstest::KeptInputs(fs::path(PFS_FUZZ_DIR) / folder)) {
             SCOPED_TRACE(file.string());
             std::ifstream in(file, std::ios::binary);
             const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/base/temp_file.h"
+#include "support/temporary_limit.h"
 
 namespace {
 
@@ -34,18 +35,6 @@ public:
 
 private:
     std::optional<std::string> old_;
-};
-
-// Sets the process's temporary limit for the life of the object.
-class LimitSet {
-public:
-    explicit LimitSet(std::uint64_t bytes) : old_(pfshost::TemporaryLimit()) { pfshost::SetTemporaryLimit(bytes); }
-    ~LimitSet() { pfshost::SetTemporaryLimit(old_); }
-    LimitSet(const LimitSet&) = delete;
-    LimitSet& operator=(const LimitSet&) = delete;
-
-private:
-    std::uint64_t old_;
 };
 
 fs::path FreshFolder(const char* name) {
@@ -83,7 +72,7 @@ TEST(TempFile, IsMadeInTheFolderTmpdirNamesAndLeavesNoNameThere) {
 }
 
 TEST(TempFile, AllOfAProcesssFilesTogetherKeepToItsLimit) {
-    const LimitSet limit(1000);
+    const pfstest::TemporaryLimitSet limit(1000);
     const std::string bytes(600, 'x');
     auto first = std::make_unique<pfshost::TempFile>();
     pfshost::TempFile second;
@@ -102,7 +91,7 @@ TEST(TempFile, AllOfAProcesssFilesTogetherKeepToItsLimit) {
 }
 
 TEST(TempFile, NoLimitAtZero) {
-    const LimitSet none(0);
+    const pfstest::TemporaryLimitSet none(0);
     pfshost::TempFile file;
     ASSERT_TRUE(file.Open());
     const std::string bytes(1 << 20, 'x');

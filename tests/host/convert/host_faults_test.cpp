@@ -15,6 +15,7 @@
 #include "pfshost/convert.h"
 #include "pathological.h"
 #include "support/disk/files.h"
+#include "support/kept_inputs.h"
 
 // ---- A global allocator that fails the n-th allocation while armed ------
 
@@ -163,19 +164,9 @@ TEST(HostFaults, EveryAllocationOfAConversionCanFail) {
     }
 }
 
-std::vector<fs::path> FilesIn(const fs::path& d) {
-    std::vector<fs::path> files;
-    if (!fs::is_directory(d)) return files;
-    for (const auto& e : fs::directory_iterator(d)) {
-        if (e.is_regular_file() && e.path().extension() != ".md") files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 TEST(Replay, HostRegressionsRunClean) {
     for (const char* folder : {"regressions/host", "corpus/host"}) {
-        for (const fs::path& file : FilesIn(fs::path(PFS_FUZZ_DIR) / folder)) {
+        for (const fs::path& file : pfstest::KeptInputs(fs::path(PFS_FUZZ_DIR) / folder)) {
             SCOPED_TRACE(file.string());
             std::ifstream in(file, std::ios::binary);
             const Bytes bytes(std::istreambuf_iterator<char>(in), {});

@@ -10,21 +10,12 @@
 
 #include "harness/module_harness.h"
 #include "seeds.h"
+#include "support/kept_inputs.h"
 
 namespace robust {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<fs::path> FilesIn(const fs::path& dir) {
-    std::vector<fs::path> files;
-    if (!fs::is_directory(dir)) return files;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-        if (e.is_regular_file() && e.path().extension() != ".md") files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 pfstest::Bytes ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -42,7 +33,7 @@ void ExpectClean(const std::string& name, const pfstest::Bytes& input) {
 
 TEST(Replay, ModuleRegressionsRunClean) {
     for (const char* folder : {"regressions/module", "corpus/module"}) {
-        for (const fs::path& file : FilesIn(fs::path(PFS_FUZZ_DIR) / folder)) {
+        for (const fs::path& file : pfstest::KeptInputs(fs::path(PFS_FUZZ_DIR) / folder)) {
             ExpectClean(file.string(), ReadFile(file));
         }
     }

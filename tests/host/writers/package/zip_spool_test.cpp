@@ -17,39 +17,12 @@
 
 #include "host/writers/odf/odt_writer.h"
 #include "host/writers/package/zip_out.h"
+#include "support/pipe_like.h"
+#include "support/temporary_limit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// An output that takes bytes in order and refuses every seek, as a pipe.
-class PipeLike final : public std::streambuf {
-public:
-    std::string bytes;
-
-protected:
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) bytes += traits_type::to_char_type(c);
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        bytes.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-    pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { return pos_type(-1); }
-    pos_type seekpos(pos_type, std::ios_base::openmode) override { return pos_type(-1); }
-};
-
-class LimitSet {
-public:
-    explicit LimitSet(std::uint64_t bytes) : old_(pfshost::TemporaryLimit()) { pfshost::SetTemporaryLimit(bytes); }
-    ~LimitSet() { pfshost::SetTemporaryLimit(old_); }
-    LimitSet(const LimitSet&) = delete;
-    LimitSet& operator=(const LimitSet&) = delete;
-
-private:
-    std::uint64_t old_;
-};
 
 // A large member that deflates little: every byte counts in the package.
 std::string Noise(std::size_t n) {
@@ -78,7 +51,7 @@ std::string Unzipped(const std::string& package, const char* member) {
 }
 
 TEST(ZipSpool, APackageForAPipeComesOutWhole) {
-    PipeLike pipe;
+    pfstest::PipeLike pipe;
     std::ostream out(&pipe);
     const std::string big = Noise(300000);
     {
@@ -95,8 +68,8 @@ TEST(ZipSpool, APackageForAPipeComesOutWhole) {
 }
 
 TEST(ZipSpool, APackagePastTheTemporaryLimitFailsNamingIt) {
-    const LimitSet limit(64 << 10);
-    PipeLike pipe;
+    const pfstest::TemporaryLimitSet limit(64 << 10);
+    pfstest::PipeLike pipe;
     std::ostream out(&pipe);
     const std::string big = Noise(300000);
     std::string error;
@@ -121,7 +94,7 @@ TEST(ZipSpool, TheTemporaryFileGoesWhereTmpdirSays) {
     std::optional<std::string> old;
     if (const char* t = ::getenv("TMPDIR")) old = t;
     ::setenv("TMPDIR", missing.c_str(), 1);
-    PipeLike pipe;
+    pfstest::PipeLike pipe;
     std::ostream out(&pipe);
     std::string error;
     try {
