@@ -121,9 +121,16 @@ std::int64_t FileInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t c
 
 namespace {
 
+// What to do with a folder: on the command line a batch converts it,
+// except in pfsconv.exe, which has no batch.
 std::string FolderMessage(const std::string& shown, Advice advice) {
+#ifdef _WIN32
+    constexpr const char* kCommandLineAdvice = " (pfsconv.exe converts one document at a time: name each file)";
+#else
+    constexpr const char* kCommandLineAdvice = " (or convert a folder with -r DIR)";
+#endif
     return shown + " is a folder, not a document; give a document file" +
-           (advice == Advice::CommandLine ? " (or convert a folder with -r DIR)"
+           (advice == Advice::CommandLine ? kCommandLineAdvice
                                           : " (a folder's documents are converted one file at a time)");
 }
 

@@ -105,7 +105,8 @@ def names_outside_ascii(samples, golden, linux_pfsconv, win_pfsconv, work):
 
 def paths_as_given(samples, win_pfsconv, work):
     """A Windows path comes back in messages and --identify lines exactly as
-    it was typed, so that it can be pasted again; a folder is said to be one."""
+    it was typed, so that it can be pasted again; a folder is said to be one,
+    with advice that works in pfsconv.exe, which has no batch."""
     sample = windows_path(os.path.join(samples, "letter-write-a.pfs"))
     missing = windows_path(os.path.join(work, "Fehlt", "LETTER.DOC"))
     folder = windows_path(work)
@@ -114,7 +115,7 @@ def paths_as_given(samples, win_pfsconv, work):
         (["--identify", missing], 3, missing + "\tinput-error\t", "cannot open " + missing + ": no such file"),
         ([missing], 3, "", "cannot open " + missing + ": no such file"),
         (["--identify", folder], 3, folder + "\tfolder\t", ""),
-        ([folder], 3, "", folder + " is a folder, not a document"),
+        ([folder], 3, "", folder + " is a folder, not a document; give a document file (pfsconv.exe converts one"),
         (["Brief-ü"], 3, "", "Brief-ü is a folder, not a document"),
     )
     os.makedirs(os.path.join(work, "Brief-ü"), exist_ok=True)
