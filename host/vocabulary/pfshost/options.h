@@ -8,6 +8,7 @@
 
 #include "pfshost/format.h"
 #include "pfshost/messages.h"
+#include "pfshost/origin.h"
 
 namespace pfshost {
 
@@ -24,6 +25,9 @@ struct ConvertOptions {
     std::string displayName;    // name used in titles and traces; "" = input's base name
     std::string generator;      // the program named as the output's maker; "" = "pfsconv/VERSION"
     std::string sourceSha256;   // the input's SHA-256 (hex) when the caller has it; "" = computed
+    // Where the input lies inside a disk image or archive, when it does:
+    // recorded with the outputs' provenance.
+    std::optional<SourceOrigin> origin;
     Advice advice = Advice::CommandLine;   // what the messages tell the user to do
     // Asked at each paragraph's end whether to stop (a caller interrupted);
     // a conversion stopped so fails and writes nothing.  Empty: never.
