@@ -1,6 +1,11 @@
+// SHA-256 from Nettle: a small library with no initialisation of its own
+// and no configuration to read, so that the first digest of a run costs
+// only the digest (OpenSSL's, used before, set up its whole library and
+// read its configuration files on the first call).  Nettle picks the
+// processor's SHA instructions where it has them.
 #include "host/platform/digest.h"
 
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 
 #include <array>
 #include <cstdint>
@@ -8,29 +13,26 @@
 namespace pfshost {
 
 struct Sha256::Context {
-    struct Free {
-        void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-    };
-    std::unique_ptr<EVP_MD_CTX, Free> md{EVP_MD_CTX_new()};
+    sha256_ctx md{};
 };
 
-Sha256::Sha256() : context_(std::make_unique<Context>()) {
-    failed_ = !context_->md || EVP_DigestInit_ex(context_->md.get(), EVP_sha256(), nullptr) != 1;
-}
+Sha256::Sha256() : context_(std::make_unique<Context>()) { sha256_init(&context_->md); }
 
 Sha256::~Sha256() = default;
 
 bool Sha256::Update(std::string_view bytes) {
-    if (!failed_) failed_ = EVP_DigestUpdate(context_->md.get(), bytes.data(), bytes.size()) != 1;
+    if (!failed_) {
+        sha256_update(&context_->md, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    }
     return !failed_;
 }
 
 std::string Sha256::Hex() {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (failed_ || EVP_DigestFinal_ex(context_->md.get(), digest.data(), &length) != 1) return "";
+    if (failed_) return "";
+    std::array<std::uint8_t, SHA256_DIGEST_SIZE> digest{};
+    sha256_digest(&context_->md, digest.size(), digest.data());
     failed_ = true;   // the context is spent
-    return HexDigest(digest.data(), length);
+    return HexDigest(digest.data(), digest.size());
 }
 
 }  // namespace pfshost

@@ -1,7 +1,11 @@
-// The code pages as tables, for builds whose C library cannot decode them.
-// codepage_tables.inc is written at build time by host/tools/make_codepage_tables
-// from the build machine's iconv, one row of 256 entries per code page it
-// decodes; a test compares every entry with that iconv.
+// The code pages as tables, written at build time by
+// host/tools/make_codepage_tables from the build machine's iconv into
+// codepage_tables.inc, one row of 256 entries per code page it decodes; a
+// test compares every entry with that iconv.  Linux builds decode from them
+// so that no run asks iconv for each of 256 bytes before its first
+// character (a code page's module loaded, its converter opened); the page's
+// build because the WebAssembly C library decodes only three of these code
+// pages.
 #include <cstring>
 #include <string_view>
 
