@@ -6,8 +6,8 @@
 // character (a code page's module loaded, its converter opened); the page's
 // build because the WebAssembly C library decodes only three of these code
 // pages.
+#include <cstdint>
 #include <cstring>
-#include <string_view>
 
 #include "host/platform/codepage_source.h"
 
@@ -15,11 +15,17 @@ namespace pfshost {
 
 namespace {
 
-using namespace std::string_view_literals;
+// A byte's UTF-8 (at most three bytes: every DOS code page lies in the
+// Basic Multilingual Plane) and its length.  The tables hold no pointer,
+// so that the library's loader has nothing to relocate in them.
+struct Utf8Of {
+    std::uint8_t size;
+    char bytes[4];
+};
 
 struct CodePageTable {
-    const char* name;
-    std::string_view bytes[256];
+    char name[8];
+    Utf8Of bytes[256];
 };
 
 constexpr CodePageTable kTables[] = {
@@ -31,7 +37,7 @@ constexpr CodePageTable kTables[] = {
 bool TabledCodePage(const char* name, CodePageBytes& bytes) {
     for (const CodePageTable& t : kTables) {
         if (std::strcmp(t.name, name) != 0) continue;
-        for (std::size_t b = 0; b < 256; ++b) bytes[b] = std::string(t.bytes[b]);
+        for (std::size_t b = 0; b < 256; ++b) bytes[b].assign(t.bytes[b].bytes, t.bytes[b].size);
         return true;
     }
     return false;

@@ -1,9 +1,10 @@
 // Libraries of the system opened when a conversion first needs them, not
 // when the program starts: the OpenDocument and EPUB writers' libxml2 and
 // minizip (with what those pull in: ICU, liblzma, zlib), which a text or
-// HTML conversion never uses and would otherwise pay for in relocations at
-// every start.  Only the POSIX side has them: the other builds have no
-// such writers.
+// HTML conversion never uses, and the digest's Nettle, which text and
+// Markdown never use; each would otherwise be paid for in relocations and
+// symbol bindings at every start.  Only the POSIX side has them: the
+// other builds have none of these libraries.
 #pragma once
 
 #include <string>

@@ -2,7 +2,9 @@
 """pfsconv loads only the libraries its conversion uses: text, Markdown,
 HTML and the JSON trace start and end without libxml2, minizip, the ICU,
 liblzma and zlib that libxml2 brings, and without OpenSSL's libcrypto;
-ODT, FODT and EPUB load their writers' libraries when they write.  The
+text and Markdown, which take no digest, without Nettle too.  ODT, FODT
+and EPUB load their writers' libraries when they write, and the formats
+that record the input's digest Nettle.  The
 dynamic linker itself says which files it opened (LD_DEBUG=files).
 
   check_loaded_libraries.py PFSCONV DOCUMENT
@@ -14,7 +16,9 @@ import sys
 import tempfile
 
 WRITERS = ("libxml2.so", "libminizip.so", "libicuuc.so", "liblzma.so", "libz.so", "libcrypto.so")
-NEEDED = {"odt": ("libxml2.so", "libminizip.so"), "fodt": ("libxml2.so",), "epub": ("libxml2.so", "libminizip.so")}
+DIGEST = "libnettle.so"
+NEEDED = {"html": (DIGEST,), "odt": ("libxml2.so", "libminizip.so", DIGEST), "fodt": ("libxml2.so", DIGEST),
+          "epub": ("libxml2.so", "libminizip.so", DIGEST)}
 
 
 def loaded(pfsconv, document, fmt, folder):
@@ -35,7 +39,7 @@ def main():
             files = loaded(pfsconv, document, fmt, folder)
             if not files:
                 failures.append(f"-t {fmt}: the dynamic linker named no file it opened (LD_DEBUG=files)")
-            extra = sorted(f for f in files if f.startswith(WRITERS))
+            extra = sorted(f for f in files if f.startswith(WRITERS + ((DIGEST,) if fmt in ("text", "markdown") else ())))
             if extra:
                 failures.append(f"-t {fmt} loaded {', '.join(extra)}, which it never uses")
         for fmt, needed in NEEDED.items():
