@@ -106,6 +106,9 @@ std::string_view ToolVersion() {
 #endif
 }
 
+const char* const kNoDigestMessage =
+    "the SHA-256 digest is not available (the system's Nettle library cannot be loaded: install Debian's libnettle8)";
+
 std::optional<std::string> Sha256File(int fd, std::uint64_t& size, std::string& error) {
     pfshost::Sha256 digest;
     size = 0;
@@ -126,7 +129,7 @@ std::optional<std::string> Sha256File(int fd, std::uint64_t& size, std::string& 
     }
     std::string hex = digest.Hex();
     if (hex.empty()) {
-        error = "the SHA-256 digest is not available (the system's Nettle library cannot be loaded: install Debian's libnettle8)";
+        error = kNoDigestMessage;
         return std::nullopt;
     }
     return hex;
