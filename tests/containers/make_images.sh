@@ -52,12 +52,15 @@ usage() {
 TARGET=$1
 MAKE_DOCUMENTS=${2:-${PFS_MAKE_DOCUMENTS:-}}
 
-# shellcheck source=lib/common.sh
+# shellcheck source-path=SCRIPTDIR
 source "$HERE/lib/common.sh"
-for part in floppy disk tree optical raw archives bad; do
-  # shellcheck source=/dev/null
-  source "$HERE/lib/$part.sh"
-done
+source "$HERE/lib/floppy.sh"
+source "$HERE/lib/disk.sh"
+source "$HERE/lib/tree.sh"
+source "$HERE/lib/optical.sh"
+source "$HERE/lib/raw.sh"
+source "$HERE/lib/archives.sh"
+source "$HERE/lib/bad.sh"
 
 # An OUTDIR that exists must be a set this script made (its manifest's
 # header line), so that nothing else is ever removed.

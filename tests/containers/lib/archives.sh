@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The archives, each made by its own tool from the staging tree: docs.zip
 # (zip, without the Unix extra fields, whose access and change times
 # would differ from run to run), docs.lzh (jlha, LH5), docs.7z (7zz), docs.tar and docs.tar.gz

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The damaged images of bad/, each with a problem row, and rows for the
 # documents that must still convert from it.  Sourced by make_images.sh.
 
@@ -41,6 +42,7 @@ make_loop() {
   patched=$(cd "$HERE" && python3 fat_loop.py "$image" /LETTERS/OLD /WORK) ||
     fail "bad/loop.img: the loop patch failed"
   problem bad/loop.img "floppy-144.img with loops: $patched"
+  # shellcheck disable=SC2016 # an awk condition
   copy_rows floppy-144.img bad/loop.img '$4 ~ /^\/DOCS\// || $4 == "/NOTICE.PFS"'
 }
 
@@ -50,6 +52,7 @@ make_past_end() {
   local image=$OUT/bad/past-end.img
   partition_table "$image" 131072 2048:4096:1 16384:114688:6
   fat_partition "$image" 0 2048 4096 12 PFSGOOD
+  # shellcheck disable=SC2034 # the rows' image name, which live takes
   MNAME=bad/past-end.img
   live letter-write-a.pfs /LETTER.PFS
   live notice-first-choice-2.pfs "/Notice of the meeting.pfs"

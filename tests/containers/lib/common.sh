@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What every part of make_images.sh shares: failing loudly, the originals
 # with their fixed times, the manifest's rows and the checks of a tool's
 # listing against them.  Sourced by make_images.sh; expects OUT (the folder

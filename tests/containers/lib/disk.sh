@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # hd-fat16.img: a 40 MB hard disk (sparse) with a DOS partition table made
 # by sfdisk, a FAT16 partition from sector 2048 and a small FAT12 one after
 # it, made by mkfs.fat at their offsets and filled by mtools.  Sourced by

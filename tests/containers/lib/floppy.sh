@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The FAT12 floppies, made with mtools: floppy-144.img, with its deleted,
 # reused and fragmented documents, and floppy-720.img.  Sourced by
 # make_images.sh.
@@ -52,6 +53,15 @@ floppy144_live() {
   put readme.txt /README.TXT
 }
 
+# chain_clusters MSHOWFAT-LINE: the clusters of mshowfat's runs
+# ("<32> <34> <36-38>"), one by one.
+chain_clusters() {
+  local run
+  for run in $(grep -oE '<[0-9]+(-[0-9]+)?>' <<<"$1" | tr -d '<>'); do
+    seq "${run%-*}" "${run#*-}"
+  done | tr '\n' ' '
+}
+
 # Six one-cluster fillers, every other one deleted, then a document of five
 # clusters: it takes the three gaps and two clusters past them.  The
 # deleted fillers' entries remain and start at clusters the document now
@@ -69,9 +79,10 @@ floppy144_fragmented() {
     fail "floppy-144.img: /WORK/Scattered letter.pfs is not fragmented (mshowfat: $chain)"
   row "$MNAME" "$MPART" "$MOFFSET" "/WORK/Scattered letter.pfs" originals/letter-write-a.pfs fragmented whole \
     "clusters $(sed -E 's/.*pfs //' <<<"$chain")"
-  local short long cluster size state
-  while IFS=$'\t' read -r short cluster size state long; do
-    grep -q "<\([0-9]*-\)\?$cluster[->]" <<<"$chain" ||
+  local clusters short cluster
+  clusters=" $(chain_clusters "$chain") "
+  while IFS=$'\t' read -r short cluster _; do
+    [[ $clusters == *" $cluster "* ]] ||
       fail "floppy-144.img: deleted /WORK/$short starts at cluster $cluster, not one of Scattered letter.pfs's"
     row "$MNAME" "$MPART" "$MOFFSET" "/WORK/$short" originals/letter-write-a.pfs reused damaged \
       "a deleted filler; its cluster $cluster now holds part of /WORK/Scattered letter.pfs"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # cd.iso, an ISO 9660 image with Joliet names and no Rock Ridge, made by
 # xorriso (whose times follow SOURCE_DATE_EPOCH), and floppy.E01, the
 # 1.44 MB floppy acquired by ewfacquire.  Sourced by make_images.sh.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # carve-raw.img: 4 MB of fixed noise and no file system, with documents
 # written at odd sectors, the last one cut by the image's end.  Sourced by
 # make_images.sh.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The folder tree that the CD image and the archives hold, laid out in a
 # staging folder with the originals' times.  Sourced by make_images.sh.
 
