@@ -22,6 +22,7 @@ MTOOLS_ENV = dict(os.environ, MTOOLSRC="/dev/null", MTOOLS_SKIP_CHECK="1")
 FILE_SAYS = {
     "floppy-144.img": "FAT (12 bit)", "floppy-720.img": "Media descriptor 0xf9",
     "hd-fat16.img": "partition 2 : ID=0x1", "cd.iso": "ISO 9660 CD-ROM filesystem data 'PFSCD'",
+    "cd-rr.iso": "ISO 9660 CD-ROM filesystem data 'PFSCD'",
     "floppy.E01": "EWF/Expert Witness/EnCase image", "carve-raw.img": "data",
     "docs.zip": "Zip archive data", "docs.lzh": "LHa (2.x) archive data  [lh5]",
     "docs.7z": "7-zip archive data", "docs.tar": "POSIX tar archive",
@@ -58,7 +59,7 @@ def member(image, path, offset):
     if name.endswith(".img") and not name.startswith("carve"):
         return run(["mcopy", "-n", "-i", fat_image(image, offset), "::" + path, "-"], env=MTOOLS_ENV)
     if name.endswith(".iso"):
-        return run(["isoinfo", "-J", "-i", image, "-x", path])
+        return run(["isoinfo", "-R" if name == "cd-rr.iso" else "-J", "-i", image, "-x", path])
     if name.endswith(".zip"):
         return run(["unzip", "-p", image, path.replace("[", "[[]")])
     if name.endswith(".lzh"):

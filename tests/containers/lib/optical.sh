@@ -1,19 +1,33 @@
 # shellcheck shell=bash
-# cd.iso, an ISO 9660 image with Joliet names and no Rock Ridge, made by
-# xorriso (whose times follow SOURCE_DATE_EPOCH), and floppy.E01, the
-# 1.44 MB floppy acquired by ewfacquire.  Sourced by make_images.sh.
+# The ISO 9660 images, made by xorriso (whose times follow
+# SOURCE_DATE_EPOCH): cd.iso with Joliet names and no Rock Ridge, cd-rr.iso
+# with Rock Ridge names and no Joliet; and floppy.E01, the 1.44 MB floppy
+# acquired by ewfacquire.  Sourced by make_images.sh.
+
+# iso NAME JOLIET ROCKRIDGE: an image of the staging tree with Joliet and
+# Rock Ridge on or off, checked in the names it has.
+iso() {
+  local image=$OUT/$1 listing paths names=-J
+  [[ $2 == on ]] || names=-R
+  xorriso -report_about SORRY -outdev "$image" -joliet "$2" -rockridge "$3" -volid PFSCD \
+    -map "$WORK/tree" / -commit >/dev/null 2>"$WORK/xorriso.log" ||
+    fail "$1: xorriso failed: $(cat "$WORK/xorriso.log")"
+  tree_rows "$1" /
+  listing=$(isoinfo "$names" -f -i "$image")
+  mapfile -t paths < <(tree_paths /)
+  expect_listed "$1 (isoinfo $names)" "$listing" "${paths[@]}"
+  listing=$(isoinfo -d -i "$image")
+  if [[ $3 == off ]]; then
+    grep -q '^NO Rock Ridge' <<<"$listing" || fail "$1: has Rock Ridge, which it should not"
+  else
+    grep -q '^NO Joliet' <<<"$listing" || fail "$1: has Joliet names, which it should not"
+  fi
+}
 
 make_iso() {
-  local image=$OUT/cd.iso listing paths
   make_tree "$WORK/tree"
-  xorriso -report_about SORRY -outdev "$image" -joliet on -rockridge off -volid PFSCD \
-    -map "$WORK/tree" / -commit >/dev/null 2>"$WORK/xorriso.log" ||
-    fail "cd.iso: xorriso failed: $(cat "$WORK/xorriso.log")"
-  tree_rows cd.iso /
-  listing=$(isoinfo -J -f -i "$image")
-  mapfile -t paths < <(tree_paths /)
-  expect_listed "cd.iso (Joliet)" "$listing" "${paths[@]}"
-  grep -q '^NO Rock Ridge' <<<"$(isoinfo -d -i "$image")" || fail "cd.iso: has Rock Ridge, which it should not"
+  iso cd.iso on off
+  iso cd-rr.iso off on
 }
 
 # The acquisition's notes are fixed; its date and the acquiring system's
