@@ -54,6 +54,7 @@ MAKE_DOCUMENTS=${2:-${PFS_MAKE_DOCUMENTS:-}}
 
 # shellcheck source-path=SCRIPTDIR
 source "$HERE/lib/common.sh"
+source "$HERE/lib/fat.sh"
 source "$HERE/lib/floppy.sh"
 source "$HERE/lib/disk.sh"
 source "$HERE/lib/tree.sh"
