@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Checks that the test images are what their manifest says, reading them
 with the tools people use (file, mtools, isoinfo, ewfverify, unzip, lhasa,
-7zz, tar), never with this project's code: file(1) names each image's
-kind; every live document of the manifest comes out of its image, byte for
-byte its original; the deleted ones are gone from the listings; the
-fragmented one's clusters are not contiguous; the carved ones stand at
-their offsets.
+7zz, tar), never with this project's code: file(1) names each image's kind and
+minfo each FAT volume's; the E01 holds the 1.44 MB floppy; every live
+document of the manifest comes out of its image, byte for byte its
+original; the deleted ones are gone from the listings; the fragmented
+one's clusters are not contiguous; the carved ones stand at their
+offsets.
 
     check_images.py IMAGES     (the folder make_images.sh made)
 """
@@ -30,6 +31,13 @@ FILE_SAYS = {
     "floppy-720.zip": "Zip archive data", "bad/truncated.img": "DOS/MBR boot sector",
     "bad/past-end.img": "startsector 16384, 114688 sectors", "bad/zeros.img": "data",
     "bad/not-an-image.img": "ASCII text",
+}
+
+# What minfo says of each FAT volume's type: (image, offset): type.
+MINFO_SAYS = {
+    ("floppy-144.img", "0"): "FAT12", ("floppy-720.img", "0"): "FAT12",
+    ("hd-fat16.img", "1048576"): "FAT16", ("hd-fat16.img", "32505856"): "FAT12",
+    ("bad/past-end.img", "1048576"): "FAT12",
 }
 
 
@@ -115,6 +123,9 @@ def main(argv):
         expect(says in out, f"file(1) calls {image} '{out.strip()}', not '{says}'")
     # ewfverify checks the media against the digest stored with it, which
     # must be floppy-144.img's.
+    for (image, offset), fat in MINFO_SAYS.items():
+        info = run(["minfo", "-i", fat_image(os.path.join(folder, image), offset), "::"], env=MTOOLS_ENV).decode()
+        expect(f'disk type="{fat}' in info, f"minfo does not call {image}@{offset} {fat}")
     run(["ewfverify", "-q", os.path.join(folder, "floppy.E01")])
     floppy = hashlib.md5(open(os.path.join(folder, "floppy-144.img"), "rb").read()).hexdigest()
     expect(floppy in run(["ewfinfo", os.path.join(folder, "floppy.E01")]).decode(),
