@@ -23,6 +23,15 @@ bool WalkVolume(WalkState& state, TSK_FS_INFO* fileSystem, SourceOrigin base) {
     if (fileSystem == nullptr) return false;
     base.fileSystem = FileSystemName(*fileSystem);
     base.partitionOffset = static_cast<std::uint64_t>(fileSystem->offset);
+    const std::uint64_t end = base.partitionOffset + std::uint64_t{fileSystem->block_count} * fileSystem->block_size;
+    const auto imageSize = static_cast<std::uint64_t>(fileSystem->img_info->size);
+    if (end > imageSize) {
+        Report(state, ContainerProblemKind::Truncated, base,
+               "the " + base.fileSystem + " file system of " + LevelName(base) + " ends at byte " + std::to_string(end) +
+                   ", past the image's end at byte " + std::to_string(imageSize) +
+                   ": the image is cut short, and files past its end are cut or empty; image the whole medium if you"
+                   " can");
+    }
     WalkFileSystem(state, fileSystem, base);
     tsk_fs_close(fileSystem);
     return true;
@@ -54,12 +63,30 @@ void WalkPartition(WalkState& state, TSK_IMG_INFO* image, const TSK_VS_PART_INFO
                "; the other partitions are still walked");
 }
 
+// A table whose one partition starts at its own sector is a boot sector's
+// partition entry over the whole disk (mformat writes one): there is no
+// table, only a file system at the start that did not open.
+bool BootSectorEntry(TSK_VS_INFO* volumes) {
+    const TSK_VS_PART_INFO* first = nullptr;
+    int allocated = 0;
+    for (TSK_PNUM_T i = 0; i < volumes->part_count; ++i) {
+        const TSK_VS_PART_INFO* part = tsk_vs_part_get(volumes, i);
+        if (part == nullptr || (part->flags & TSK_VS_PART_FLAG_ALLOC) == 0) continue;
+        if (allocated++ == 0) first = part;
+    }
+    return allocated == 1 && first->start == 0;
+}
+
 // Walks the partition table's allocated partitions; false when the image
 // has no table.
 bool WalkPartitions(WalkState& state, TSK_IMG_INFO* image, const SourceOrigin& where) {
     TSK_VS_INFO* volumes = tsk_vs_open(image, 0, TSK_VS_TYPE_DETECT);
     if (volumes == nullptr) {
         tsk_error_reset();
+        return false;
+    }
+    if (BootSectorEntry(volumes)) {
+        tsk_vs_close(volumes);
         return false;
     }
     // Partitions are numbered from 0 among the allocated ones, in the order
