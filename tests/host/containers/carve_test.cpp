@@ -355,12 +355,17 @@ TEST(Carve, NothingIsFoundInZeros) {
     EXPECT_TRUE(r.problems.empty());
 }
 
+// Nothing more is told to a visitor that answered false, not even the
+// candidates before that did not open.
 TEST(Carve, AVisitorThatAnswersFalseEndsTheCarving) {
-    const Bytes image = Image(40 * kSector, 0, {{0, Pw2()}, {3 * kSector, Fc2()}, {27 * kSector, WriteB()}});
+    pfstest::WriteDoc badVersion;
+    badVersion.versionByte = '0';
+    const Bytes image = Image(40 * kSector, 0,
+                              {{0, badVersion.Build()}, {3 * kSector, Pw2()}, {9 * kSector, Fc2()}, {27 * kSector, WriteB()}});
     pfshost::BytesInput input(image);
     const Recorder r = Carve(input, Whole(image), kSector, 1);
     ASSERT_EQ(r.entries.size(), 1u);
-    EXPECT_EQ(r.entries[0].origin.carvedOffset, 0u);
+    EXPECT_EQ(r.entries[0].origin.carvedOffset, 3 * kSector);
     EXPECT_TRUE(r.problems.empty());
 }
 
