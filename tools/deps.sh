@@ -14,7 +14,7 @@ set -euo pipefail
 
 build_packages=(
   build-essential binutils cmake ninja-build pkg-config
-  libminizip-dev libxml2-dev nettle-dev
+  libminizip-dev libxml2-dev nettle-dev libtsk-dev libarchive-dev
   python3 python3-dev pybind11-dev
 )
 test_packages=(
@@ -24,6 +24,7 @@ test_packages=(
   "libreoffice-writer-nogui|libreoffice-writer" chromium poppler-utils
   python3-pytest python3-mypy python3-dask python3-distributed
   python3-uno libreoffice-script-provider-python shared-mime-info libglib2.0-bin strace
+  mtools dosfstools fdisk genisoimage xorriso ewf-tools lhasa jlha-utils 7zip libarchive-tools zip
 )
 
 case "${1:-test}" in
