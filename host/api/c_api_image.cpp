@@ -2,8 +2,9 @@
 // taken an entry at a time (ImageWalk), each entry's place and kind, and
 // the conversion of the current one as a file's, its outputs recording
 // where it lay.
-#include <fstream>
+#include <deque>
 #include <string>
+#include <utility>
 
 #include "host/api/c_api_calls.h"
 #include "host/api/c_api_types.h"
@@ -64,29 +65,51 @@ void Describe(pfshost_image& image, const pfshost::WalkStep& step) {
     }
 }
 
-// Why an image did not open: a file that cannot be read (or a build
-// that reads no images) is an input error, any other is no image.
-int OpenStatus(const char* path) {
-    if (!pfshost::ContainersSupported()) return PFSHOST_IO_ERROR;
-    std::ifstream file(path, std::ios::binary);
-    return file ? PFSHOST_NOT_A_DOCUMENT : PFSHOST_IO_ERROR;
+// Why an image did not open: a file that is no image or archive, or one
+// that cannot be read (or a build that reads none).
+int OpenStatus(const std::deque<pfshost::WalkStep>& ahead) {
+    const bool noImage = !ahead.empty() && ahead.back().problem &&
+                         ahead.back().problem->kind == ContainerProblemKind::NotAContainer;
+    return noImage && pfshost::ContainersSupported() ? PFSHOST_NOT_A_DOCUMENT : PFSHOST_IO_ERROR;
 }
 
+// At most this many problems are taken ahead of the first file.
+constexpr std::size_t kProblemsAhead = 256;
+
+// The walk is taken as far as its first file or its end: an image that did
+// not open says so only when the walk has ended.
 void Open(pfshost_image& image, const char* path, const pfshost_options* options) {
     image.path = path;
     const pfshost::WalkOptions walk = options ? options->walk : pfshost::WalkOptions{};
     image.walk = std::make_unique<pfshost::ImageWalk>(path, walk);
-    // The first step says whether it opened; it is handed out first.
-    if (const pfshost::WalkStep* first = image.walk->Next()) {
-        Describe(image, *first);
-        image.prefetched = true;
-        return;
+    while (image.ahead.size() < kProblemsAhead) {
+        const pfshost::WalkStep* step = image.walk->Next();
+        if (step == nullptr) break;
+        if (!step->problem) {
+            image.firstFile = step;
+            return;
+        }
+        image.ahead.push_back(*step);
     }
     const pfshost::WalkResult& result = image.walk->Result();
-    if (!result.opened) {
-        image.status = OpenStatus(path);
+    if (image.ahead.size() < kProblemsAhead && !result.opened) {
+        image.status = OpenStatus(image.ahead);
         image.message = result.message;
+        image.ahead.clear();
+        image.walk.reset();
     }
+}
+
+// The next step: the problems open took ahead, the first file, then the
+// walk's own.
+const pfshost::WalkStep* NextStep(pfshost_image& image) {
+    if (!image.ahead.empty()) {
+        image.problem = std::move(image.ahead.front());
+        image.ahead.pop_front();
+        return &image.problem;
+    }
+    if (image.firstFile != nullptr) return std::exchange(image.firstFile, nullptr);
+    return image.walk->Next();
 }
 
 // Whether entry is image's current one, which can be converted.
@@ -153,14 +176,10 @@ const char* pfshost_image_message(const pfshost_image* image) { return image ? i
 const pfshost_image_entry* pfshost_image_next(pfshost_image* image) {
     if (!image || !image->walk) return nullptr;
     try {
-        if (image->prefetched) {
-            image->prefetched = false;
-        } else {
-            image->current = false;
-            const pfshost::WalkStep* step = image->walk->Next();
-            if (step == nullptr) return nullptr;
-            Describe(*image, *step);
-        }
+        image->current = false;
+        const pfshost::WalkStep* step = NextStep(*image);
+        if (step == nullptr) return nullptr;
+        Describe(*image, *step);
         image->current = true;
         return &image->entry;
     } catch (...) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,5 +55,10 @@ struct pfshost_image {
     std::unique_ptr<pfshost::ImageWalk> walk;
     pfshost_image_entry entry;
     bool current = false;     // entry is the walk's current step
-    bool prefetched = false;  // entry is the first step, taken by open and not yet handed out
+    // What open took of the walk to learn whether the image opened: the
+    // problems before the first file (copies: a problem has no content),
+    // then that file, the walk's current step, handed out after them.
+    std::deque<pfshost::WalkStep> ahead;
+    const pfshost::WalkStep* firstFile = nullptr;
+    pfshost::WalkStep problem;   // the problem entry points to, once taken from ahead
 };
