@@ -25,6 +25,10 @@ using OriginItem = std::tuple<std::string, std::string, int>;
 using EntryFacts = std::tuple<std::uint64_t, int, std::string, std::string, py::bytes, bool, bool, bool,
                               std::uint64_t, std::uint64_t, std::string, int, std::vector<OriginItem>>;
 
+constexpr const char* kClosed =
+    "the image was closed (its with block ended), and its entries with it; convert each entry while its "
+    "image is open";
+
 class Image {
 public:
     // Opens the image with the GIL released; status() and message() say
@@ -62,6 +66,7 @@ public:
     // current one: else the library refuses it as it refuses a C caller.
     Answer convert(std::uint64_t sequence, const Settings& settings, bool interruptible) {
         const std::unique_lock<std::mutex> lock = Lock();
+        if (!image_) return Refused(PFSHOST_USAGE, kClosed);
         const pfshost_image_entry* entry = sequence == sequence_ ? entry_ : nullptr;
         Result r;
         std::string refusal;
