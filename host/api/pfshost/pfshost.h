@@ -215,7 +215,9 @@ PFSHOST_API int pfshost_image_status(const pfshost_image *image);
 PFSHOST_API const char *pfshost_image_message(const pfshost_image *image);
 
 /* The next entry in the walk's order, or NULL when there are no more (or
- * image is NULL).  The entry before it can no longer be converted. */
+ * image is NULL).  The image has one entry, which each call moves on to
+ * the next file: what it answers before describes the file before, which
+ * can no longer be converted; at the end none is current. */
 PFSHOST_API const pfshost_image_entry *pfshost_image_next(pfshost_image *image);
 
 /* Ends the walk where it stands and frees the image and its entries. */
