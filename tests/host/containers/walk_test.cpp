@@ -33,6 +33,7 @@ struct ImageCase {
     std::vector<Expected> expected;
     std::string fileSystem;  // of every entry's origin
     int segments = 1;        // the image's files: name, or name.001, name.002, ...
+    std::string type = "";   // the outermost level's type, when checked
 };
 
 void PrintTo(const ImageCase& image, std::ostream* out) { *out << image.name; }
@@ -110,7 +111,14 @@ std::vector<ImageCase> Cases() {
              RunTool(folder, {"split", "-b", "737280", "-d", "-a", "3", "--numeric-suffixes=1", "f.img", "f.img."});
              return std::string("f.img.001");
          },
-         kFloppyEntries, "fat12", 2},
+         kFloppyEntries, "fat12", 2, "split-raw"},
+        {"e01_of_a_floppy",
+         [](const fs::path& folder) {
+             Floppy(folder);
+             RunTool(folder, {"ewfacquire", "-u", "-q", "-c", "none", "-t", "e", "f.img"});
+             return std::string("e.E01");
+         },
+         kFloppyEntries, "fat12", 1, "ewf"},
         {"clusters_reused_after_delete",
          [](const fs::path& folder) {
              // NEW.PFS goes in another folder, so that OLD.PFS's entry stays
@@ -129,7 +137,7 @@ std::vector<ImageCase> Cases() {
              return std::string("a.iso");
          }, kTreeEntries, "iso9660"},
         {"zip", [](const fs::path& f) { return Archive(f, {"bsdtar", "--format", "zip", "-cf", "a.zip"}, "a.zip"); },
-         kTreeEntries, ""},
+         kTreeEntries, "", 1, "zip"},
         {"lha", [](const fs::path& f) { return Archive(f, {"jlha", "a", "a.lzh"}, "a.lzh"); }, kTreeEntries, ""},
         {"seven_zip", [](const fs::path& f) { return Archive(f, {"7zz", "a", "a.7z"}, "a.7z"); }, kTreeEntries, ""},
         {"tar_gz", [](const fs::path& f) { return Archive(f, {"bsdtar", "-czf", "a.tgz"}, "a.tgz"); }, kTreeEntries, ""},
@@ -165,6 +173,9 @@ TEST_P(WalkImages, EveryFileWhereTheToolPutItWithItsBytesAndTheImageUnchanged) {
         EXPECT_EQ(found->origin.nameGuessed, expected.nameGuessed) << expected.tree;
         EXPECT_EQ(found->origin.fileSystem, image.fileSystem) << expected.tree;
         EXPECT_EQ(found->origin.levels.at(0).sha256, digest) << expected.tree;
+        if (!image.type.empty()) {
+            EXPECT_EQ(found->origin.levels.at(0).type, image.type) << expected.tree;
+        }
         if (!expected.sample.empty()) {
             EXPECT_TRUE(found->bytes == pfstest::FileBytes(pfstest::Sample(expected.sample))) << expected.tree;
             EXPECT_EQ(found->origin.size, found->bytes.size()) << expected.tree;
