@@ -13,6 +13,8 @@ constexpr std::uint8_t kEndOfText = 0x0E;
 // The context every callback receives, split over the two user words.
 struct Dispatch {
     EventSink* sink = nullptr;
+    // The sink's text run (EventSink::Characters), until the sink fails.
+    CharacterRun* run = nullptr;
     const std::function<bool()>* stop = nullptr;
     bool cancelled = false;
     std::uint64_t callbacks = 0;
@@ -29,16 +31,20 @@ struct Dispatch {
         try {
             f(*sink);
         } catch (const std::bad_alloc&) {
-            failed = true;
+            Fail("out of memory");
             outOfMemory = true;
-            error = "out of memory";
         } catch (const std::exception& e) {
-            failed = true;
-            error = e.what();
+            Fail(e.what());
         } catch (...) {
-            failed = true;
-            error = "unknown failure while handling the document";
+            Fail("unknown failure while handling the document");
         }
+    }
+
+    // A failed sink gets nothing more, its run included.
+    void Fail(const char* why) {
+        failed = true;
+        run = nullptr;
+        error = why;
     }
 };
 
@@ -64,6 +70,19 @@ TabStopRec EventValue(const TabStopRec* stop) {
 template <auto Event, class... A>
 std::int32_t Deliver(std::uint32_t user1, std::uint32_t user2, A... args) {
     From(user1, user2)->Deliver([&](EventSink& s) { (s.*Event)(EventValue(args)...); });
+    return 0;
+}
+
+// A character that continues the sink's text run goes into it at once; the
+// others, and every character of a sink that offers no run, go to PutChar.
+template <>
+std::int32_t Deliver<&EventSink::PutChar>(std::uint32_t user1, std::uint32_t user2, std::uint16_t ch) {
+    Dispatch* d = From(user1, user2);
+    if (d->run && d->run->Take(ch)) {
+        ++d->callbacks;
+        return 0;
+    }
+    d->Deliver([&](EventSink& s) { s.PutChar(ch); });
     return 0;
 }
 
@@ -117,6 +136,7 @@ StreamOutcome RunStream(const Module& m, InputSource& input, std::int16_t typeId
     StreamOutcome out;
     Dispatch d;
     d.sink = &sink;
+    d.run = sink.Characters();
     d.stop = &stop;
 
     ProcData* proc = m.allocProc();

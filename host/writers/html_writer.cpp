@@ -16,6 +16,7 @@
 #include "host/writers/writers.h"
 
 #include "host/document/provenance.h"
+#include "host/writers/held_output.h"
 #include "host/base/xml_text.h"
 
 namespace pfshost {
@@ -100,15 +101,17 @@ constexpr std::int32_t kPageWidth = 8 * 1440 + 720;
 
 class HtmlWriter final : public ParagraphSink {
 public:
-    HtmlWriter(std::ostream& out, const ConvertOptions& o) : out_(out), options_(o), footer_(o) {}
+    HtmlWriter(std::ostream& out, const ConvertOptions& o, bool headFromBegin)
+        : out_(out), options_(o), headFromBegin_(headFromBegin), footer_(o) {}
 
     void Begin(const DocumentFacts& facts) override {
         title_ = PageTitle(facts.fileName);
         kind_ = facts.kindName;
-        provenance_ = ProvenanceOf(facts);
+        if (headFromBegin_) provenance_ = ProvenanceOf(facts);
     }
 
     void Put(Block block, IncomingParagraph& p) override {
+        if (gaveUp_) return;
         Head(p.Properties());
         if (footer_.Take(block, p)) return;
         if (block == Block::Header) {
@@ -129,8 +132,13 @@ public:
     // Paragraphs are written as their runs come, so that one of any length
     // takes bounded memory.
     bool TakesSpooled() const override { return true; }
+    bool WantsSecondReading() const override { return gaveUp_; }
 
-    void End(const DocumentFacts&) override {
+    // The head says where the page came from, which only the whole reading
+    // tells (whether the document looks truncated, its digest): unless
+    // Begin's facts said it, the page was held until now.
+    void End(const DocumentFacts& facts) override {
+        if (gaveUp_) return;
         Paragraph none;
         none.leftMargin = 1440;
         none.rightMargin = 7 * 1440;
@@ -148,11 +156,32 @@ public:
             buf_ += "</footer>\n";
         }
         buf_ += "</body>\n</html>\n";
-        Flush();
+        if (headFromBegin_) {
+            Flush();
+            return;
+        }
+        std::string head(head_, 0, provenanceAt_);
+        Provenance(head, ProvenanceOf(facts));
+        head.append(head_, provenanceAt_);
+        out_.write(head.data(), static_cast<std::streamsize>(head.size()));
+        body_.CopyTo(out_);
+        out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+        buf_.clear();
     }
 
 private:
     enum class Section { None, Header, Main };
+
+    // Where the page came from, for archives.
+    static void Provenance(std::string& head, const std::vector<ProvenanceItem>& items) {
+        for (const ProvenanceItem& item : items) {
+            head += "<meta name=\"";
+            head += item.name;
+            head += "\" content=\"";
+            AppendEscaped(head, XmlSafe(item.value));
+            head += "\">\n";
+        }
+    }
 
     void Head(const Paragraph& first) {
         if (headWritten_) return;
@@ -166,14 +195,8 @@ private:
         AppendEscaped(buf_, XmlSafe(GeneratorOf(options_)));
         buf_ += "\">\n";
         if (const auto date = SourceDate()) buf_ += "<meta name=\"date\" content=\"" + *date + "\">\n";
-        // Where the page came from, for archives.
-        for (const ProvenanceItem& item : provenance_) {
-            buf_ += "<meta name=\"";
-            buf_ += item.name;
-            buf_ += "\" content=\"";
-            AppendEscaped(buf_, XmlSafe(item.value));
-            buf_ += "\">\n";
-        }
+        provenanceAt_ = buf_.size();
+        if (headFromBegin_) Provenance(buf_, provenance_);
         if (!kind_.empty()) {
             buf_ += "<meta name=\"description\" content=\"";
             AppendEscaped(buf_, kind_);
@@ -188,6 +211,7 @@ private:
         buf_ += "</title>\n<style>";
         buf_ += css;
         buf_ += "</style>\n</head>\n<body>\n";
+        if (!headFromBegin_) head_.swap(buf_);
     }
 
     void Close() {
@@ -348,8 +372,12 @@ private:
         if (buf_.size() >= kFlushAt) Flush();
     }
 
+    // Held, the page that cannot be held any more is dropped: the
+    // conversion reads the document again for a writer whose Begin says
+    // everything the head does.
     void Flush() {
-        out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+        if (headFromBegin_) out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+        else if (!body_.Write(buf_)) gaveUp_ = true;
         buf_.clear();
     }
 
@@ -359,7 +387,12 @@ private:
     std::string tabSpaces_;    // the spaces a tab stands for
     std::string closing_;      // the tags that close the run last written
     std::string title_, kind_;
-    std::vector<ProvenanceItem> provenance_;
+    const bool headFromBegin_;
+    std::vector<ProvenanceItem> provenance_;   // Begin's, when headFromBegin_
+    bool gaveUp_ = false;         // the page could not be held: nothing is written
+    std::string head_;            // the head but what it says of the page's source
+    std::size_t provenanceAt_ = 0;   // where in head_ that goes
+    HeldOutput body_;             // what follows the head, until End
     FooterLines footer_;
     Section section_ = Section::None;
     bool headWritten_ = false;
@@ -369,8 +402,12 @@ private:
 
 }  // namespace
 
+std::unique_ptr<ParagraphSink> MakeHtmlWriter(std::ostream& out, const ConvertOptions& options, bool headFromBegin) {
+    return std::make_unique<HtmlWriter>(out, options, headFromBegin);
+}
+
 std::unique_ptr<ParagraphSink> MakeHtmlWriter(std::ostream& out, const ConvertOptions& options) {
-    return std::make_unique<HtmlWriter>(out, options);
+    return MakeHtmlWriter(out, options, false);
 }
 
 }  // namespace pfshost
