@@ -28,6 +28,7 @@ void ParagraphAssembler::SpoolIfLarge() {
     // Many short runs (an attribute change at every character) take more
     // memory than their text: the runs count too.
     if (textBytes_ + current_.runs.size() * sizeof(Run) < kSpoolAt || !sink_.TakesSpooled()) return;
+    if (spool_.Empty()) sink_.Spooling();
     for (const Run& r : current_.runs) spool_.Add(r);
     current_.runs.clear();
     textBytes_ = 0;

@@ -40,6 +40,11 @@ public:
     // document once more, with Begin's facts complete (a writer that holds
     // its output back until the end found it could not hold it all).
     virtual bool WantsSecondReading() const { return false; }
+    // A paragraph's runs are about to go to a spool (a temporary file): a
+    // sink that holds output in temporary files of its own gives up their
+    // room here (and asks for a second reading), so that the spool has the
+    // room it had without them.
+    virtual void Spooling() {}
     // After the last paragraph: the complete facts (counts, truncation).
     virtual void End(const DocumentFacts& /*facts*/) {}
 };

@@ -30,9 +30,10 @@ public:
     // Throws std::runtime_error, saying why and what to do, when the
     // temporary file cannot be read back.
     void CopyTo(std::ostream& out);
+    // Drops everything held, giving its room back; holds nothing more.
+    void Drop();
 
 private:
-    void Drop();
 
     std::string memory_;              // the first bytes
     std::optional<TempFile> file_;    // the bytes past kHeldInMemory

@@ -133,6 +133,12 @@ public:
     // takes bounded memory.
     bool TakesSpooled() const override { return true; }
     bool WantsSecondReading() const override { return gaveUp_; }
+    // A held page gives the spool of a long paragraph its room.
+    void Spooling() override {
+        if (headFromBegin_) return;
+        body_.Drop();
+        gaveUp_ = true;
+    }
 
     // The head says where the page came from, which only the whole reading
     // tells (whether the document looks truncated, its digest): unless

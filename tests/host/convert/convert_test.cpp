@@ -177,6 +177,25 @@ TEST(Convert, HtmlThatCannotBeHeldBackIsWrittenFromASecondReading) {
     }
 }
 
+// A long paragraph's spool takes the room a held page had: the page is
+// dropped, and written from a second reading, so that a limit the spool
+// fits in is enough, as it was without holding.
+TEST(Convert, AHeldPageGivesALongParagraphsSpoolItsRoom) {
+    Bytes body = pfstest::B("\r");
+    const Bytes paragraph = pfstest::B("A line of prose that fills the page, one of very many.\r\r");
+    while (body.size() < pfshost::kHeldInMemory * 3 / 2) body.insert(body.end(), paragraph.begin(), paragraph.end());
+    const Bytes line = pfstest::B("one line that goes on and on ");
+    for (std::size_t n = 0; n < pfshost::kHeldInMemory; n += line.size()) body.insert(body.end(), line.begin(), line.end());
+    body.push_back(0x0E);
+    const Bytes doc = WriteDocument(1, body);
+    const Counted unlimited = ConvertCounted(doc, pfshost::Format::Html);
+    ASSERT_TRUE(unlimited.result.Ok()) << unlimited.result.message;
+    pfstest::TemporaryLimitSet limit(pfshost::kHeldInMemory * 3 / 2);
+    const Counted limited = ConvertCounted(doc, pfshost::Format::Html);
+    ASSERT_TRUE(limited.result.Ok()) << limited.result.message;
+    EXPECT_TRUE(limited.out == unlimited.out);
+}
+
 TEST(Convert, RefusesWhatIsNoDocument) {
     const std::pair<const char*, Bytes> cases[] = {
         {"empty", Bytes{}},
