@@ -20,7 +20,8 @@ void ParagraphAssembler::AppendPending() {
     const std::string_view text = run_.Text();
     if (!Counting()) current_.runs.back().text.append(text);
     textBytes_ += text.size();
-    facts_.characters += run_.Characters();
+    facts_.characters += run_.Taken() - takenCounted_;
+    takenCounted_ = run_.Taken();
     run_.Clear();
 }
 

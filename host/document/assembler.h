@@ -106,6 +106,7 @@ private:
     // to it; the UTF-8 it holds for the tab, and for a character of more
     // than 4 bytes, is none: those take the ordinary way.
     CharacterRun run_;
+    std::uint64_t takenCounted_ = 0;   // of run_'s characters, those in facts_
     bool spacingFromText_ = false;
     bool countOnly_ = false;
     bool bodyCountsOnly_ = false;   // the sink's BodyCountsOnly

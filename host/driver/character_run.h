@@ -29,15 +29,16 @@ public:
 
     // Whether characters continue a text run now (the sink opens and
     // closes it: an attribute change, a tab or a paragraph's end closes it).
-    void Open() { open_ = true; }
-    void Close() { open_ = false; }
-    bool IsOpen() const { return open_; }
+    // Closed, the run takes no text: one comparison tells both.
+    void Open() { end_ = kEnd; }
+    void Close() { end_ = 0; }
+    bool IsOpen() const { return end_ != 0; }
 
     // Adds ch's UTF-8 to the open run; false, changing nothing, when no
     // run is open, ch is no byte or has no glyph, or the text held is full:
     // the sink's PutChar takes it then.
     bool Take(std::uint16_t ch) {
-        if (!open_ || ch > 0xFF || size_ > sizeof text_ - sizeof(Glyph::bytes)) return false;
+        if (size_ >= end_ || ch > 0xFF) return false;
         const Glyph& g = glyphs_[ch];
         if (g.size == 0) return false;
         ++taken_;
@@ -46,14 +47,12 @@ public:
         return true;
     }
 
-    // What Take gathered since the last Clear, and how many characters.
+    // What Take gathered since the last Clear.
     std::string_view Text() const { return {text_, size_}; }
-    std::uint64_t Characters() const { return taken_; }
     bool Empty() const { return size_ == 0; }
-    void Clear() {
-        size_ = 0;
-        taken_ = 0;
-    }
+    void Clear() { size_ = 0; }
+    // The characters Take has taken since this run was made.
+    std::uint64_t Taken() const { return taken_; }
 
 private:
     struct alignas(8) Glyph {
@@ -61,11 +60,14 @@ private:
         std::uint8_t size = 0;
     };
 
+    // Past this the next glyph might not fit.
+    static constexpr std::size_t kEnd = 256 - sizeof(Glyph::bytes) + 1;
+
     std::array<Glyph, 256> glyphs_{};
     char text_[256];
     std::size_t size_ = 0;
+    std::size_t end_ = 0;   // kEnd while open, else 0
     std::uint64_t taken_ = 0;
-    bool open_ = false;
 };
 
 }  // namespace pfshost

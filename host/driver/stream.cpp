@@ -13,7 +13,8 @@ constexpr std::uint8_t kEndOfText = 0x0E;
 // The context every callback receives, split over the two user words.
 struct Dispatch {
     EventSink* sink = nullptr;
-    // The sink's text run (EventSink::Characters), until the sink fails.
+    // The sink's text run (EventSink::Characters), until the sink fails;
+    // the characters it takes are callbacks too, counted once at the end.
     CharacterRun* run = nullptr;
     const std::function<bool()>* stop = nullptr;
     bool cancelled = false;
@@ -73,16 +74,18 @@ std::int32_t Deliver(std::uint32_t user1, std::uint32_t user2, A... args) {
     return 0;
 }
 
+// A character the sink's text run does not take, or any of a sink that
+// offers none: out of the way of the characters that go straight in.
+[[gnu::noinline]] void DeliverChar(Dispatch* d, std::uint16_t ch) {
+    d->Deliver([&](EventSink& s) { s.PutChar(ch); });
+}
+
 // A character that continues the sink's text run goes into it at once; the
-// others, and every character of a sink that offers no run, go to PutChar.
+// others go to PutChar.
 template <>
 std::int32_t Deliver<&EventSink::PutChar>(std::uint32_t user1, std::uint32_t user2, std::uint16_t ch) {
     Dispatch* d = From(user1, user2);
-    if (d->run && d->run->Take(ch)) {
-        ++d->callbacks;
-        return 0;
-    }
-    d->Deliver([&](EventSink& s) { s.PutChar(ch); });
+    if (!d->run || !d->run->Take(ch)) DeliverChar(d, ch);
     return 0;
 }
 
@@ -137,6 +140,8 @@ StreamOutcome RunStream(const Module& m, InputSource& input, std::int16_t typeId
     Dispatch d;
     d.sink = &sink;
     d.run = sink.Characters();
+    CharacterRun* const run = d.run;
+    const std::uint64_t takenBefore = run ? run->Taken() : 0;
     d.stop = &stop;
 
     ProcData* proc = m.allocProc();
@@ -182,7 +187,7 @@ StreamOutcome RunStream(const Module& m, InputSource& input, std::int16_t typeId
     out.stopped = d.stopped;
     out.cancelled = d.cancelled;
     out.outOfMemory = d.outOfMemory;
-    out.callbacks = d.callbacks;
+    out.callbacks = d.callbacks + (run ? run->Taken() - takenBefore : 0);
     if (d.failed) out.error = d.error;
     out.info.typeName[sizeof out.info.typeName - 1] = '\0';
     return out;
