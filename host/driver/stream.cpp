@@ -74,19 +74,10 @@ std::int32_t Deliver(std::uint32_t user1, std::uint32_t user2, A... args) {
     return 0;
 }
 
-// A character the sink's text run does not take, or any of a sink that
-// offers none: out of the way of the characters that go straight in.
+// A character the sink's text run does not take: out of the way of the
+// characters that go straight in.
 [[gnu::noinline]] void DeliverChar(Dispatch* d, std::uint16_t ch) {
     d->Deliver([&](EventSink& s) { s.PutChar(ch); });
-}
-
-// A character that continues the sink's text run goes into it at once; the
-// others go to PutChar.
-template <>
-std::int32_t Deliver<&EventSink::PutChar>(std::uint32_t user1, std::uint32_t user2, std::uint16_t ch) {
-    Dispatch* d = From(user1, user2);
-    if (!d->run || !d->run->Take(ch)) DeliverChar(d, ch);
-    return 0;
 }
 
 // A break answers SO_STOP when the sink asks to stop, or has failed.
@@ -115,19 +106,33 @@ extern "C" {
     }
 PFSHOST_CALLBACKS(PFSHOST_ROUTINE_)
 #undef PFSHOST_ROUTINE_
+
+// The character routine of a sink that offers its text run, in place of
+// CbPutChar: a character that continues the run goes into it at once, with
+// no call; the others go to PutChar.
+static std::int32_t CbPutCharIntoRun(std::uint16_t ch, std::uint32_t u1, std::uint32_t u2) {
+    Dispatch* d = From(u1, u2);
+    if (!d->run || !d->run->Take(ch)) DeliverChar(d, ch);
+    return 0;
+}
 }
 
 namespace {
 
 // Each routine goes in as SoRoutine, as VwSetSoRtn takes it; the module
 // casts it back to the type of its id, which the routine is declared with
-// here (a routine of any other type does not compile).
-void InstallCallbacks(const Module& m, ProcData* proc) {
-#define PFSHOST_INSTALL_(Name, Result, Id, Routine, ...)                 \
-    {                                                                   \
-        const Routine routine = &Cb##Name;                              \
-        m.setSoRtn(Id, reinterpret_cast<SoRoutine>(routine), proc);     \
+// here (a routine of any other type does not compile).  intoRun: the sink
+// offers its text run, whose characters take CbPutCharIntoRun.
+template <int Id, class Routine>
+void Install(const Module& m, Routine routine, ProcData* proc, bool intoRun) {
+    if constexpr (Id == SO_ID_PUTCHAR) {
+        if (intoRun) routine = &CbPutCharIntoRun;
     }
+    m.setSoRtn(Id, reinterpret_cast<SoRoutine>(routine), proc);
+}
+
+void InstallCallbacks(const Module& m, ProcData* proc, bool intoRun) {
+#define PFSHOST_INSTALL_(Name, Result, Id, Routine, ...) Install<Id, Routine>(m, &Cb##Name, proc, intoRun);
     PFSHOST_CALLBACKS(PFSHOST_INSTALL_)
 #undef PFSHOST_INSTALL_
 }
@@ -157,7 +162,7 @@ StreamOutcome RunStream(const Module& m, InputSource& input, std::int16_t typeId
         return out;
     }
     out.started = true;
-    InstallCallbacks(m, proc);
+    InstallCallbacks(m, proc, run != nullptr);
     const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&d));
     m.setUser(static_cast<std::uint32_t>(bits & 0xFFFFFFFFu), static_cast<std::uint32_t>(bits >> 32), proc);
 
