@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <vector>
 
@@ -33,15 +34,38 @@ constexpr auto kEntities = [] {
     return e;
 }();
 
-// Appends text to out with & < > " escaped.
+// Whether any of the eight bytes of word is b (each byte equal to b is
+// zero after the xor; subtracting one from each byte sets the top bit of
+// those that were zero).
+constexpr bool HasByte(std::uint64_t word, std::uint8_t b) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t x = word ^ (kOnes * b);
+    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
+// Whether none of the eight bytes at p needs an entity.
+bool PlainWord(const char* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return !HasByte(word, '&') && !HasByte(word, '<') && !HasByte(word, '>') && !HasByte(word, '"');
+}
+
+// Appends text to out with & < > " escaped.  Most text has none of them:
+// it is passed over eight bytes at a time.
 void AppendEscaped(std::string& out, std::string_view text) {
     std::size_t from = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text.size() - i >= 8 && PlainWord(text.data() + i)) {
+            i += 8;
+            continue;
+        }
         const char* entity = kEntities[static_cast<unsigned char>(text[i])];
+        ++i;
         if (!entity) continue;
-        out.append(text, from, i - from);
+        out.append(text, from, i - 1 - from);
         out += entity;
-        from = i + 1;
+        from = i;
     }
     out.append(text, from, text.size() - from);
 }
@@ -275,6 +299,9 @@ private:
         }
         bool first = true;   // no <p> of the paragraph is written yet
         bool open = false;
+        // Where a run ends matters only to a tab after it: the runs of a
+        // paragraph in memory that has none are not counted.
+        countColumns_ = !runs.InMemory() || HasTab(runs);
         std::int64_t column = 0;
         const Run* last = nullptr;   // the run before, when r may continue it
         Run previous;
@@ -327,7 +354,7 @@ private:
         case RunKind::Command: cls = "cmd"; break;
         default: break;
         }
-        column += static_cast<std::int64_t>(Columns(text));
+        if (countColumns_) column += static_cast<std::int64_t>(Columns(text));
         if (continues) {
             AppendEscaped(buf_, text);
             return;
@@ -362,6 +389,13 @@ private:
         if (a.underline) closing_ += "</u>";
         if (a.italic) closing_ += "</em>";
         if (a.bold) closing_ += "</strong>";
+    }
+
+    // Whether a tab comes in the runs from here on (a copy reads them).
+    static bool HasTab(RunReader runs) {
+        while (const Run* r = runs.Next())
+            if (r->kind == RunKind::Tab) return true;
+        return false;
     }
 
     // Ends the <p> being written.
@@ -403,6 +437,7 @@ private:
     Section section_ = Section::None;
     bool headWritten_ = false;
     bool pageBreak_ = false;
+    bool countColumns_ = true;   // the paragraph being written has a tab
     std::int32_t left_ = 1440, right_ = 7 * 1440;
 };
 
