@@ -104,9 +104,10 @@ void ReadWriteText(BufferedFile* file, ProcData* proc) {
                 para.leadSpaces = 0;
             }
             // (In DocType 3 characters 0x80-0xBF take no attribute byte
-            // in the reader, so a measured word may run over many line ends
-            // and is only measured by the kept measure.)
-            const bool wrapped = para.WasWrapped<WriteWordToken>(in, proc, !ibm);
+            // in the reader, so a measured word that holds one may run over
+            // many line ends: it is left to the kept measure.)
+            const bool wrapped = ibm ? para.WasWrapped<WriteWordToken, IbmReadingsPart>(in, proc)
+                                     : para.WasWrapped<WriteWordToken, ReadingsNeverPart>(in, proc);
             if (!wrapped && para.lineBlank) para.firstSpaces = 0;
             if (para.EndLine(in, proc, wrapped)) return;
             continue;
