@@ -37,6 +37,7 @@ void ReadFirstChoice2Text(BufferedFile* file, ProcData* proc) {
             continue;
         }
         if (!TakeFirstChoiceChar(in, proc, para, byte)) return;
+        if ((byte & kHighBit) != 0 && !para.lineBlank) TakeAttributedRun(in, proc, para);
     }
 }
 
