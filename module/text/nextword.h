@@ -59,18 +59,17 @@ struct WindowBytes {
 
 // The length of the next word in characters, the spaces before it passed,
 // counted until it ends or is longer than room: only whether it is matters.
+// A measure taken on from the middle of a word starts from the length
+// counted so far.
 template <typename Token, typename Source>
-std::int32_t MeasureWord(Source& in, std::int32_t room) {
-    std::int32_t length = 0;
-    bool leading = true;
+std::int32_t MeasureWord(Source& in, std::int32_t room, std::int32_t length = 0) {
     while (length == 0 || length <= room) {
         const WordToken t = Token::Next(in);
         if (t == WordToken::kStop) break;
         if (t == WordToken::kSpace) {
-            if (leading) continue;
+            if (length == 0) continue;   // a space before the word
             break;
         }
-        leading = false;
         ++length;
     }
     return length;
@@ -105,10 +104,26 @@ struct UntilReadingsPart {
 // longer than room (and not empty), 0 it is not, -1 the window ends, or the
 // readings could part, before the answer is known.  Where it answers, the
 // answer is the kept measure's: the same rule over the same bytes.
+//
+// Spaces and the characters 0x21-0x7F are one token each, a space or a
+// character, in every reader's rule and its reader's own reading (none is
+// a line end, an end of text or a prefix): the spaces before the word and
+// its first run of such characters are passed in one loop each before the
+// rule takes over.
 template <typename Token, typename Parting = ReadingsNeverPart>
 int WindowWordLongerThan(const std::uint8_t* begin, const std::uint8_t* end, std::int32_t room) {
-    WindowBytes in{begin, end};
-    const std::int32_t length = MeasureWord<UntilReadingsPart<Token, Parting>>(in, room);
+    constexpr std::uint8_t kSpaceByte = 0x20;
+    const std::uint8_t* p = begin;
+    while (p != end && *p == kSpaceByte) ++p;
+    std::int32_t length = 0;
+    while (p != end && *p > kSpaceByte && *p < 0x80 && (length == 0 || length <= room)) {
+        ++p;
+        ++length;
+    }
+    if (length != 0 && length > room) return 1;
+    if (p != end && *p == kSpaceByte) return 0;   // the word ended within the room
+    WindowBytes in{p, end};
+    length = MeasureWord<UntilReadingsPart<Token, Parting>>(in, room, length);
     if (in.ranOut) return -1;
     return length != 0 && length > room ? 1 : 0;
 }
