@@ -28,11 +28,8 @@ void ReadFirstChoice2Text(BufferedFile* file, ProcData* proc) {
     Paragraph para(save.leftMargin);
 
     for (;;) {
+        if (!para.lineBlank && save.attrState == 0) para.TakePlainRun(in, proc);
         const std::uint16_t byte = in.Next();
-        if (para.StartsPlainRun(byte)) {
-            para.TakePlainBytes(in, proc, byte);
-            continue;
-        }
         if (byte == kLineEndSingle || byte == kLineEndDouble) {
             PutParaSpacing(proc, byte == kLineEndDouble ? kDoubleLine : kSingleLine);
             const bool wrapped = para.WasWrapped<FirstChoiceWordToken, FirstChoice2ReadingsPart>(in, proc);

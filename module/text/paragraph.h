@@ -9,7 +9,6 @@
 
 #include "filter/procdata.h"
 #include "io/bytecursor.h"
-#include "text/attributes.h"
 #include "text/commands.h"
 #include "text/nextword.h"
 #include "text/textbytes.h"
@@ -92,25 +91,6 @@ struct Paragraph {
             column = static_cast<std::int16_t>(column + sent);
             lastWasSpace = last == kSpace;
         }
-    }
-
-    // Whether byte starts a run that needs nothing but sending (a plain
-    // byte that is not a leading space).  (The end-of-file value, masked to
-    // a byte, falls on 0xFF, which is not plain.)
-    bool StartsPlainRun(std::uint16_t byte) const {
-        return kPlainBytes[byte & 0xFF] && !(lineBlank && byte == kSpace);
-    }
-
-    // Sends byte, which StartsPlainRun, and the plain bytes after it: as
-    // TakeChar would send each, the attributes turned off once, at the
-    // start (nothing but the host changes them within the run).
-    void TakePlainBytes(ByteCursor& in, ProcData* proc, std::uint16_t byte) {
-        if (proc->save.attrState != 0) SendAttrChanges(0, proc);
-        lineBlank = false;
-        PutChar(proc, byte);
-        ++column;
-        lastWasSpace = byte == kSpace;
-        TakePlainRun(in, proc);
     }
 
     // One character of the line: a leading space is counted, a star that

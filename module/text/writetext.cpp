@@ -143,8 +143,17 @@ void ReadWriteBody(ByteCursor& in, ProcData* proc) {
     Paragraph para(proc->save.leftMargin);
     for (;;) {
         const std::uint16_t byte = in.Next();
-        if (para.StartsPlainRun(byte)) {
-            para.TakePlainBytes(in, proc, byte);
+        if (kPlainBytes[byte & 0xFF] && !(para.lineBlank && byte == kSpace)) {
+            // A run of bytes that need nothing but sending: nothing but the
+            // host changes the attributes within it, so they are turned off
+            // once, at its start.  (The end-of-file value, masked to a
+            // byte, falls on 0xFF, which is not plain.)
+            if (proc->save.attrState != 0) SendAttrChanges(0, proc);
+            para.lineBlank = false;
+            PutChar(proc, byte);
+            ++para.column;
+            para.lastWasSpace = byte == kSpace;
+            para.TakePlainRun(in, proc);
             continue;
         }
         if (byte == kEndOfText || byte == kEndOfFile) {
