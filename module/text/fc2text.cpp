@@ -32,7 +32,8 @@ void ReadFirstChoice2Text(BufferedFile* file, ProcData* proc) {
         const std::uint16_t byte = in.Next();
         if (byte == kLineEndSingle || byte == kLineEndDouble) {
             PutParaSpacing(proc, byte == kLineEndDouble ? kDoubleLine : kSingleLine);
-            const bool wrapped = para.WasWrapped<FirstChoiceWordToken, FirstChoice2ReadingsPart>(in, proc);
+            const bool wrapped =
+                para.WasWrapped<FirstChoiceWordToken, FirstChoice2ReadingsPart>(in, proc);
             if (para.EndLine(in, proc, wrapped)) return;
             continue;
         }

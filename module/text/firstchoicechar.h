@@ -68,7 +68,8 @@ inline void TakeAttributedRun(ByteCursor& in, ProcData* proc, Paragraph& para) {
         }
         std::uint8_t bits = 0;
         DecodeAttrByte(p[1], second, 1, &bits);
-        const std::uint8_t ch = (p[1] & kKeepHighBit) != 0 ? p[0] : static_cast<std::uint8_t>(p[0] & 0x7F);
+        const std::uint8_t ch =
+            (p[1] & kKeepHighBit) != 0 ? p[0] : static_cast<std::uint8_t>(p[0] & 0x7F);
         if (bits != state || !kPlainBytes[ch]) return;
         in.Skip(size);
         PutChar(proc, ch);

@@ -136,7 +136,8 @@ struct Paragraph {
     bool WasWrapped(ByteCursor& in, ProcData* proc) const {
         if (column == leadSpaces) return false;
         const std::int32_t room = std::int32_t{proc->save.rightMargin} - column;
-        const int longer = WindowWordLongerThan<Token, Parting>(in.WindowBegin(), in.WindowEnd(), room);
+        const int longer =
+            WindowWordLongerThan<Token, Parting>(in.WindowBegin(), in.WindowEnd(), room);
         if (longer >= 0) return longer == 1;
         in.Store();
         const bool wrapped = NextWordLongerThan<Token>(proc->nextWord, in.File(), room);
