@@ -73,6 +73,14 @@ public:
         unread_ = static_cast<std::int16_t>(unread_ - 2);
     }
 
+    // The next n bytes in place, when the window holds them (null when it
+    // does not); nothing is read.  Skip passes n bytes it held.
+    const std::uint8_t* Ahead(std::int16_t n) const { return unread_ >= n ? cursor_ : nullptr; }
+    void Skip(std::int16_t n) {
+        cursor_ += n;
+        unread_ = static_cast<std::int16_t>(unread_ - n);
+    }
+
     // The bytes left in the window, for a measure taken in place.
     const std::uint8_t* WindowBegin() const { return cursor_; }
     const std::uint8_t* WindowEnd() const { return cursor_ + (unread_ > 0 ? unread_ : 0); }

@@ -32,10 +32,13 @@ void ReadFirstChoice2Text(BufferedFile* file, ProcData* proc) {
         const std::uint16_t byte = in.Next();
         if (byte == kLineEndSingle || byte == kLineEndDouble) {
             PutParaSpacing(proc, byte == kLineEndDouble ? kDoubleLine : kSingleLine);
-            if (para.EndLine(in, proc, para.WasWrapped<FirstChoiceWordToken>(in, proc, false))) return;
+            const bool wrapped =
+                para.WasWrapped<FirstChoiceWordToken, FirstChoice2ReadingsPart>(in, proc);
+            if (para.EndLine(in, proc, wrapped)) return;
             continue;
         }
         if (!TakeFirstChoiceChar(in, proc, para, byte)) return;
+        if ((byte & kHighBit) != 0 && !para.lineBlank) TakeAttributedRun(in, proc, para);
     }
 }
 

@@ -48,4 +48,34 @@ inline bool TakeFirstChoiceChar(ByteCursor& in, ProcData* proc, Paragraph& para,
     return true;
 }
 
+// In a line that has text: the characters that follow with the attributes
+// now in force and are plain once their prefix is taken off, sent while the
+// window holds their bytes.  Each is sent as TakeFirstChoiceChar would send
+// it (no change of attributes, no leading space counted, the character
+// itself), one loop instead of a call for each: the words of an
+// attributed run.
+inline void TakeAttributedRun(ByteCursor& in, ProcData* proc, Paragraph& para) {
+    const std::uint8_t state = proc->save.attrState;
+    for (;;) {
+        const std::uint8_t* p = in.Ahead(2);
+        if (p == nullptr || (p[0] & kHighBit) == 0) return;
+        std::int16_t size = 2;
+        std::uint8_t second = 0;
+        if ((p[1] & kSecondFollows) != 0) {
+            if (in.Ahead(3) == nullptr) return;
+            second = p[2];
+            size = 3;
+        }
+        std::uint8_t bits = 0;
+        DecodeAttrByte(p[1], second, 1, &bits);
+        const std::uint8_t ch =
+            (p[1] & kKeepHighBit) != 0 ? p[0] : static_cast<std::uint8_t>(p[0] & 0x7F);
+        if (bits != state || !kPlainBytes[ch]) return;
+        in.Skip(size);
+        PutChar(proc, ch);
+        ++para.column;
+        para.lastWasSpace = ch == kSpace;
+    }
+}
+
 }  // namespace pfs

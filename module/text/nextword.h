@@ -13,7 +13,10 @@
 // its characters, and a mark that follows the reader.  A line end inside the word, at a character boundary of the
 // measure, has the rest of the word as its answer: the same answer as a
 // fresh measure, whose characters would be the same ones, since a
-// character is read the same way from wherever it starts.
+// character is read the same way from wherever it starts.  A word the
+// window holds, up to the first character the lookahead reads otherwise
+// than the reader, is measured in place instead (WindowWordLongerThan),
+// with the same answer at less cost; the kept measure takes the others.
 //
 // Token is the lookahead's way of reading one character:
 //   template <typename Source> static WordToken Token::Next(Source&)
@@ -56,30 +59,71 @@ struct WindowBytes {
 
 // The length of the next word in characters, the spaces before it passed,
 // counted until it ends or is longer than room: only whether it is matters.
+// A measure taken on from the middle of a word starts from the length
+// counted so far.
 template <typename Token, typename Source>
-std::int32_t MeasureWord(Source& in, std::int32_t room) {
-    std::int32_t length = 0;
-    bool leading = true;
+std::int32_t MeasureWord(Source& in, std::int32_t room, std::int32_t length = 0) {
     while (length == 0 || length <= room) {
         const WordToken t = Token::Next(in);
         if (t == WordToken::kStop) break;
         if (t == WordToken::kSpace) {
-            if (leading) continue;
+            if (length == 0) continue;   // a space before the word
             break;
         }
-        leading = false;
         ++length;
     }
     return length;
 }
 
+// Where a lookahead reads the characters as its reader does, for the
+// in-window measure: Parting::At(p, end) is true where the two readings of
+// the bytes from p could part (one takes bytes into a character that the
+// other reads as characters of their own, a line end among them).
+struct ReadingsNeverPart {
+    static bool At(const std::uint8_t*, const std::uint8_t*) { return false; }
+};
+
+// Token's rule over the window, giving up (as at the window's end) at the
+// first character where Parting says the readings could part.  Up to there
+// each character the measure passes is one of the reader's, so a line end
+// the reader meets is never inside a word measured in place: each byte is
+// measured in place for one line end at most, and the words that do run
+// over the reader's line ends are left to the kept measure.
+template <typename Token, typename Parting>
+struct UntilReadingsPart {
+    static WordToken Next(WindowBytes& in) {
+        if (Parting::At(in.p, in.end)) {
+            in.ranOut = true;
+            return WordToken::kStop;
+        }
+        return Token::Next(in);
+    }
+};
+
 // The next word measured in place on the bytes left in the window: 1 it is
-// longer than room (and not empty), 0 it is not, -1 the window ends before
-// the answer is known.
-template <typename Token>
+// longer than room (and not empty), 0 it is not, -1 the window ends, or the
+// readings could part, before the answer is known.  Where it answers, the
+// answer is the kept measure's: the same rule over the same bytes.
+//
+// Spaces and the characters 0x21-0x7F are one token each, a space or a
+// character, in every reader's rule and its reader's own reading (none is
+// a line end, an end of text or a prefix): the spaces before the word and
+// its first run of such characters are passed in one loop each before the
+// rule takes over.
+template <typename Token, typename Parting = ReadingsNeverPart>
 int WindowWordLongerThan(const std::uint8_t* begin, const std::uint8_t* end, std::int32_t room) {
-    WindowBytes in{begin, end};
-    const std::int32_t length = MeasureWord<Token>(in, room);
+    constexpr std::uint8_t kSpaceByte = 0x20;
+    const std::uint8_t* p = begin;
+    while (p != end && *p == kSpaceByte) ++p;
+    std::int32_t length = 0;
+    while (p != end && *p > kSpaceByte && *p < 0x80 && (length == 0 || length <= room)) {
+        ++p;
+        ++length;
+    }
+    if (length != 0 && length > room) return 1;
+    if (p != end && *p == kSpaceByte) return 0;   // the word ended within the room
+    WindowBytes in{p, end};
+    length = MeasureWord<UntilReadingsPart<Token, Parting>>(in, room, length);
     if (in.ranOut) return -1;
     return length != 0 && length > room ? 1 : 0;
 }

@@ -127,18 +127,18 @@ struct Paragraph {
 
     // Whether the line that ends here was wrapped: the next line's first
     // word, read by the reader's Token rule, would not have fitted on it.
-    // An empty line is never measured.  The measure is kept from one line
-    // end to the next: a measured word may run over many of the reader's
-    // line ends.  With inWindowFirst, where a word is read as the reader
-    // reads it, it is first measured in place while the window holds it.
-    template <typename Token>
-    bool WasWrapped(ByteCursor& in, ProcData* proc, bool inWindowFirst) const {
+    // An empty line is never measured.  The word is first measured in place
+    // while the window holds it, up to where Parting says the lookahead's
+    // reading and the reader's could part; else by the measure kept from
+    // one line end to the next, since such a word may run over many of the
+    // reader's line ends.
+    template <typename Token, typename Parting>
+    bool WasWrapped(ByteCursor& in, ProcData* proc) const {
         if (column == leadSpaces) return false;
         const std::int32_t room = std::int32_t{proc->save.rightMargin} - column;
-        if (inWindowFirst) {
-            const int longer = WindowWordLongerThan<Token>(in.WindowBegin(), in.WindowEnd(), room);
-            if (longer >= 0) return longer == 1;
-        }
+        const int longer =
+            WindowWordLongerThan<Token, Parting>(in.WindowBegin(), in.WindowEnd(), room);
+        if (longer >= 0) return longer == 1;
         in.Store();
         const bool wrapped = NextWordLongerThan<Token>(proc->nextWord, in.File(), room);
         in.Load();

@@ -1,6 +1,8 @@
 // The two token rules of the next-word measure (NextWordLongerThan,
 // WindowWordLongerThan): how the lookahead of a reader reads one character
-// of the next line's first word, and what ends the word.
+// of the next line's first word, and what ends the word; and for the
+// measure in place, where the reader's own reading of the bytes could part
+// from its lookahead's.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,14 @@ struct WriteWordToken {
         if (v == kEndOfFile || v == kLineEnd || v == kEndOfText) return WordToken::kStop;
         if ((v & kHighBit) != 0) in.Get();
         return v == kSpace ? WordToken::kSpace : WordToken::kChar;
+    }
+};
+
+// Where DocType 3's reader parts from that rule: a character 0x80-0xBF,
+// which takes no attribute byte in the reader.
+struct IbmReadingsPart {
+    static bool At(const std::uint8_t* p, const std::uint8_t* end) {
+        return p != end && (*p & 0xC0) == kHighBit;
     }
 };
 
@@ -51,6 +61,18 @@ struct FirstChoiceWordToken {
             }
         }
         return value == kSpace ? WordToken::kSpace : WordToken::kChar;
+    }
+};
+
+// Where the reader of First Choice 2.0 parts from that rule: a character
+// whose attribute byte has 0x40 and whose second byte has it too (the
+// reader takes the second byte and reads on from the byte after it, the
+// lookahead passes that byte as well).  A second byte without 0x40 ends
+// both readings alike.
+struct FirstChoice2ReadingsPart {
+    static bool At(const std::uint8_t* p, const std::uint8_t* end) {
+        return end - p >= 3 && (p[0] & kHighBit) != 0 && (p[1] & kSecondFollows) != 0 &&
+               (p[2] & kSecondFollows) != 0;
     }
 };
 

@@ -10,6 +10,7 @@
 #include "text/writetext.h"
 
 #include <array>
+#include <type_traits>
 
 #include "text/attributes.h"
 #include "text/nextword.h"
@@ -54,25 +55,100 @@ std::uint16_t IbmAttributedChar(std::uint16_t byte, std::uint16_t attr) {
     }
 }
 
-}  // namespace
-
-void ReadWriteText(BufferedFile* file, ProcData* proc) {
-    if (!SendReadOpening(file, proc, OpeningOrder::kAttrsThenMargins)) return;
-
+// A carriage return: the end of a line, which the next line's first word
+// tells wrapped or not.  True when the host asked to stop.
+template <bool kIbm>
+bool EndWriteLine(ByteCursor& in, ProcData* proc, Paragraph& para) {
     SaveArea& save = proc->save;
-    const bool ibm = proc->doc.docType == kDocIbm;
-    Paragraph para(save.leftMargin);
-    ByteCursor in(file);
+    if (save.skipFirstCr != 0) {
+        save.skipFirstCr = 0;
+        return false;
+    }
+    if (para.lineBlank) {
+        // A line of nothing but spaces keeps them, as typed spaces.
+        para.column = 0;
+        for (std::int16_t i = 0; i < para.leadSpaces; ++i) {
+            PutTypedChar(proc, kSpace);
+            ++para.column;
+        }
+        para.leadSpaces = 0;
+    }
+    // (In DocType 3 characters 0x80-0xBF take no attribute byte in the
+    // reader, so a measured word that holds one may run over many line
+    // ends: it is left to the kept measure.)
+    using Parting = std::conditional_t<kIbm, IbmReadingsPart, ReadingsNeverPart>;
+    const bool wrapped = para.WasWrapped<WriteWordToken, Parting>(in, proc);
+    if (!wrapped && para.lineBlank) para.firstSpaces = 0;
+    return para.EndLine(in, proc, wrapped);
+}
 
+// Any other byte: a character, with its attribute byte if it has one,
+// decoded into ch and the attributes it takes.  False when the file ends
+// before its attribute byte (the text has then ended).
+template <bool kIbm>
+bool DecodeWriteChar(ByteCursor& in, ProcData* proc, std::uint16_t byte, std::uint16_t& ch,
+                     std::uint8_t& attrChange) {
+    ch = byte;
+    attrChange = 0;
+    if constexpr (!kIbm) {
+        if (byte & kHighBit) {
+            std::uint16_t attr;
+            if (!NextNeededByte(in, proc, attr)) return false;
+            ch = byte & 0x7F;
+            DecodeAttrByte(static_cast<std::uint8_t>(attr), 0, 0, &attrChange);
+        }
+    } else {
+        if ((byte & kIbmAttrPrefix) == kIbmAttrPrefix) {
+            std::uint16_t attr;
+            if (!NextNeededByte(in, proc, attr)) return false;
+            DecodeAttrByte(static_cast<std::uint8_t>(attr & 0x0F), 0, 0, &attrChange);
+            ch = IbmAttributedChar(byte, attr);
+        }
+        ch = kIbmCharMap[ch];
+    }
+    return true;
+}
+
+// Attributed characters come in words: those that follow an attributed
+// character with the same attributes, ordinary characters or spaces, need
+// nothing but sending.  (The attribute bits of the Write form, and of the
+// four bits DocType 3 keeps, are the attribute byte's own bits.)
+template <bool kIbm>
+void TakeAttributedRun(ByteCursor& in, ProcData* proc, Paragraph& para) {
+    std::uint8_t b = 0;
+    std::uint8_t a = 0;
+    while (in.PeekPair(b, a)) {
+        std::uint16_t next;
+        std::uint8_t bits;
+        if constexpr (!kIbm) {
+            if ((b & kHighBit) == 0) break;
+            next = b & 0x7F;
+            bits = a & kAllAttrBits;
+        } else {
+            if ((b & kIbmAttrPrefix) != kIbmAttrPrefix) break;
+            next = kIbmCharMap[IbmAttributedChar(b, a)];
+            bits = a & 0x0F;
+        }
+        if (bits != proc->save.attrState || !kPlainBytes[next]) break;
+        in.SkipPair();
+        PutChar(proc, next);
+        ++para.column;
+        para.lastWasSpace = next == kSpace;
+    }
+}
+
+// The body's bytes to the end of the text or a break the host stops at.
+template <bool kIbm>
+void ReadWriteBody(ByteCursor& in, ProcData* proc) {
+    Paragraph para(proc->save.leftMargin);
     for (;;) {
         const std::uint16_t byte = in.Next();
-
         if (kPlainBytes[byte & 0xFF] && !(para.lineBlank && byte == kSpace)) {
             // A run of bytes that need nothing but sending: nothing but the
             // host changes the attributes within it, so they are turned off
             // once, at its start.  (The end-of-file value, masked to a
             // byte, falls on 0xFF, which is not plain.)
-            if (save.attrState != 0) SendAttrChanges(0, proc);
+            if (proc->save.attrState != 0) SendAttrChanges(0, proc);
             para.lineBlank = false;
             PutChar(proc, byte);
             ++para.column;
@@ -80,7 +156,6 @@ void ReadWriteText(BufferedFile* file, ProcData* proc) {
             para.TakePlainRun(in, proc);
             continue;
         }
-
         if (byte == kEndOfText || byte == kEndOfFile) {
             // A body cut short by the end of the file ends as one closed by
             // its end-of-text byte.
@@ -88,77 +163,29 @@ void ReadWriteText(BufferedFile* file, ProcData* proc) {
             return;
         }
         if (byte == kIgnored) continue;
-
         if (byte == kLineEnd) {
-            if (save.skipFirstCr != 0) {
-                save.skipFirstCr = 0;
-                continue;
-            }
-            if (para.lineBlank) {
-                // A line of nothing but spaces keeps them, as typed spaces.
-                para.column = 0;
-                for (std::int16_t i = 0; i < para.leadSpaces; ++i) {
-                    PutTypedChar(proc, kSpace);
-                    ++para.column;
-                }
-                para.leadSpaces = 0;
-            }
-            // (In DocType 3 characters 0x80-0xBF take no attribute byte
-            // in the reader, so a measured word may run over many line ends
-            // and is only measured by the kept measure.)
-            const bool wrapped = para.WasWrapped<WriteWordToken>(in, proc, !ibm);
-            if (!wrapped && para.lineBlank) para.firstSpaces = 0;
-            if (para.EndLine(in, proc, wrapped)) return;
+            if (EndWriteLine<kIbm>(in, proc, para)) return;
             continue;
         }
-
-        // Any other character, with its attribute byte if it has one.
-        std::uint16_t ch = byte;
-        std::uint8_t attrChange = 0;
-        if (!ibm) {
-            if (byte & kHighBit) {
-                std::uint16_t attr;
-                if (!NextNeededByte(in, proc, attr)) return;
-                ch = byte & 0x7F;
-                DecodeAttrByte(static_cast<std::uint8_t>(attr), 0, 0, &attrChange);
-            }
-        } else {
-            if ((byte & kIbmAttrPrefix) == kIbmAttrPrefix) {
-                std::uint16_t attr;
-                if (!NextNeededByte(in, proc, attr)) return;
-                DecodeAttrByte(static_cast<std::uint8_t>(attr & 0x0F), 0, 0, &attrChange);
-                ch = IbmAttributedChar(byte, attr);
-            }
-            ch = kIbmCharMap[ch];
+        std::uint16_t ch;
+        std::uint8_t attrChange;
+        if (!DecodeWriteChar<kIbm>(in, proc, byte, ch, attrChange)) return;
+        if (attrChange != proc->save.attrState) SendAttrChanges(attrChange, proc);
+        if (para.TakeChar(ch, in, proc, false) && ch != kSpace && attrChange != 0) {
+            TakeAttributedRun<kIbm>(in, proc, para);
         }
-        if (attrChange != save.attrState) SendAttrChanges(attrChange, proc);
+    }
+}
 
-        if (!para.TakeChar(ch, in, proc, false) || ch == kSpace || attrChange == 0) continue;
+}  // namespace
 
-        // Attributed characters come in words: those that follow with the
-        // same attributes, ordinary characters or spaces, need nothing but
-        // sending.  (The attribute bits of the Write form, and of the four
-        // bits DocType 3 keeps, are the attribute byte's own bits.)
-        std::uint8_t b = 0;
-        std::uint8_t a = 0;
-        while (in.PeekPair(b, a)) {
-            std::uint16_t next;
-            std::uint8_t bits;
-            if (!ibm) {
-                if ((b & kHighBit) == 0) break;
-                next = b & 0x7F;
-                bits = a & kAllAttrBits;
-            } else {
-                if ((b & kIbmAttrPrefix) != kIbmAttrPrefix) break;
-                next = kIbmCharMap[IbmAttributedChar(b, a)];
-                bits = a & 0x0F;
-            }
-            if (bits != save.attrState || !kPlainBytes[next]) break;
-            in.SkipPair();
-            PutChar(proc, next);
-            ++para.column;
-            para.lastWasSpace = next == kSpace;
-        }
+void ReadWriteText(BufferedFile* file, ProcData* proc) {
+    if (!SendReadOpening(file, proc, OpeningOrder::kAttrsThenMargins)) return;
+    ByteCursor in(file);
+    if (proc->doc.docType == kDocIbm) {
+        ReadWriteBody<true>(in, proc);
+    } else {
+        ReadWriteBody<false>(in, proc);
     }
 }
 

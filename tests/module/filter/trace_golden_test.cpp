@@ -12,7 +12,8 @@
 // any byte the module sends fails the test and names the documents it
 // touched.  A change of output made on purpose rewrites the golden:
 //   PFS_TRACE_GOLDEN_OUT=tests/golden/module/trace_golden.txt
-//   build/bin/module_filter_trace_tests   (the variable set for the run)
+//   PFS_LOOKAHEAD_GOLDEN_OUT=tests/golden/module/lookahead_golden.txt
+//   build/bin/module_filter_trace_tests   (the variables set for the run)
 // and the diff is reviewed before it is committed.  PFS_TRACE_DUMP_DIR=dir
 // writes every trace in full, one file per document and conversion, to
 // compare two builds with diff.
@@ -25,8 +26,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "lookahead_documents.h"
 #include "pathological.h"
 #include "support/docbuilder.h"
 #include "support/randombody.h"
@@ -297,19 +300,20 @@ void Dump(const char* dir, const std::string& key, const std::string& trace) {
     std::ofstream(std::string(dir) + "/" + file + ".trace") << trace;
 }
 
-TEST(TraceGolden, EveryDocumentSendsWhatTheGoldenRecords) {
-    const char* out = std::getenv("PFS_TRACE_GOLDEN_OUT");
+// Traces every document and holds each trace to goldenPath, or, with the
+// variable outVariable set to a file name, writes them there instead.
+void CheckGolden(const std::vector<TraceDoc>& docs, const char* goldenPath, const char* outVariable) {
+    const char* out = std::getenv(outVariable);
     const char* dumpDir = std::getenv("PFS_TRACE_DUMP_DIR");
-    const Golden golden = ReadGolden(PFS_TRACE_GOLDEN);
+    const Golden golden = ReadGolden(goldenPath);
     if (out == nullptr) {
-        ASSERT_FALSE(golden.empty()) << PFS_TRACE_GOLDEN
-                                     << " holds no traces: restore it from the repository, "
-                                        "or write it with PFS_TRACE_GOLDEN_OUT";
+        ASSERT_FALSE(golden.empty()) << goldenPath << " holds no traces: restore it from the repository, "
+                                                     "or write it with " << outVariable;
     }
     std::string written =
         "# name, conversion, SHA-256 of the document (first 16 digits), SHA-256 of the trace\n";
     std::size_t checked = 0;
-    for (const TraceDoc& doc : AllDocuments()) {
+    for (const TraceDoc& doc : docs) {
         const std::string docHash = Sha256(std::string(doc.bytes.begin(), doc.bytes.end()))
                                         .substr(0, 16);
         const StopsRun stops = TraceStops(doc);
@@ -327,7 +331,7 @@ TEST(TraceGolden, EveryDocumentSendsWhatTheGoldenRecords) {
             ++checked;
             const auto found = golden.find(key);
             if (found == golden.end()) {
-                ADD_FAILURE() << key << ": not in " << PFS_TRACE_GOLDEN
+                ADD_FAILURE() << key << ": not in " << goldenPath
                               << "; a new document needs its golden written (see the top of "
                                  "this test)";
             } else if (found->second.docHash != docHash) {
@@ -344,8 +348,22 @@ TEST(TraceGolden, EveryDocumentSendsWhatTheGoldenRecords) {
         std::printf("wrote %s\n", out);
         return;
     }
-    EXPECT_EQ(checked, golden.size()) << PFS_TRACE_GOLDEN << " records documents that are no "
-                                                             "longer generated";
+    EXPECT_EQ(checked, golden.size()) << goldenPath << " records documents that are no "
+                                                       "longer generated";
+}
+
+TEST(TraceGolden, EveryDocumentSendsWhatTheGoldenRecords) {
+    CheckGolden(AllDocuments(), PFS_TRACE_GOLDEN, "PFS_TRACE_GOLDEN_OUT");
+}
+
+// The line ends of DocType 3 and First Choice 2.0 whose next word is
+// measured in place, or given up on there for the kept measure, send what
+// the kept measure alone made them send: the golden was recorded when every
+// line end of both was measured by the kept measure.
+TEST(TraceGolden, LineEndsMeasuredInPlaceSendWhatTheKeptMeasureSent) {
+    std::vector<TraceDoc> docs;
+    for (LookaheadDoc& d : LookaheadDocuments()) docs.push_back({d.name, std::move(d.bytes), d.typeId});
+    CheckGolden(docs, PFS_LOOKAHEAD_GOLDEN, "PFS_LOOKAHEAD_GOLDEN_OUT");
 }
 
 }  // namespace
