@@ -141,6 +141,13 @@ std::vector<ImageCase> Cases() {
         {"lha", [](const fs::path& f) { return Archive(f, {"jlha", "a", "a.lzh"}, "a.lzh"); }, kTreeEntries, ""},
         {"seven_zip", [](const fs::path& f) { return Archive(f, {"7zz", "a", "a.7z"}, "a.7z"); }, kTreeEntries, ""},
         {"tar_gz", [](const fs::path& f) { return Archive(f, {"bsdtar", "-czf", "a.tgz"}, "a.tgz"); }, kTreeEntries, ""},
+        {"document_gzipped_alone",
+         [](const fs::path& folder) {
+             fs::copy_file(pfstest::Sample(kMemo), folder / kMemo);
+             RunTool(folder, {"gzip", "-k", kMemo});
+             return kMemo + ".gz";
+         },
+         {{kMemo, false, false, kMemo}}, "", 1, "gzip"},
         {"cpio", [](const fs::path& f) { return Archive(f, {"bsdtar", "--format", "cpio", "-cf", "a.cpio"}, "a.cpio"); },
          kTreeEntries, ""},
     };
