@@ -134,6 +134,19 @@ SourceOrigin MemberOrigin(const ArchiveWalk& walk, struct archive_entry* entry, 
     return origin;
 }
 
+// The archive's headers break off before its member index.
+void ReportBrokenHeader(ArchiveWalk& walk, std::uint64_t index) {
+    if (index == 0) {
+        Report(walk.state, ContainerProblemKind::NotAContainer, walk.where,
+               "cannot read " + LevelName(walk.where) + " as an archive" + Detail(walk.archive) +
+                   "; it is skipped: check that it is a whole archive");
+        return;
+    }
+    Report(walk.state, ContainerProblemKind::DamagedArchive, walk.where,
+           "cannot read " + LevelName(walk.where) + " past its member " + std::to_string(index) + Detail(walk.archive) +
+               "; the members before it were read: the archive may be cut short or damaged");
+}
+
 // One member; false once the walk of this archive is to end.
 bool VisitMember(ArchiveWalk& walk, struct archive_entry* entry, std::uint64_t index) {
     if (walk.where.levels.back().type.empty()) walk.where.levels.back().type = FormatType(walk.archive);
@@ -183,12 +196,8 @@ bool WalkArchiveInput(WalkState& state, Input& source, const SourceOrigin& where
             opened = true;
             break;
         }
-        if (status == ARCHIVE_FATAL) {
-            if (walk.damaged) break;
-            Report(state, index == 0 ? ContainerProblemKind::NotAContainer : ContainerProblemKind::DamagedArchive, walk.where,
-                   "cannot read " + LevelName(walk.where) + (index == 0 ? " as an archive" : " past its member " +
-                   std::to_string(index)) + Detail(archive) + "; what was read before is kept: the archive may be cut"
-                   " short or damaged");
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+            if (!walk.damaged) ReportBrokenHeader(walk, index);
             break;
         }
         if (Uncompressed(archive)) {
