@@ -63,15 +63,33 @@ int Batch::Run() {
     signals_ = FdGuard(signalfd(-1, &stopping_, SFD_NONBLOCK | SFD_CLOEXEC));
 
     std::size_t next = 0;
-    while (!interrupted_ && (next < inputs_.list.size() || Busy() > 0)) {
-        while (!interrupted_ && next < inputs_.list.size() && CanTakeJob()) {
-            std::optional<Running> job = Prepare(next++);
-            if (job) Dispatch(std::move(*job));
+    // The next input is prepared while the workers convert, so that a
+    // worker that answers is handed it at once instead of waiting for the
+    // batch to open it and make its output (at -j 1 the two would
+    // otherwise take turns).
+    // (A worker's answer takes it at once: HandReady.)
+    while (!interrupted_ && (ready_ || next < inputs_.list.size() || Busy() > 0)) {
+        while (!interrupted_ && (ready_ || next < inputs_.list.size()) && CanTakeJob()) {
+            if (!ready_) ready_ = Prepare(next++);
+            if (ready_) {
+                Running job = std::move(*ready_);
+                ready_.reset();
+                Dispatch(std::move(job));
+            }
             ReadSignals();
         }
+        if (!interrupted_ && !ready_ && next < inputs_.list.size()) ready_ = Prepare(next++);
         if (Busy() > 0) Gather(50);
         StopLateWorkers();
         tally_.Progress(false);
+    }
+    if (ready_) {
+        // Stopped before it began: its temporary output goes, and it is
+        // recorded as not begun, as those after it are.
+        ready_->outFd.Reset();
+        if (!ready_->tempName.empty()) unlinkat(ready_->dirFd.Get(), ready_->tempName.c_str(), 0);
+        next = ready_->index;
+        ready_.reset();
     }
     if (interrupted_) StopAll();
     EndWorkers();

@@ -116,6 +116,8 @@ private:
 
     // The worker pool (pool.cpp).
     void Dispatch(Running job);
+    bool Hand(Worker& worker, Running& job);
+    void HandReady(Worker& worker);
     void Abandon(Running& job, std::string message);
     Worker* IdleWorker(const Running& pending, int& error);
     Worker* StartWorker(const Running& pending, int& error);
@@ -147,6 +149,7 @@ private:
     std::map<std::size_t, ReportRecord> waiting_;   // finished before an earlier input, until it is
     std::size_t reported_ = 0;                      // records before this one are written
     std::vector<Worker> workers_;
+    std::optional<Running> ready_;       // the next input, prepared while the workers convert
     std::vector<char> message_;          // the last message from a worker, in its first messageLength_ bytes
     std::size_t messageLength_ = 0;
     std::vector<pollfd> polled_;
