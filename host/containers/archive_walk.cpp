@@ -22,6 +22,7 @@ struct ArchiveWalk {
     WalkState& state;
     struct archive* archive;
     SourceOrigin where;
+    bool damaged = false;  // a member's bytes broke off: said, and the end that follows is not said again
 };
 
 std::string FormatType(struct archive* archive) {
@@ -62,6 +63,7 @@ bool Expand(ArchiveWalk& walk, MemberFile& member, const SourceOrigin& origin) {
         const la_ssize_t got = archive_read_data(walk.archive, block.data(), block.size());
         if (got == 0) return true;
         if (got < 0) {
+            walk.damaged = true;
             Report(walk.state, ContainerProblemKind::DamagedArchive, origin,
                    "cannot expand " + LevelName(origin) + Detail(walk.archive) +
                        "; it is skipped, the archive's other members are still read");
@@ -150,6 +152,7 @@ bool WalkArchiveInput(WalkState& state, Input& source, const SourceOrigin& where
             break;
         }
         if (status == ARCHIVE_FATAL) {
+            if (walk.damaged) break;
             Report(state, index == 0 ? ContainerProblemKind::NotAContainer : ContainerProblemKind::DamagedArchive, walk.where,
                    "cannot read " + LevelName(walk.where) + (index == 0 ? " as an archive" : " past its member " +
                    std::to_string(index)) + Detail(archive) + "; what was read before is kept: the archive may be cut"

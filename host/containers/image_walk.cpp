@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/containers/carving.h"
 #include "host/containers/tsk_walk.h"
 
 namespace pfshost {
@@ -23,7 +24,17 @@ bool WalkVolume(WalkState& state, TSK_FS_INFO* fileSystem, SourceOrigin base) {
     if (fileSystem == nullptr) return false;
     base.fileSystem = FileSystemName(*fileSystem);
     base.partitionOffset = static_cast<std::uint64_t>(fileSystem->offset);
+    const std::uint64_t end = base.partitionOffset + std::uint64_t{fileSystem->block_count} * fileSystem->block_size;
+    const auto imageSize = static_cast<std::uint64_t>(fileSystem->img_info->size);
+    if (end > imageSize) {
+        Report(state, ContainerProblemKind::Truncated, base,
+               "the " + base.fileSystem + " file system of " + LevelName(base) + " ends at byte " + std::to_string(end) +
+                   ", past the image's end at byte " + std::to_string(imageSize) +
+                   ": the image is cut short, and files past its end are cut or empty; image the whole medium if you"
+                   " can");
+    }
     WalkFileSystem(state, fileSystem, base);
+    if (state.options.carve == WalkOptions::Carve::Unallocated) CarveUnallocatedBlocks(state, fileSystem, base);
     tsk_fs_close(fileSystem);
     return true;
 }
@@ -54,6 +65,20 @@ void WalkPartition(WalkState& state, TSK_IMG_INFO* image, const TSK_VS_PART_INFO
                "; the other partitions are still walked");
 }
 
+// A table whose one partition starts at its own sector is a boot sector's
+// partition entry over the whole disk (mformat writes one): there is no
+// table, only a file system at the start that did not open.
+bool BootSectorEntry(TSK_VS_INFO* volumes) {
+    const TSK_VS_PART_INFO* first = nullptr;
+    int allocated = 0;
+    for (TSK_PNUM_T i = 0; i < volumes->part_count; ++i) {
+        const TSK_VS_PART_INFO* part = tsk_vs_part_get(volumes, i);
+        if (part == nullptr || (part->flags & TSK_VS_PART_FLAG_ALLOC) == 0) continue;
+        if (allocated++ == 0) first = part;
+    }
+    return allocated == 1 && first->start == 0;
+}
+
 // Walks the partition table's allocated partitions; false when the image
 // has no table.
 bool WalkPartitions(WalkState& state, TSK_IMG_INFO* image, const SourceOrigin& where) {
@@ -62,15 +87,24 @@ bool WalkPartitions(WalkState& state, TSK_IMG_INFO* image, const SourceOrigin& w
         tsk_error_reset();
         return false;
     }
+    if (BootSectorEntry(volumes)) {
+        tsk_vs_close(volumes);
+        return false;
+    }
     // Partitions are numbered from 0 among the allocated ones, in the order
     // of their start: the order a user lists them in.
     int number = 0;
+    std::vector<ByteRange> unallocated;
     for (TSK_PNUM_T i = 0; i < volumes->part_count && !state.stopped; ++i) {
         const TSK_VS_PART_INFO* part = tsk_vs_part_get(volumes, i);
-        if (part == nullptr || (part->flags & TSK_VS_PART_FLAG_ALLOC) == 0) continue;
-        WalkPartition(state, image, *part, number++, where);
+        if (part == nullptr) continue;
+        if ((part->flags & TSK_VS_PART_FLAG_UNALLOC) != 0) {
+            unallocated.push_back({volumes->offset + part->start * volumes->block_size, part->len * volumes->block_size});
+        }
+        if ((part->flags & TSK_VS_PART_FLAG_ALLOC) != 0) WalkPartition(state, image, *part, number++, where);
     }
     tsk_vs_close(volumes);
+    if (state.options.carve == WalkOptions::Carve::Unallocated) Carve(state, image, std::move(unallocated), where);
     return true;
 }
 
@@ -86,24 +120,38 @@ bool AllZeros(TSK_IMG_INFO* image) {
     return true;
 }
 
-}  // namespace
-
-void WalkOpenedImage(WalkState& state, TSK_IMG_INFO* image, const SourceOrigin& where) {
+// The image's file system or partitions; false when neither could be read
+// (said).
+bool WalkVolumes(WalkState& state, TSK_IMG_INFO* image, const SourceOrigin& where) {
     // A file system at the very start comes first: a floppy's boot sector
     // often carries a partition entry of its own (mformat writes one over
     // the whole disk), which is no table of partitions.
-    if (WalkVolume(state, tsk_fs_open_img(image, 0, TSK_FS_TYPE_DETECT), where)) return;
-    std::string detail = TskDetail();
-    if (WalkPartitions(state, image, where)) return;
+    if (WalkVolume(state, tsk_fs_open_img(image, 0, TSK_FS_TYPE_DETECT), where)) return true;
+    const std::string detail = TskDetail();
+    if (WalkPartitions(state, image, where)) return true;
     if (AllZeros(image)) {
         Report(state, ContainerProblemKind::Empty, where,
                LevelName(where) + " holds nothing but zeros: no partition table, file system or document; if the medium"
                                   " had data, image it again");
-        return;
+        return true;  // nothing to carve either
     }
     Report(state, ContainerProblemKind::DamagedFileSystem, where,
            "no partition table or file system could be read in " + LevelName(where) + detail +
-               "; its boot sector or file system may be damaged: try --carve=all to find documents by their signatures");
+               "; its boot sector or file system may be damaged" +
+               (state.options.carve == WalkOptions::Carve::None
+                    ? ": carve the whole image (pfsconv --carve=all) to find its documents by their signatures"
+                    : ""));
+    return false;
+}
+
+}  // namespace
+
+void WalkOpenedImage(WalkState& state, TSK_IMG_INFO* image, const SourceOrigin& where) {
+    const bool readable = WalkVolumes(state, image, where);
+    const WalkOptions::Carve carve = state.options.carve;
+    if (carve == WalkOptions::Carve::All || (carve == WalkOptions::Carve::Unallocated && !readable)) {
+        CarveWholeImage(state, image, where);
+    }
 }
 
 }  // namespace pfshost
