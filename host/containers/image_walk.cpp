@@ -82,7 +82,14 @@ bool BootSectorEntry(TSK_VS_INFO* volumes) {
 // Walks the partition table's allocated partitions; false when the image
 // has no table.
 bool WalkPartitions(WalkState& state, TSK_IMG_INFO* image, const SourceOrigin& where) {
-    TSK_VS_INFO* volumes = Tsk().tsk_vs_open(image, 0, TSK_VS_TYPE_DETECT);
+    // GPT first: a GPT disk's protective MBR is a DOS table too, and when
+    // both match TSK's detection keeps the GPT and loses the DOS table's
+    // partition list.
+    TSK_VS_INFO* volumes = Tsk().tsk_vs_open(image, 0, TSK_VS_TYPE_GPT);
+    if (volumes == nullptr) {
+        Tsk().tsk_error_reset();
+        volumes = Tsk().tsk_vs_open(image, 0, TSK_VS_TYPE_DETECT);
+    }
     if (volumes == nullptr) {
         Tsk().tsk_error_reset();
         return false;
