@@ -136,6 +136,11 @@ std::vector<ImageCase> Cases() {
              return std::string("r.img");
          },
          {{"SUB/NEW.PFS", false, false, kLetter}, {"deleted/_LD.PFS", true, true, ""}}, "fat12"},
+        {"ext2_by_mke2fs", [](const fs::path& folder) {
+             SourceTree(folder);
+             RunTool(folder, {"mke2fs", "-q", "-t", "ext2", "-d", "src", "-F", "e.img", "1024"});
+             return std::string("e.img");
+         }, kTreeEntries, "ext2"},
         {"iso9660", [](const fs::path& folder) {
              SourceTree(folder);
              RunTool(folder, {"genisoimage", "-quiet", "-J", "-r", "-o", "a.iso", "src"});
