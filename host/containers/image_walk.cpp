@@ -60,9 +60,15 @@ void WalkPartition(WalkState& state, TSK_IMG_INFO* image, const TSK_VS_PART_INFO
         if (base.partitionOffset >= imageSize) return;
     }
     if (WalkVolume(state, Tsk().tsk_fs_open_vol(&part, TSK_FS_TYPE_DETECT), base)) return;
+    const bool carving = state.options.carve == WalkOptions::Carve::Unallocated;
     Report(state, ContainerProblemKind::DamagedFileSystem, base,
            "no file system could be read in " + PartitionName(where, number) + TskDetail() +
-               "; the other partitions are still walked");
+               "; the other partitions are still walked" +
+               (state.options.carve == WalkOptions::Carve::None
+                    ? ", and carving (pfsconv --carve) finds this one's documents by their signatures"
+                    : ""));
+    // A partition with no readable file system is all unallocated space.
+    if (carving) Carve(state, image, {{base.partitionOffset, end - base.partitionOffset}}, base);
 }
 
 // A table whose one partition starts at its own sector is a boot sector's
