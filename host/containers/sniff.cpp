@@ -64,15 +64,21 @@ bool ImageSignature(std::span<const std::uint8_t> head) {
     // A fixed VHD's "conectix" footer stands in its last 512 bytes, which
     // the head does not hold: such a disk is known by its partition table
     // or boot sector instead, as a raw image (which it is, footer aside).
+    // A file system filling the image is known by its own mark: ext2/3/4's
+    // superblock magic, NTFS's and exFAT's names, HFS's and HFS+'s volume
+    // signatures, GPT's header.
+    const bool fileSystem = At(head, 1024 + 56, "\x53\xEF") || At(head, 3, "NTFS    ") || At(head, 3, "EXFAT   ") ||
+                            At(head, 1024, "H+\x00\x04") || At(head, 1024, "HX\x00\x05") || At(head, 1024, "BD") ||
+                            At(head, 512, "EFI PART");
     return At(head, 0, std::string_view("EVF\x09\x0d\x0a\xff\x00", 8)) || At(head, 0, "KDMV") ||
            At(head, 0, "conectix") || At(head, 0x8001, "CD001") || FatBootSector(head) ||
-           PartitionTable(head);
+           PartitionTable(head) || fileSystem;
 }
 
 bool ArchiveSignature(std::span<const std::uint8_t> head) {
-    static constexpr std::array<std::string_view, 14> magics{
+    static constexpr std::array<std::string_view, 15> magics{
         "PK\x03\x04", "PK\x05\x06", "PK\x07\x08", "MSCF", "7z\xBC\xAF\x27\x1C", "Rar!\x1A\x07",
-        "070707", "070701", "070702", "\x1F\x8B", "BZh", "\xFD" "7zXZ", "\x28\xB5\x2F\xFD", "\x60\xEA"};
+        "070707", "070701", "070702", "\x1F\x8B", "BZh", "\xFD" "7zXZ", "\x28\xB5\x2F\xFD", "\x60\xEA", "\x1F\x9D"};
     for (const std::string_view magic : magics) {
         if (At(head, 0, magic)) return true;
     }

@@ -49,6 +49,21 @@ TEST(CarveFromTheWalk, ANoFileSystemImageCarvedWholeWhenUnallocatedIsAsked) {
     EXPECT_TRUE(uncarved.entries.empty());
 }
 
+TEST(CarveFromTheWalk, APartitionWithNoFileSystemIsUnallocatedSpace) {
+    pfstest::TempDir folder("pfs-containers");
+    std::string image(20 << 20, '\0');
+    const std::string letter = pfstest::FileBytes(pfstest::Sample(kLetter));
+    image.replace(18432 * 512 + 1024, letter.size(), letter);
+    std::ofstream(folder / "hd.img", std::ios::binary) << image;
+    std::ofstream(folder / "table") << "label: dos\nstart=2048, size=16384, type=6\nstart=18432, size=18432, type=6\n";
+    pfstest::RunTool(folder.path(), {"sfdisk", "-q", "hd.img"}, (folder / "table").string());
+    pfstest::RunTool(folder.path(), {"mkfs.fat", "-F", "16", "-s", "2", "--offset", "2048", "hd.img", "8192"});
+    pfstest::Recorder recorder;
+    ASSERT_TRUE(pfshost::WalkContainer((folder / "hd.img").string(), Carving(WalkOptions::Carve::Unallocated), recorder)
+                    .opened);
+    EXPECT_EQ(CarvedTrees(recorder, kLetter), std::vector<std::string>{"partition-1/carved/000009438208.pfs"});
+}
+
 TEST(CarveFromTheWalk, ADeletedFilesClustersAreUnallocatedSpace) {
     pfstest::TempDir folder("pfs-containers");
     pfstest::RunTool(folder.path(), {"mformat", "-C", "-f", "1440", "-i", "f.img", "::"});

@@ -71,13 +71,16 @@ const std::vector<Expected> kFloppyEntries{{"DOCS/LETTER.PFS", false, false, kLe
                                            {"deleted/_OG.PFS", true, true, kLog},
                                            {"deleted/Deleted Long.pfs", true, false, kNotice}};
 
-std::string PartitionedDisk(const fs::path& folder) {
+// Two FAT16 partitions at 1 MB and 9 MB, in a table of label (dos, gpt).
+std::string PartitionedDisk(const fs::path& folder, const std::string& label) {
     std::ofstream(folder / "hd.img").close();
     fs::resize_file(folder / "hd.img", 20 << 20);
-    std::ofstream(folder / "table") << "label: dos\nstart=2048, size=16384, type=6\nstart=18432, type=6\n";
+    const std::string type = label == "gpt" ? "EBD0A0A2-B9E5-4433-87C0-68B6B72699C7" : "6";
+    std::ofstream(folder / "table") << "label: " << label << "\nstart=2048, size=16384, type=" << type
+                                    << "\nstart=18432, size=18432, type=" << type << "\n";
     RunTool(folder, {"sfdisk", "-q", "hd.img"}, (folder / "table").string());
     RunTool(folder, {"mkfs.fat", "-F", "16", "-s", "2", "--offset", "2048", "hd.img", "8192"});
-    RunTool(folder, {"mkfs.fat", "-F", "16", "-s", "2", "--offset", "18432", "hd.img", "11264"});
+    RunTool(folder, {"mkfs.fat", "-F", "16", "-s", "2", "--offset", "18432", "hd.img", "9216"});
     RunTool(folder, {"mcopy", "-i", "hd.img@@1M", pfstest::Sample(kLetter), "::A.PFS"});
     RunTool(folder, {"mcopy", "-i", "hd.img@@9M", pfstest::Sample(kMemo), "::B.PFS"});
     return "hd.img";
@@ -103,7 +106,9 @@ std::vector<ImageCase> Cases() {
              return std::string("g.img");
          },
          {{"LETTER.PFS", false, false, kLetter}}, "fat12"},
-        {"fat16_partition_table", PartitionedDisk,
+        {"fat16_dos_partition_table", [](const fs::path& folder) { return PartitionedDisk(folder, "dos"); },
+         {{"partition-0/A.PFS", false, false, kLetter}, {"partition-1/B.PFS", false, false, kMemo}}, "fat16"},
+        {"fat16_gpt_partition_table", [](const fs::path& folder) { return PartitionedDisk(folder, "gpt"); },
          {{"partition-0/A.PFS", false, false, kLetter}, {"partition-1/B.PFS", false, false, kMemo}}, "fat16"},
         {"split_raw_floppy",
          [](const fs::path& folder) {
@@ -131,6 +136,11 @@ std::vector<ImageCase> Cases() {
              return std::string("r.img");
          },
          {{"SUB/NEW.PFS", false, false, kLetter}, {"deleted/_LD.PFS", true, true, ""}}, "fat12"},
+        {"ext2_by_mke2fs", [](const fs::path& folder) {
+             SourceTree(folder);
+             RunTool(folder, {"mke2fs", "-q", "-t", "ext2", "-d", "src", "-F", "e.img", "1024"});
+             return std::string("e.img");
+         }, kTreeEntries, "ext2"},
         {"iso9660", [](const fs::path& folder) {
              SourceTree(folder);
              RunTool(folder, {"genisoimage", "-quiet", "-J", "-r", "-o", "a.iso", "src"});
@@ -141,6 +151,13 @@ std::vector<ImageCase> Cases() {
         {"lha", [](const fs::path& f) { return Archive(f, {"jlha", "a", "a.lzh"}, "a.lzh"); }, kTreeEntries, ""},
         {"seven_zip", [](const fs::path& f) { return Archive(f, {"7zz", "a", "a.7z"}, "a.7z"); }, kTreeEntries, ""},
         {"tar_gz", [](const fs::path& f) { return Archive(f, {"bsdtar", "-czf", "a.tgz"}, "a.tgz"); }, kTreeEntries, ""},
+        {"document_gzipped_alone",
+         [](const fs::path& folder) {
+             fs::copy_file(pfstest::Sample(kMemo), folder / kMemo);
+             RunTool(folder, {"gzip", "-k", kMemo});
+             return kMemo + ".gz";
+         },
+         {{kMemo, false, false, kMemo}}, "", 1, "gzip"},
         {"cpio", [](const fs::path& f) { return Archive(f, {"bsdtar", "--format", "cpio", "-cf", "a.cpio"}, "a.cpio"); },
          kTreeEntries, ""},
     };
