@@ -43,6 +43,7 @@
 #include <system_error>
 #include <vector>
 
+#include "pfshost/containers.h"
 #include "pfshost/convert.h"
 #include "pfshost/office.h"
 #include "file_list.h"
@@ -63,14 +64,25 @@ int Batch::Run() {
     signals_ = FdGuard(signalfd(-1, &stopping_, SFD_NONBLOCK | SFD_CLOEXEC));
 
     std::size_t next = 0;
-    while (!interrupted_ && (next < inputs_.list.size() || Busy() > 0)) {
-        while (!interrupted_ && next < inputs_.list.size() && CanTakeJob()) {
-            std::optional<Running> job = Prepare(next++);
+    while (!interrupted_ && (next < inputs_.list.size() || Busy() > 0 || Walking())) {
+        // The entries of an image first, so that its walk goes on; no
+        // input past a container that waits for the walk before it.
+        while (!interrupted_ && CanTakeJob() && (!entries_.empty() || (next < inputs_.list.size() && !held_))) {
+            std::optional<Running> job;
+            if (!entries_.empty()) {
+                QueuedEntry entry = std::move(entries_.front());
+                entries_.pop_front();
+                job = PrepareEntry(std::move(entry));
+            } else {
+                job = Prepare(next++);
+            }
             if (job) Dispatch(std::move(*job));
             ReadSignals();
         }
-        if (Busy() > 0) Gather(50);
+        AnswerWalk();
+        if (Busy() > 0 || walk_ != nullptr) Gather(50);
         StopLateWorkers();
+        StopLateWalk();
         tally_.Progress(false);
     }
     if (interrupted_) StopAll();
@@ -113,6 +125,10 @@ bool CheckBatch(const CliOptions& options) {
     }
     if (!options.output.empty()) {
         std::cerr << "pfsconv: -o names one output; with -r, --files-from or several inputs use --output-dir\n";
+        return false;
+    }
+    if (options.images && !pfshost::ContainersSupported()) {
+        std::cerr << "pfsconv: --images: " << kNoImagesMessage << "\n";
         return false;
     }
     const int sources = (options.recurseDir.empty() ? 0 : 1) + (options.filesFrom.empty() ? 0 : 1) +
@@ -173,12 +189,36 @@ bool AddNamed(const std::vector<std::string>& named, InputList& list) {
     return true;
 }
 
+// -r IMAGE: the one input is the disk image or archive at path, its tree
+// mirrored under the output directory.  A document there is told to be
+// converted without -r; a build without the image libraries says so.
+int FindImageRoot(const std::string& path, BatchInputs& inputs) {
+    if (!pfshost::ContainersSupported()) {
+        std::cerr << "pfsconv: " << PrintableName(path) << " is a file, not a directory, and " << kNoImagesMessage
+                  << "\n";
+        return kExitUsage;
+    }
+    if (pfshost::IdentifyFile(path).kind) {
+        std::cerr << "pfsconv: " << PrintableName(path) << " is a document, not a directory, disk image or archive; "
+                  << "convert it without -r (pfsconv " << PrintableName(path) << " -o OUTPUT, or with --output-dir)\n";
+        return kExitUsage;
+    }
+    inputs.source = Source::Tree;
+    inputs.imageRoot = true;
+    inputs.list.Add(path);
+    return kExitConverted;
+}
+
 // The inputs are found to be there before the output directory is made,
 // so that a mistyped -r or --files-from leaves nothing behind: the tree's
 // root is opened (and walked once the output directory is known), or the
 // paths listed or named are taken.  Answers the exit status of a failure,
 // else kExitConverted.
 int FindInputs(const CliOptions& options, FdGuard& root, BatchInputs& inputs) {
+    struct stat st {};
+    if (!options.recurseDir.empty() && stat(options.recurseDir.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        return FindImageRoot(options.recurseDir, inputs);
+    }
     if (!options.recurseDir.empty()) {
         inputs.source = Source::Tree;
         inputs.treePrefix = JoinedPrefix(options.recurseDir);

@@ -11,6 +11,7 @@
 
 #include "pfshost/convert.h"
 #include "pfshost/document.h"
+#include "pfshost/origin.h"
 #include "outcome.h"
 
 namespace pfsconv {
@@ -29,6 +30,12 @@ struct ReportRecord {
     std::string format;             // "odt", ...
     std::vector<std::string> lost;  // what the format could not keep of this document
     double seconds = 0;             // wall time of the worker
+    // Where the input lies when it is an entry of a disk image or archive,
+    // or where a problem of one was found; its fields follow the others.
+    std::optional<pfshost::SourceOrigin> origin;
+    // Not written: the input is a disk image or archive that --images
+    // would have read (the batch's last line says so once).
+    bool imageSkipped = false;
 };
 
 // The version of pfsconv written into every record.
