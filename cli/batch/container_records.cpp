@@ -1,6 +1,12 @@
 #include "container_records.h"
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
 #include <utility>
+
+#include "pfshost/text.h"
 
 #include "names.h"
 
@@ -42,6 +48,30 @@ ReportRecord ProblemRecord(const std::string& imagePath, Outcome outcome, const 
     r.origin = where;
     if (r.origin->levels.empty()) r.origin->levels.push_back(pfshost::ContainerLevel{imagePath, "", ""});
     return r;
+}
+
+std::string EmptyContainerMessage(const std::string& imagePath) {
+    return pfshost::PrintableName(imagePath) + " holds no files; check that it is the image or archive meant, or "
+           "give --carve=all to look for documents in its raw sectors";
+}
+
+std::string WalkFailedMessage(const std::string& imagePath, int status, bool late, double seconds,
+                              std::size_t entries) {
+    const std::string shown = pfshost::PrintableName(imagePath);
+    std::string what;
+    if (late) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g s", seconds);
+        what = "reading " + shown + " made no progress for " + limit + " and was stopped";
+    } else if (WIFSIGNALED(status)) {
+        const char* name = strsignal(WTERMSIG(status));
+        what = "reading " + shown + " crashed (" + (name != nullptr ? name : "signal") + ")";
+    } else {
+        what = "reading " + shown + " ended without saying it was done";
+    }
+    return what + " after " + std::to_string(entries) + (entries == 1 ? " entry" : " entries") +
+           ", which stand; the image is probably damaged: image the medium again, or try --carve=all to look "
+           "for documents in its raw sectors" + (late ? ", or give a larger --timeout" : "");
 }
 
 }  // namespace pfsconv

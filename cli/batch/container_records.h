@@ -26,4 +26,13 @@ Outcome ProblemOutcome(pfshost::ContainerProblemKind kind);
 ReportRecord ProblemRecord(const std::string& imagePath, Outcome outcome, const pfshost::SourceOrigin& where,
                            std::string message);
 
+// What the record of a container whose walk found nothing says.
+std::string EmptyContainerMessage(const std::string& imagePath);
+
+// What the record of a walk that ended before its End says (status from
+// waitpid; late: stopped after seconds without progress), with the entries
+// it had sent.
+std::string WalkFailedMessage(const std::string& imagePath, int status, bool late, double seconds,
+                              std::size_t entries);
+
 }  // namespace pfsconv

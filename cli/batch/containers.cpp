@@ -21,16 +21,9 @@
 #include "names.h"
 #include "origin_codec.h"
 #include "run.h"
+#include "walk_client.h"
 
 namespace pfsconv {
-
-namespace {
-
-// A walk that owes the batch a message may go this many times the time
-// limit of one document without a message or a byte read of its image.
-constexpr double kWalkPatience = 4;
-
-}  // namespace
 
 // Whether the input (its head and size) is a disk image or archive to walk;
 // one that is not walked without --images says so in r.
@@ -162,23 +155,9 @@ void Batch::StopLateWalk() {
 void Batch::WalkDied(bool late) {
     const int status = walk_->client.Stop();
     const ContainerInfo& info = *walk_->container;
-    const std::string shown = PrintableName(info.path);
-    const std::string found = std::to_string(walk_->subs) + (walk_->subs == 1 ? " entry" : " entries");
-    std::string what;
-    if (late) {
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%g s", kWalkPatience * options_.timeoutSeconds);
-        what = "reading " + shown + " made no progress for " + seconds + " and was stopped";
-    } else if (WIFSIGNALED(status)) {
-        const char* name = strsignal(WTERMSIG(status));
-        what = "reading " + shown + " crashed (" + (name != nullptr ? name : "signal") + ")";
-    } else {
-        what = "reading " + shown + " ended without saying it was done";
-    }
     ReportRecord r = ProblemRecord(info.path, Outcome::WalkFailed, {},
-        what + " after " + found + ", which are converted; the image is probably damaged: image the medium "
-               "again, or try --carve=all to look for documents in its raw sectors" +
-               (late ? ", or give a larger --timeout" : ""));
+                                   WalkFailedMessage(info.path, status, late, kWalkPatience * options_.timeoutSeconds,
+                                                     walk_->subs));
     if (walk_->subs > 0) tally_.Expect(1);
     Record(info.index, std::move(r), walk_->subs++);
     EndWalk();
@@ -189,9 +168,7 @@ void Batch::WalkDied(bool late) {
 void Batch::EndWalk() {
     const ContainerInfo& info = *walk_->container;
     if (walk_->subs == 0) {
-        Record(info.index, ProblemRecord(info.path, Outcome::ImageEmpty, {},
-                                         PrintableName(info.path) + " holds no files; check that it is the image "
-                                         "or archive meant, or try --carve=all to look for documents in its sectors"),
+        Record(info.index, ProblemRecord(info.path, Outcome::ImageEmpty, {}, EmptyContainerMessage(info.path)),
                walk_->subs++);
     }
     containers_[info.index] = walk_->subs;

@@ -167,7 +167,8 @@ std::string JsonTime(std::string_view key, const pfshost::StoredTime& t) {
     return out;
 }
 
-// The fields of an entry of an image or archive, after the others.
+}  // namespace
+
 std::string OriginJson(const pfshost::SourceOrigin& o) {
     const pfshost::ContainerLevel outer = o.levels.empty() ? pfshost::ContainerLevel{} : o.levels.front();
     std::string out = "," + (outer.name.empty() ? std::string("\"image\":null") : pfshost::JsonName("image", outer.name));
@@ -177,7 +178,7 @@ std::string OriginJson(const pfshost::SourceOrigin& o) {
     out += ",\"fileSystem\":" + JsonOrNull(o.fileSystem);
     out += ",\"partition\":" + (o.partition < 0 ? std::string("null") : std::to_string(o.partition));
     out += ",\"partitionOffset\":" + (o.partition < 0 ? std::string("null") : std::to_string(o.partitionOffset));
-    out += "," + pfshost::JsonName("pathInside", Join(o.path, "/"));
+    out += "," + (o.path.empty() ? std::string("\"pathInside\":null") : pfshost::JsonName("pathInside", Join(o.path, "/")));
     out += ",\"address\":" + std::to_string(o.address);
     out += ",\"storedSize\":" + std::to_string(o.size);
     out += JsonTime("modified", o.modified) + JsonTime("accessed", o.accessed) + JsonTime("created", o.created);
@@ -186,6 +187,8 @@ std::string OriginJson(const pfshost::SourceOrigin& o) {
     out += ",\"carvedOffset\":" + (o.carved ? std::to_string(o.carvedOffset) : std::string("null"));
     return out;
 }
+
+namespace {
 
 std::string CsvFlag(bool flag) { return flag ? "true" : "false"; }
 

@@ -45,6 +45,9 @@ std::string_view ToolVersion();
 bool IsCsvReport(const std::string& path);
 // The JSON Lines form of one record, without the newline.
 std::string RecordJson(const ReportRecord& record);
+// The fields of where an entry of a disk image or archive lies, as they
+// follow the others in its JSON record (",\"image\":...").
+std::string OriginJson(const pfshost::SourceOrigin& origin);
 // The CSV header line and the CSV form of one record, without the line end.
 std::string CsvHeader();
 std::string RecordCsv(const ReportRecord& record);

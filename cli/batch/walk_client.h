@@ -22,6 +22,10 @@
 
 namespace pfsconv {
 
+// A walk that owes the batch a message may go this many times the time
+// limit of one document (--timeout) without a message or a byte read.
+inline constexpr double kWalkPatience = 4;
+
 class WalkClient {
 public:
     WalkClient() = default;
