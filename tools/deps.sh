@@ -14,7 +14,7 @@ set -euo pipefail
 
 build_packages=(
   build-essential binutils cmake ninja-build pkg-config
-  libminizip-dev libxml2-dev libssl-dev
+  libminizip-dev libxml2-dev libssl-dev libtsk-dev libarchive-dev
   python3 python3-dev pybind11-dev
 )
 test_packages=(

@@ -1,13 +1,14 @@
 // The inputs a caller opens itself (pfshost/input.h) and their conversion:
-// the caller's Input reaches the module through an InputSource over it.
+// the caller's Input reaches the module through an InputSource over it
+// (host/input/caller_input.h).
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "host/base/printable.h"
 #include "host/convert/conversion.h"
+#include "host/input/caller_input.h"
 #include "host/input/hostfile.h"
 #include "pfshost/convert.h"
 #include "pfshost/input.h"
@@ -58,36 +59,6 @@ bool DescriptorInput::Unchanged() {
 }
 
 std::string DescriptorInput::Error() const { return file_->input.Error(); }
-
-namespace {
-
-// The caller's input as the module reads it; its first failure is the
-// conversion's input error.
-class CallerInput final : public InputSource {
-public:
-    CallerInput(Input& input, const std::string& name) : input_(input), name_(name) {}
-    std::uint64_t Size() const override { return input_.Size(); }
-    std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) override {
-        const std::int64_t n = input_.ReadAt(offset, buffer, count);
-        if (n < 0) Fail();
-        return n;
-    }
-    void CheckUnchanged() override {
-        if (!input_.Unchanged()) Fail();
-    }
-
-private:
-    void Fail() {
-        std::string why = input_.Error();
-        SetError(why.empty() ? "reading " + PrintableName(name_) + " failed; check the input and try again"
-                             : std::move(why));
-    }
-
-    Input& input_;
-    const std::string& name_;
-};
-
-}  // namespace
 
 ConvertResult ConvertInput(Input& input, const std::string& name, std::ostream& out, const ConvertOptions& options) {
     CallerInput in(input, name);

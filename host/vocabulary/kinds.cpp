@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "host/vocabulary/signatures.h"
 #include "pfsfilter/pfsfilter.h"
 #include "pfshost/messages.h"
 
@@ -22,6 +23,20 @@ constexpr std::size_t kWriteRightMargin = 12;
 constexpr std::size_t kWriteTabKinds = 16;
 constexpr std::size_t kWriteTabSlots = 78;
 constexpr std::uint8_t kNoTab = 0, kOrdinaryTab = 15, kDecimalTab = 16;
+
+// The signatures at kWriteSignature, in the order they are tried: the
+// first two take their kind from the version byte.
+struct WriteSignature {
+    std::string_view text;
+    std::optional<Kind> kind;
+};
+constexpr WriteSignature kWriteSignatures[] = {
+    {"WRD PC", std::nullopt},
+    {"TYPE 2", std::nullopt},
+    {"IBM   ", Kind::IbmWritingAssistant},
+    {"TYPE 3", Kind::ProfessionalWrite1},
+    {"TYPE 4", Kind::ProfessionalWrite2},
+};
 
 bool Has(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view text) {
     return bytes.size() >= at + text.size() && std::memcmp(bytes.data() + at, text.data(), text.size()) == 0;
@@ -96,16 +111,22 @@ std::optional<Identification> IdentifyBytes(std::span<const std::uint8_t> bytes)
         const bool v3 = bytes.size() > kFirstChoiceVersion && bytes[kFirstChoiceVersion] == '3';
         return Make(v3 ? Kind::FirstChoice3 : Kind::FirstChoice2);
     }
-    if (Has(bytes, kWriteSignature, "WRD PC") || Has(bytes, kWriteSignature, "TYPE 2")) {
+    for (const WriteSignature& s : kWriteSignatures) {
+        if (!Has(bytes, kWriteSignature, s.text)) continue;
+        if (s.kind) return Make(*s.kind);
         if (bytes.size() <= kWriteVersion) return std::nullopt;
         if (bytes[kWriteVersion] == '1') return Make(Kind::PfsWriteA);
         if (bytes[kWriteVersion] == '2') return Make(Kind::PfsWriteB);
         return std::nullopt;
     }
-    if (Has(bytes, kWriteSignature, "IBM   ")) return Make(Kind::IbmWritingAssistant);
-    if (Has(bytes, kWriteSignature, "TYPE 3")) return Make(Kind::ProfessionalWrite1);
-    if (Has(bytes, kWriteSignature, "TYPE 4")) return Make(Kind::ProfessionalWrite2);
     return std::nullopt;
+}
+
+bool CarriesSignature(std::span<const std::uint8_t> head) {
+    if (Has(head, kFirstChoiceSignature, "GERBILDOC")) return true;
+    for (const WriteSignature& s : kWriteSignatures)
+        if (Has(head, kWriteSignature, s.text)) return true;
+    return false;
 }
 
 std::string_view MimeType(Kind kind) { return TraitsOf(kind).mimeType; }

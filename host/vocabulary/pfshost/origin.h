@@ -16,6 +16,11 @@ struct ContainerLevel {
     std::string name;       // the outermost: the path given; inner: the member's path inside the level above
     std::string type;       // "raw", "split-raw", "ewf", "vmdk", "vhd", "zip", "lha", "7zip", "rar", "cab", "tar", "cpio", "iso9660"
     std::string sha256;     // the outermost level's file, hex; "" when not computed or for inner levels
+    // Where an inner level's file lay in the level above: its partition
+    // (-1: none) and whether it was a deleted file there, so that the
+    // members of a deleted archive never land among a live one's.
+    int partition = -1;
+    bool deleted = false;
 };
 
 // A time as the file system or archive stores it, ISO 8601

@@ -1,0 +1,31 @@
+// The Sleuth Kit's side of the walk: an opened image's partitions and file
+// systems, and a file system's tree.  Only this folder's sources see TSK.
+#pragma once
+
+#include <string>
+
+#include <tsk/libtsk.h>
+
+#include "host/containers/walk_state.h"
+
+namespace pfshost {
+
+// TSK's last error as the end of one of our messages (": ..."), "" when
+// it has none; cleared either way.  TSK keeps its errors per thread and
+// never prints them itself.
+std::string TskDetail();
+
+// Every partition of the image (or its one file system), handing over each
+// regular file.  where names the image's level.
+void WalkOpenedImage(WalkState& state, TSK_IMG_INFO* image, const SourceOrigin& where);
+
+// One file system's tree, from its root; base carries the levels, the
+// file system's name and its partition.
+void WalkFileSystem(WalkState& state, TSK_FS_INFO* fileSystem, const SourceOrigin& base);
+
+// The FAT directory entry's own date and time fields for a file TSK found
+// (modified, accessed, created), as FAT stores them: local, with no zone.
+// False when the entry cannot be found where the file's address says.
+bool FatStoredTimes(TSK_FS_INFO* fileSystem, const TSK_FS_FILE& file, SourceOrigin& origin);
+
+}  // namespace pfshost
