@@ -24,6 +24,7 @@ test_packages=(
   "libreoffice-writer-nogui|libreoffice-writer" chromium poppler-utils
   python3-pytest python3-mypy python3-dask python3-distributed
   python3-uno libreoffice-script-provider-python shared-mime-info libglib2.0-bin strace
+  mtools dosfstools fdisk genisoimage xorriso ewf-tools lhasa jlha-utils 7zip libarchive-tools zip
 )
 
 case "${1:-test}" in
