@@ -34,9 +34,12 @@ bool GetLevels(const std::string& in, std::size_t& at, std::vector<pfshost::Cont
     if (!GetNumber(in, at, count, kMaxParts)) return false;
     levels.resize(count);
     for (pfshost::ContainerLevel& level : levels) {
-        if (!GetString(in, at, level.name) || !GetString(in, at, level.type) || !GetString(in, at, level.sha256)) {
+        int partition = 0;
+        if (!GetString(in, at, level.name) || !GetString(in, at, level.type) || !GetString(in, at, level.sha256) ||
+            !GetNumber(in, at, partition, 1 << 20) || !GetFlag(in, at, level.deleted)) {
             return false;
         }
+        level.partition = partition - 1;
     }
     return true;
 }
@@ -59,6 +62,8 @@ void PutOrigin(std::string& out, const pfshost::SourceOrigin& o) {
         PutString(out, level.name);
         PutString(out, level.type);
         PutString(out, level.sha256);
+        PutString(out, std::to_string(level.partition + 1));
+        PutFlag(out, level.deleted);
     }
     PutString(out, o.fileSystem);
     PutString(out, std::to_string(o.partition + 1));   // -1 as 0: numbers here are never negative

@@ -21,7 +21,7 @@ using pfsconv::WalkTag;
 
 pfshost::SourceOrigin Sample() {
     pfshost::SourceOrigin o;
-    o.levels = {{"disks/floppy 1.img", "raw", std::string(64, 'c')}, {"ARC/OLD.ZIP", "zip", ""}};
+    o.levels = {{"disks/floppy 1.img", "raw", std::string(64, 'c')}, {"ARC/OLD.ZIP", "zip", "", 2, true}};
     o.fileSystem = "fat12";
     o.partition = -1;
     o.partitionOffset = 0;
@@ -43,6 +43,8 @@ void ExpectSame(const pfshost::SourceOrigin& a, const pfshost::SourceOrigin& b) 
         EXPECT_EQ(a.levels[i].name, b.levels[i].name);
         EXPECT_EQ(a.levels[i].type, b.levels[i].type);
         EXPECT_EQ(a.levels[i].sha256, b.levels[i].sha256);
+        EXPECT_EQ(a.levels[i].partition, b.levels[i].partition);
+        EXPECT_EQ(a.levels[i].deleted, b.levels[i].deleted);
     }
     EXPECT_EQ(a.fileSystem, b.fileSystem);
     EXPECT_EQ(a.partition, b.partition);
