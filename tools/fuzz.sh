@@ -33,7 +33,7 @@ cmake --build "$build" -j "$(nproc)"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  for t in module_fuzz host_fuzz batch_fuzz; do
+  for t in module_fuzz host_fuzz batch_fuzz container_fuzz; do
     [ -x "$build/bin/$t" ] && targets+=("$t")
   done
 fi

@@ -14,6 +14,7 @@
 // regular and go out like any file: they are no documents, and the
 // identification of their first bytes says so.
 #include <set>
+#include <utility>
 
 #include "host/containers/fs_file_input.h"
 #include "host/containers/stored_time.h"
@@ -30,7 +31,7 @@ struct FsWalk {
     TSK_FS_INFO* fileSystem;
     const SourceOrigin& base;
     bool fat;
-    std::set<TSK_INUM_T> visited;
+    std::set<std::pair<bool, std::uint64_t>> visited;  // each folder's first block, else its address
     bool loopReported = false;
 };
 
@@ -56,6 +57,18 @@ void ReportLoop(FsWalk& walk, const std::vector<std::string>& path) {
 }
 
 void WalkFolder(FsWalk& walk, TSK_INUM_T address, std::vector<std::string>& path, bool deletedFolder);
+
+// What makes a folder the same folder: where its entries lie (a damaged
+// entry may name another folder's clusters under an address of its own),
+// else, for a folder whose entries lie in its metadata, its address.
+std::pair<bool, std::uint64_t> FolderKey(TSK_FS_DIR& folder, TSK_INUM_T address) {
+    const TSK_FS_ATTR* data = folder.fs_file != nullptr ? tsk_fs_file_attr_get(folder.fs_file) : nullptr;
+    if (data != nullptr && (data->flags & TSK_FS_ATTR_NONRES) != 0 && data->nrd.run != nullptr) {
+        return {true, data->nrd.run->addr};
+    }
+    tsk_error_reset();
+    return {false, address};
+}
 
 // A deleted FAT short name has lost its first character, which TSK shows
 // as '_'; with no long name beside it, that letter is a guess.
@@ -98,9 +111,22 @@ void VisitFile(FsWalk& walk, TSK_FS_FILE& file, std::vector<std::string>& path, 
     if (!HandOver(walk.state, origin, content)) walk.state.stopped = true;
 }
 
+void VisitEntries(FsWalk& walk, TSK_FS_DIR& folder, std::vector<std::string>& path, bool deletedFolder) {
+    const std::size_t count = tsk_fs_dir_getsize(&folder);
+    for (std::size_t i = 0; i < count && !walk.state.stopped; ++i) {
+        TSK_FS_FILE* file = tsk_fs_dir_get(&folder, i);
+        if (file == nullptr) {
+            tsk_error_reset();
+            continue;
+        }
+        if (file->name != nullptr && file->name->name != nullptr) VisitFile(walk, *file, path, deletedFolder);
+        tsk_fs_file_close(file);
+    }
+}
+
 void WalkFolder(FsWalk& walk, TSK_INUM_T address, std::vector<std::string>& path, bool deletedFolder) {
-    if (!walk.visited.insert(address).second || path.size() > kMaxFolderDepth) {
-        // A deleted folder's entry may name a folder reused since: no loop.
+    // A deleted folder's entry may name a folder reused since: no loop.
+    if (path.size() > kMaxFolderDepth) {
         if (!deletedFolder) ReportLoop(walk, path);
         return;
     }
@@ -115,15 +141,10 @@ void WalkFolder(FsWalk& walk, TSK_INUM_T address, std::vector<std::string>& path
                    "; its files are skipped, the rest of the image is still walked");
         return;
     }
-    const std::size_t count = tsk_fs_dir_getsize(folder);
-    for (std::size_t i = 0; i < count && !walk.state.stopped; ++i) {
-        TSK_FS_FILE* file = tsk_fs_dir_get(folder, i);
-        if (file == nullptr) {
-            tsk_error_reset();
-            continue;
-        }
-        if (file->name != nullptr && file->name->name != nullptr) VisitFile(walk, *file, path, deletedFolder);
-        tsk_fs_file_close(file);
+    if (walk.visited.insert(FolderKey(*folder, address)).second) {
+        VisitEntries(walk, *folder, path, deletedFolder);
+    } else if (!deletedFolder) {
+        ReportLoop(walk, path);
     }
     tsk_fs_dir_close(folder);
 }

@@ -81,9 +81,12 @@ std::vector<BadCase> Cases() {
              Floppy(f, "l.img");
              RunTool(f, {"mmd", "-i", "l.img", "::D1"});
              RunTool(f, {"mmd", "-i", "l.img", "::D1/D2"});
+             RunTool(f, {"mcopy", "-i", "l.img", pfstest::Sample(kLetter), "::D1/IN.PFS"});
+             // D2 lists D1's entries, under an entry of its own: D1/IN.PFS
+             // is still one file.
              pfstest::SetStartCluster(f / "l.img", "D2         ", pfstest::StartCluster(f / "l.img", "D1         "));
              return std::string("l.img");
-         }, ContainerProblemKind::DirectoryLoop, true, {"LETTER.PFS"}},
+         }, ContainerProblemKind::DirectoryLoop, true, {"LETTER.PFS", "D1/IN.PFS"}},
         {"zip_cut_short", [](const fs::path& f) {
              fs::copy_file(pfstest::Sample(kLetter), f / "a.pfs");
              RunTool(f, {"bsdtar", "--format", "zip", "-cf", "a.zip", "a.pfs"});
