@@ -24,10 +24,38 @@ iso() {
   fi
 }
 
+# iso_files IMAGE [-R]: each file of the image, its first block and its
+# path, as isoinfo lists them (with -R, in their Rock Ridge names; else in
+# ISO 9660's own, without the ";1" version).
+iso_files() {
+  isoinfo ${2:+"$2"} -l -i "$1" | awk '
+    /^Directory listing of / { dir = substr($0, 22); next }
+    /^-/ && match($0, /\[ *[0-9]+ /) {
+      block = substr($0, RSTART + 1, RLENGTH - 2) + 0
+      name = substr($0, index($0, "]") + 3)
+      sub(/ $/, "", name); sub(/;1$/, "", name)
+      print block "\t" dir name
+    }' | sort -t $'\t' -k1,1
+}
+
+# Readers that take no Rock Ridge names see ISO 9660's own: the rows of
+# cd-rr.iso name them in their notes.
+note_iso_names() {
+  local names
+  names=$(join -t $'\t' <(iso_files "$OUT/cd-rr.iso" -R) <(iso_files "$OUT/cd-rr.iso") | cut -f2,3)
+  awk -F'\t' -v OFS='\t' -v names="$names" '
+    BEGIN { n = split(names, lines, "\n"); for (i = 1; i <= n; i++) { split(lines[i], f, "\t"); iso[f[1]] = f[2] } }
+    $1 == "cd-rr.iso" && ($4 in iso) { $8 = "ISO 9660 name: " iso[$4] }
+    { print }' "$MANIFEST" >"$WORK/manifest" && mv "$WORK/manifest" "$MANIFEST"
+  grep -q "^cd-rr.iso.*ISO 9660 name: /DOCS/MEMO.PFS$" "$MANIFEST" ||
+    fail "cd-rr.iso: isoinfo gives no ISO 9660 names for its Rock Ridge names"
+}
+
 make_iso() {
   make_tree "$WORK/tree"
   iso cd.iso on off
   iso cd-rr.iso off on
+  note_iso_names
 }
 
 # The acquisition's notes are fixed; its date and the acquiring system's
