@@ -55,15 +55,23 @@ def manifest():
     return images
 
 
-def place(row):
-    """Where the manifest puts a document, as the report says it:
-    (archives around it, partition, path inside, carved offset)."""
+ISO_NAME = "ISO 9660 name: "
+
+
+def places(row):
+    """Where the manifest puts a document, as the report may say it:
+    (archives around it, partition, path inside, carved offset); for a
+    Rock Ridge name also its plain ISO 9660 name, which a reader without
+    Rock Ridge gives."""
     levels = row["path"].split("|")
     inside = levels[-1]
     partition = int(row["partition"])
     if inside.startswith("@"):
-        return (tuple(levels[:-1]), None, None, int(inside[1:]))
-    return (tuple(levels[:-1]), partition if partition >= 0 else None, inside.lstrip("/"), None)
+        return [(tuple(levels[:-1]), None, None, int(inside[1:]))]
+    names = [inside]
+    if row["note"].startswith(ISO_NAME):
+        names.append(row["note"][len(ISO_NAME):])
+    return [(tuple(levels[:-1]), partition if partition >= 0 else None, name.lstrip("/"), None) for name in names]
 
 
 def placed(rec):
@@ -138,8 +146,9 @@ class ImagesAsTrees(ImagesBase):
                     if row["state"] == "bad":
                         self.assertIn(BAD_STATUS[image], [rec["status"] for rec in recs], r.stderr)
                         continue
-                    self.assertIn(place(row), by_place, f"{row['path']}: {r.stderr}")
-                    self.check_document(row, by_place[place(row)], out)
+                    found = [by_place[p] for p in places(row) if p in by_place]
+                    self.assertTrue(found, f"{row['path']}: {r.stderr}")
+                    self.check_document(row, found[0], out)
                 for rec in recs:
                     self.assertEqual(rec["image"], self.image(image))
                     self.assertTrue(rec["path"].startswith(self.image(image)))
@@ -158,15 +167,16 @@ class ImagesAsTrees(ImagesBase):
         self.assertEqual(r.returncode, 0, r.stderr)
         with open(report, encoding="utf-8", newline="") as f:
             rows = {row["pathInside"]: row for row in csv.DictReader(f)}
+        # The second partition is small enough for FAT12.
         cases = [
-            ("WRITE/LETTER.PFS", "0", "1048576", "partition-0/WRITE/LETTER.txt"),
-            ("NOTICE.PFS", "1", "32505856", "partition-1/NOTICE.txt"),
+            ("WRITE/LETTER.PFS", "0", "1048576", "fat16", "partition-0/WRITE/LETTER.txt"),
+            ("NOTICE.PFS", "1", "32505856", "fat12", "partition-1/NOTICE.txt"),
         ]
-        for inside, partition, offset, output in cases:
+        for inside, partition, offset, file_system, output in cases:
             with self.subTest(inside):
                 row = rows[inside]
                 self.assertEqual((row["partition"], row["partitionOffset"]), (partition, offset))
-                self.assertEqual(row["fileSystem"], "fat16")
+                self.assertEqual(row["fileSystem"], file_system)
                 self.assertEqual(row["imageSha256"], sha256(self.image("hd-fat16.img")))
                 self.assertEqual(row["output"], os.path.join(out, output))
                 self.assertEqual(row["modifiedLocal"], "true", "FAT keeps local times")
@@ -190,9 +200,12 @@ class ImagesAsTrees(ImagesBase):
 
 class ImagesInABatch(ImagesBase):
     def test_bad_images_each_give_their_record_and_the_batch_goes_on(self):
+        # In a batch over folders a file is walked only when it looks like
+        # an image: the text named as one is no document there.
+        statuses = dict(BAD_STATUS, **{"bad/not-an-image.img": "not-a-document"})
         root = os.path.join(self.tmp, "in")
         os.makedirs(root)
-        for image in BAD_STATUS:
+        for image in statuses:
             shutil.copyfile(self.image(image), os.path.join(root, os.path.basename(image)))
         shutil.copyfile(self.image("originals/memo-write-b.pfs"), os.path.join(root, "zz-memo.pfs"))
         out = os.path.join(self.tmp, "out")
@@ -200,14 +213,15 @@ class ImagesInABatch(ImagesBase):
         r = pfsconv("-r", root, "--images", "--output-dir", out, "--report", report)
         self.assertEqual(r.returncode, 3, r.stderr)
         recs = records(report)
-        for image, status in BAD_STATUS.items():
+        for image, status in statuses.items():
             with self.subTest(image):
                 path = os.path.join(root, os.path.basename(image))
                 mine = [rec for rec in recs if rec["path"].startswith(path)]
                 self.assertIn(status, [rec["status"] for rec in mine])
                 line = next(rec["message"] for rec in mine if rec["status"] == status)
                 self.assertIn(path, line, "the message names the image")
-                self.assertIn(line, r.stderr.decode())
+                if status in PROBLEMS:
+                    self.assertIn(line, r.stderr.decode(), "each problem is said on its line")
         memo = next(rec for rec in recs if rec["path"] == os.path.join(root, "zz-memo.pfs"))
         self.assertEqual(memo["status"], "converted")
         self.assertIn(b"parts of disk images or archives could not be read", r.stderr)
