@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "native_call.h"
+#include "native_image.h"
 #include "native_model.h"
 #include "pfshost/format.h"
 #include "pfshost/pfshost.h"
@@ -20,7 +21,10 @@ namespace py = pybind11;
 
 namespace {
 
+using native::Answer;
 using native::Interruption;
+using native::Make;
+using native::Refused;
 using native::Result;
 using native::Settings;
 using native::WithoutNul;
@@ -35,23 +39,7 @@ struct Input {
     std::optional<std::string> name;
 };
 
-// (status, message, kind, type id, output, warnings, what the format lost)
-using Answer = std::tuple<int, std::string, std::string, int, py::bytes, std::vector<std::string>,
-                          std::vector<std::string>>;
-
-Answer Make(const pfshost_result* r, int status, bool withData) {
-    std::vector<std::string> warnings, lost;
-    for (size_t i = 0; i < pfshost_result_warning_count(r); ++i) warnings.emplace_back(pfshost_result_warning(r, i));
-    for (size_t i = 0; i < pfshost_result_lost_count(r); ++i) lost.emplace_back(pfshost_result_lost(r, i));
-    size_t size = 0;
-    const void* data = withData ? pfshost_result_data(r, &size) : nullptr;
-    return {status, pfshost_result_message(r), pfshost_result_kind(r), pfshost_result_type_id(r),
-            py::bytes(data ? static_cast<const char*>(data) : "", size), std::move(warnings), std::move(lost)};
-}
-
 const char* NameOf(const Input& in) { return in.name ? in.name->c_str() : nullptr; }
-
-Answer Refused(int status, const std::string& refusal) { return {status, refusal, "", 0, py::bytes(), {}, {}}; }
 
 Answer Identify(const Input& in) {
     Result r;
@@ -126,6 +114,7 @@ PYBIND11_MODULE(_native, m) {
     m.doc() = "The host library's calls; use the pfsfilter package, not this module.";
     py::class_<Input>(m, "Input").def_static("from_path", &FromPath).def_static("from_bytes", &FromBytes);
     native::BindModel(m);
+    native::BindImage(m);
     m.def("identify", &Identify);
     m.def("convert", &Convert);
     m.def("read", &Read);

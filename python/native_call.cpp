@@ -20,6 +20,36 @@ std::int64_t Now() {
 
 }  // namespace
 
+Answer Make(const pfshost_result* r, int status, bool withData) {
+    std::vector<std::string> warnings, lost;
+    for (size_t i = 0; i < pfshost_result_warning_count(r); ++i) warnings.emplace_back(pfshost_result_warning(r, i));
+    for (size_t i = 0; i < pfshost_result_lost_count(r); ++i) lost.emplace_back(pfshost_result_lost(r, i));
+    size_t size = 0;
+    const void* data = withData ? pfshost_result_data(r, &size) : nullptr;
+    return {status, pfshost_result_message(r), pfshost_result_kind(r), pfshost_result_type_id(r),
+            py::bytes(data ? static_cast<const char*>(data) : "", size), std::move(warnings), std::move(lost)};
+}
+
+Answer Refused(int status, const std::string& refusal) { return {status, refusal, "", 0, py::bytes(), {}, {}}; }
+
+Options MakeOptions(const Settings& settings, int& status, std::string& refusal) {
+    Options o(pfshost_options_new());
+    if (!o) {
+        refusal = "out of memory";
+        status = PFSHOST_IO_ERROR;
+        return o;
+    }
+    for (const auto& [name, value] : settings) {
+        status = pfshost_options_set(o.get(), name.c_str(), WithoutNul(value, name + "=" + value).c_str());
+        if (status != PFSHOST_OK) {
+            refusal = pfshost_options_message(o.get());
+            return Options();
+        }
+    }
+    status = PFSHOST_OK;
+    return o;
+}
+
 }  // namespace native
 
 // The library's stop function (pfshost_stop_fn): the interruption it was

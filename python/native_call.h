@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,16 @@ struct ResultDeleter {
     void operator()(pfshost_result* r) const { pfshost_result_free(r); }
 };
 using Result = std::unique_ptr<pfshost_result, ResultDeleter>;
+
+// (status, message, kind, type id, output, warnings, what the format lost)
+using Answer = std::tuple<int, std::string, std::string, int, py::bytes, std::vector<std::string>,
+                          std::vector<std::string>>;
+
+// A call's result as an Answer, its data only when withData.
+Answer Make(const pfshost_result* r, int status, bool withData);
+
+// A call refused before it ran (an option, memory).
+Answer Refused(int status, const std::string& refusal);
 
 // (option name, value), as pfshost_options_set takes them; the names are
 // the package's argument names.
@@ -55,27 +66,26 @@ private:
     std::optional<py::error_already_set> raised_;
 };
 
+struct OptionsDeleter {
+    void operator()(pfshost_options* o) const { pfshost_options_free(o); }
+};
+using Options = std::unique_ptr<pfshost_options, OptionsDeleter>;
+
+// Options with the settings made; empty when one is refused or memory
+// runs out, then status and refusal say why.
+Options MakeOptions(const Settings& settings, int& status, std::string& refusal);
+
 // Sets the options, then runs call(options, &result) with the GIL released,
 // watching for Ctrl-C when interruption watches.  Answers call's status and
 // fills result; when an option is refused or memory runs out, result stays
 // empty and refusal says why.
 template <typename Call>
 int Run(const Settings& settings, Interruption& interruption, Result& result, std::string& refusal, Call&& call) {
-    std::unique_ptr<pfshost_options, void (*)(pfshost_options*)> o(pfshost_options_new(), &pfshost_options_free);
-    if (!o) {
-        refusal = "out of memory";
-        return PFSHOST_IO_ERROR;
-    }
-    for (const auto& [name, value] : settings) {
-        const int status = pfshost_options_set(o.get(), name.c_str(), WithoutNul(value, name + "=" + value).c_str());
-        if (status != PFSHOST_OK) {
-            refusal = pfshost_options_message(o.get());
-            return status;
-        }
-    }
+    int status = PFSHOST_OK;
+    Options o = MakeOptions(settings, status, refusal);
+    if (!o) return status;
     interruption.Watch(o.get());
     pfshost_result* raw = nullptr;
-    int status;
     {
         py::gil_scoped_release unlocked;
         status = call(o.get(), &raw);

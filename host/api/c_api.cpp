@@ -9,6 +9,7 @@
 #include <ostream>
 #include <streambuf>
 
+#include "host/api/c_api_calls.h"
 #include "host/api/c_api_types.h"
 #include "host/base/messages.h"
 #include "host/base/paths.h"
@@ -31,120 +32,7 @@ namespace {
 
 using pfshost::ConvertOptions;
 using pfshost::ConvertResult;
-
-constexpr const char* kUnnamed = "the document";
-
-// Options for a program: the messages advise it in the interface's terms
-// (the module option, not --module).
-ConvertOptions ProgramOptions() {
-    ConvertOptions o;
-    o.advice = pfshost::Advice::Program;
-    return o;
-}
-
-// The options a call was given, or the defaults for NULL.
-const ConvertOptions& Chosen(const pfshost_options* options) {
-    static const ConvertOptions defaults = ProgramOptions();
-    return options ? options->convert : defaults;
-}
-
-// The converted bytes, appended to the result's data.
-class StringBuffer final : public std::streambuf {
-public:
-    explicit StringBuffer(std::string& out) : out_(out) {}
-
-protected:
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        out_.append(s, static_cast<size_t>(n));
-        return n;
-    }
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) out_.push_back(traits_type::to_char_type(c));
-        return traits_type::not_eof(c);
-    }
-
-private:
-    std::string& out_;
-};
-
-// The converted bytes, handed to the caller's write function in pieces.
-class CallbackBuffer final : public pfshost::PieceBuffer {
-public:
-    CallbackBuffer(pfshost_write_fn write, void* context) : write_(write), context_(context) {}
-    bool Refused() const { return refused_; }
-
-protected:
-    bool Pass(const char* data, size_t size) override {
-        if (refused_) return false;
-        if (size > 0 && write_(context_, data, size) != 0) refused_ = true;
-        return !refused_;
-    }
-
-private:
-    pfshost_write_fn write_;
-    void* context_;
-    bool refused_ = false;
-};
-
-pfshost_result* NewResult() { return new (std::nothrow) pfshost_result; }
-
-// Answers status, handing result to the caller (or freeing it).
-int Hand(pfshost_result* r, pfshost_result** out) {
-    const int status = r ? r->status : PFSHOST_IO_ERROR;
-    if (out) *out = r;
-    else delete r;
-    return status;
-}
-
-int Usage(const std::string& message, pfshost_result** out) {
-    pfshost_result* r = NewResult();
-    if (r) {
-        r->status = PFSHOST_USAGE;
-        r->message = message;
-    }
-    return Hand(r, out);
-}
-
-void Fill(pfshost_result& r, pfshost::Status status, const std::string& message,
-          const std::optional<pfshost::Identification>& kind) {
-    r.status = pfshost::ExitStatus(status);
-    r.message = status == pfshost::Status::Converted ? std::string() : message;
-    if (kind) {
-        r.kind = kind->kindName;
-        r.typeId = kind->typeId;
-    }
-}
-
-void Fill(pfshost_result& r, const ConvertResult& c) {
-    Fill(r, c.status, c.message, c.kind);
-    r.warnings = c.warnings;
-    if (c.Ok()) r.lost = c.lost;
-}
-
-// Runs work(result), which fills the result; whatever it throws becomes
-// an input or output error naming the document.
-template <typename Work>
-int Guarded(const char* name, pfshost_result** out, Work&& work) {
-    pfshost_result* r = NewResult();
-    if (!r) return Hand(nullptr, out);
-    const std::string named = pfshost::PrintableName(name ? name : kUnnamed);
-    try {
-        work(*r);
-    } catch (const std::bad_alloc&) {
-        *r = pfshost_result{};
-        r->status = PFSHOST_IO_ERROR;
-        r->message = "converting " + named + " ran out of memory; nothing was written";
-    } catch (const std::exception& e) {
-        *r = pfshost_result{};
-        r->status = PFSHOST_IO_ERROR;
-        r->message = "converting " + named + " failed: " + e.what();
-    } catch (...) {
-        *r = pfshost_result{};
-        r->status = PFSHOST_IO_ERROR;
-        r->message = "converting " + named + " failed for an unknown reason";
-    }
-    return Hand(r, out);
-}
+using namespace pfshost_c;
 
 std::span<const std::uint8_t> Bytes(const void* data, size_t size) {
     return {static_cast<const std::uint8_t*>(data), size};
@@ -165,30 +53,6 @@ ConvertOptions FileOptions(const char* path, const pfshost_options* options) {
     ConvertOptions o = Chosen(options);
     if (o.displayName.empty()) o.displayName = pfshost::BaseName(pfshost::InputName(path));
     return o;
-}
-
-// Runs convert(out), which converts into out, into the result's data or
-// the caller's write function.
-template <typename Convert>
-void ConvertInto(pfshost_result& r, const std::string& name, pfshost_write_fn write, void* context,
-                 Convert&& convert) {
-    if (!write) {
-        StringBuffer buffer(r.data);
-        std::ostream out(&buffer);
-        Fill(r, convert(out));
-        if (r.status != PFSHOST_OK) r.data.clear();
-        return;
-    }
-    CallbackBuffer buffer(write, context);
-    std::ostream out(&buffer);
-    Fill(r, convert(out));
-    if (buffer.Refused()) {
-        r.status = PFSHOST_IO_ERROR;
-        r.message = "the output of " + pfshost::PrintableName(name) +
-                    " was refused by the write function, so the conversion stopped; what it received is "
-                    "incomplete";
-        r.lost.clear();
-    }
 }
 
 // Fills the result with the model that read(document) builds.
@@ -223,6 +87,23 @@ void ConvertFileInto(pfshost_result& r, const char* path, const pfshost_options*
     ConvertInto(r, name, write, context, [&](std::ostream& out) {
         return pfshost::ConvertSource(*in.source, name, out, o, nullptr);
     });
+}
+
+// An image's carving: none, the space no file holds, or the whole image.
+bool SetCarve(std::string_view value, pfshost::WalkOptions& walk, std::string& error) {
+    using Carve = pfshost::WalkOptions::Carve;
+    const std::pair<std::string_view, Carve> choices[] = {
+        {"none", Carve::None}, {"unallocated", Carve::Unallocated}, {"all", Carve::All}};
+    for (const auto& [name, carve] : choices) {
+        if (value == name) {
+            walk.carve = carve;
+            return true;
+        }
+    }
+    error = "carve '" + pfshost::PrintableName(value) +
+            "' is none of none, unallocated and all; give unallocated to look for documents in the space no "
+            "file holds, all to look through the whole image";
+    return false;
 }
 
 bool BadBytes(const void* data, size_t size) { return data == nullptr && size != 0; }
@@ -282,7 +163,7 @@ int pfshost_options_set(pfshost_options* options, const char* name, const char* 
     if (!options) return PFSHOST_USAGE;
     try {
         if (!name || !value) {
-            options->message = !name ? "no option name given (NULL); name one of to, encoding, width, headers, commands and module"
+            options->message = !name ? "no option name given (NULL); name one of to, encoding, width, headers, commands, module, deleted and carve"
                                      : "no value given (NULL) for option " + pfshost::PrintableName(name) + "; give its value as a string";
             return PFSHOST_USAGE;
         }
@@ -299,11 +180,14 @@ int pfshost_options_set(pfshost_options* options, const char* name, const char* 
         } else if (n == "width") {
             const auto width = pfshost::ParseWidthValue(v, error);
             if ((ok = width.has_value())) o.width = *width;
-        } else if (n == "headers" || n == "commands") {
+        } else if (n == "headers" || n == "commands" || n == "deleted") {
             ok = v == "0" || v == "1";
             if (!ok) error = std::string(n) + " '" + pfshost::PrintableName(v) + "' is neither 0 nor 1; give 1 to keep them, 0 to leave them out";
             else if (n == "headers") o.headers = v == "1";
-            else o.commands = v == "1";
+            else if (n == "commands") o.commands = v == "1";
+            else options->walk.deleted = v == "1";
+        } else if (n == "carve") {
+            ok = SetCarve(v, options->walk, error);
         } else if (n == "module") {
             ok = !v.empty();
             if (!ok) error = "option module needs the path of libpfsfilter.so";
@@ -311,7 +195,7 @@ int pfshost_options_set(pfshost_options* options, const char* name, const char* 
         } else {
             ok = false;
             error = "unknown option '" + pfshost::PrintableName(n) +
-                    "'; the options are to, encoding, width, headers, commands and module";
+                    "'; the options are to, encoding, width, headers, commands, module, deleted and carve";
         }
         options->message = ok ? std::string() : error;
         return ok ? PFSHOST_OK : PFSHOST_USAGE;

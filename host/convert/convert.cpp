@@ -284,7 +284,7 @@ bool Conversion::Write() {
     std::optional<TeeSink> tee;
     EventSink* events = &assembler;
     if (plan_.writer == PlanWriter::Trace) {
-        trace.emplace(out_, codePage_, facts);
+        trace.emplace(out_, codePage_, facts, options_.origin);
         tee.emplace(*trace, assembler);
         events = &*tee;
     }

@@ -105,7 +105,7 @@ public:
     void Begin(const DocumentFacts& facts) override {
         title_ = PageTitle(facts.fileName);
         kind_ = facts.kindName;
-        provenance_ = ProvenanceOf(facts);
+        provenance_ = ProvenanceOf(facts, options_.origin);
     }
 
     void Put(Block block, IncomingParagraph& p) override {

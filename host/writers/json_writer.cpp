@@ -3,8 +3,10 @@
 // file and its kind and closed by one with the counts.
 #include <charconv>
 #include <ostream>
+#include <utility>
 
 #include "host/base/json_string.h"
+#include "host/document/provenance.h"
 #include "host/writers/layout.h"
 #include "host/writers/writers.h"
 
@@ -45,8 +47,9 @@ const char* BreakName(std::uint16_t code) {
 
 }  // namespace
 
-JsonTraceWriter::JsonTraceWriter(std::ostream& out, const CodePage& codePage, const DocumentFacts& facts)
-    : out_(out), codePage_(codePage), facts_(facts) {
+JsonTraceWriter::JsonTraceWriter(std::ostream& out, const CodePage& codePage, const DocumentFacts& facts,
+                                 std::optional<SourceOrigin> origin)
+    : out_(out), codePage_(codePage), facts_(facts), origin_(std::move(origin)) {
     for (int c = 0; c < 256; ++c) {
         const std::string text = JsonString(codePage_.Utf8(static_cast<std::uint16_t>(c)));
         charRecord_[c] = "{\"cb\":\"SoPutChar\",\"ch\":" + std::to_string(c) + ",\"text\":" + text + "}\n";
@@ -102,7 +105,22 @@ void JsonTraceWriter::Open(const DocumentFacts& f, const FilterInfo& info) {
     Num(info.infoWord1);
     Field("infoWord2", info.infoWord2);
     buf_ += ",\"typeName\":" + JsonString(info.typeName) + "}";
+    if (origin_) Origin(*origin_);
     End();
+}
+
+// Where the document lay, as the other outputs' provenance names it: one
+// member an item, numbers and truth values as JSON has them.
+void JsonTraceWriter::Origin(const SourceOrigin& origin) {
+    buf_ += ",\"origin\":{";
+    bool first = true;
+    for (const ProvenanceItem& item : OriginProvenance(origin)) {
+        buf_ += first ? "" : ",";
+        buf_ += JsonString(item.name) + ":";
+        buf_ += item.type == ProvenanceItem::Type::String ? JsonString(item.value) : item.value;
+        first = false;
+    }
+    buf_ += "}";
 }
 
 void JsonTraceWriter::Close(const DocumentFacts& f, const std::vector<std::string>& warnings) {

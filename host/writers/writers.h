@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/document/assembler.h"
@@ -23,8 +24,10 @@ std::unique_ptr<ParagraphSink> MakeHtmlWriter(std::ostream& out, const ConvertOp
 class JsonTraceWriter final : public EventSink {
 public:
     // facts: what is known before reading; the opening record is written
-    // when the stream opens.
-    JsonTraceWriter(std::ostream& out, const CodePage& codePage, const DocumentFacts& facts);
+    // when the stream opens.  origin: where the document lay inside an
+    // image or archive, which the opening record then names.
+    JsonTraceWriter(std::ostream& out, const CodePage& codePage, const DocumentFacts& facts,
+                    std::optional<SourceOrigin> origin = std::nullopt);
 
     void Opened(const FilterInfo& info) override { Open(facts_, info); }
     void Open(const DocumentFacts& facts, const FilterInfo& info);
@@ -34,6 +37,7 @@ public:
 
 private:
     // Records are gathered in buf_ and written to out_ in large pieces.
+    void Origin(const SourceOrigin& origin);
     void Count(int id);
     void Num(std::int64_t v);
     void Field(const char* name, std::int64_t v);
@@ -44,6 +48,7 @@ private:
     std::ostream& out_;
     const CodePage& codePage_;
     const DocumentFacts& facts_;
+    const std::optional<SourceOrigin> origin_;
     std::string buf_;
     std::array<std::string, 256> charRecord_;       // whole SoPutChar records
     std::array<std::string, 256> typedCharRecord_;  // whole SoPutTypedChar records of class 7

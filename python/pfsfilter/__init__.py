@@ -23,8 +23,8 @@ from typing import Any, Literal, TypedDict, Union, overload
 from . import _native
 
 __all__ = [
-    "identify", "convert", "conversion", "read", "format_name", "format_extension", "printable_name",
-    "Conversion", "Document", "Paragraphs", "Paragraph", "Runs", "Run", "TabStop", "Error", "NotADocumentError", "UsageError", "InputOutputError", "DocumentWarning",
+    "identify", "convert", "conversion", "read", "image", "format_name", "format_extension", "printable_name",
+    "Image", "ImageEntry", "Conversion", "Document", "Paragraphs", "Paragraph", "Runs", "Run", "TabStop", "Error", "NotADocumentError", "UsageError", "InputOutputError", "DocumentWarning",
 ]
 __version__ = _native.version()
 
@@ -390,3 +390,140 @@ def read(data_or_path: DocumentInput, encoding: str = "cp437", *, name: str | No
     return {"kind": kind, "type_id": type_id, "warnings": warnings,
             "header": Paragraphs(model, _native.HEADER), "footer": Paragraphs(model, _native.FOOTER),
             "paragraphs": Paragraphs(model, _native.BODY)}
+
+
+ImagePath = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+
+
+def _origin_value(value: str, kind: int) -> str | int | bool:
+    if kind == _native.ORIGIN_NUMBER:
+        return int(value)
+    if kind == _native.ORIGIN_BOOLEAN:
+        return value == "true"
+    return value
+
+
+class ImageEntry:
+    """One file of a disk image or archive (or a part of it that could not
+    be walked), as Image yields it: path (str, the archives inside the
+    image, then folders and the file's name, "/" between; bytes that are
+    no UTF-8 kept as os.fsdecode keeps them), deleted, name_guessed (a
+    deleted FAT short name whose first letter is lost, shown as "_"),
+    carved_offset (a carved document's first byte in the image, else
+    None), size (the bytes that can be read), kind ("PFS: WRITE A", ...,
+    or None for a file that is no document and for a problem), type_id,
+    problem (for a part that could not be walked: "truncated",
+    "damaged-file-system", ...; else None), message (the problem's,
+    naming the image and what to do) and origin (a dict of where it lies,
+    as the outputs that record their provenance name it:
+    "source-container", "source-file-system", "source-partition",
+    "source-path", "source-address", "source-modified", ...).  It can be
+    converted while it is the image's current entry: until the next one
+    is taken."""
+
+    __slots__ = ("_image", "_sequence", "_status", "path", "deleted", "name_guessed", "carved_offset", "size",
+                 "kind", "type_id", "problem", "message", "origin")
+
+    path: str
+    deleted: bool
+    name_guessed: bool
+    carved_offset: int | None
+    size: int
+    kind: str | None
+    type_id: int
+    problem: str | None
+    message: str
+    origin: dict[str, str | int | bool]
+
+    def __init__(self, image: _native.Image, facts: tuple[Any, ...]) -> None:
+        (self._sequence, self._status, self.message, problem, path, self.deleted, self.name_guessed, carved,
+         offset, self.size, kind, self.type_id, origin) = facts
+        self._image = image
+        self.path = os.fsdecode(path)
+        self.carved_offset = offset if carved else None
+        self.kind = kind or None
+        self.problem = problem or None
+        self.origin = {name: _origin_value(value, kind) for name, value, kind in origin}
+
+    def conversion(self, to: str = "text", encoding: str = "cp437", width: int | None = None,
+                   headers: bool = True, commands: bool | None = None, *,
+                   module: ModulePath | None = None) -> Conversion:
+        """Converts the entry as pfsfilter.conversion converts a file, its
+        outputs recording where it lay.  UsageError once the walk has gone
+        past it, or for a part that could not be walked."""
+        form = _format(to)
+        _check_choices(form, to, width, headers, commands)
+        settings = _settings(to, encoding, width, headers, commands, module)
+        status, message, kind, type_id, output, warnings, lost = self._image.convert(
+            self._sequence, settings, _interruptible())
+        _raise_unless_ok(status, message)
+        return Conversion(output.decode("utf-8") if form.text else output, kind, type_id, warnings, lost)
+
+    def convert(self, to: str = "text", encoding: str = "cp437", width: int | None = None, headers: bool = True,
+                commands: bool | None = None, *, module: ModulePath | None = None) -> str | bytes:
+        """Converts the entry as pfsfilter.convert converts a file, with the
+        same options, answers, exceptions and warnings; its outputs record
+        where it lay (HTML's meta, ODF's meta.xml, EPUB's package, the
+        trace's opening record)."""
+        result = self.conversion(to, encoding, width, headers, commands, module=module)
+        for warning in result.warnings:
+            _warnings.warn(warning, DocumentWarning, stacklevel=2)
+        return result.output
+
+    def __repr__(self) -> str:
+        return (f"ImageEntry(path={self.path!r}, kind={self.kind!r}, deleted={self.deleted}, "
+                f"carved_offset={self.carved_offset}, problem={self.problem!r})")
+
+
+class Image:
+    """The files of a disk image or archive, walked once in the image's
+    order (see image()); an iterator of ImageEntry and a context manager
+    whose end (or close()) ends the walk."""
+
+    __slots__ = ("_native",)
+
+    def __init__(self, native: _native.Image) -> None:
+        self._native = native
+
+    def __iter__(self) -> Image:
+        return self
+
+    def __next__(self) -> ImageEntry:
+        facts = self._native.next()
+        if facts is None:
+            raise StopIteration
+        return ImageEntry(self._native, facts)
+
+    def close(self) -> None:
+        """Ends the walk where it stands; no entry converts after it."""
+        self._native.close()
+
+    def __enter__(self) -> Image:
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        self.close()
+
+
+def image(path: ImagePath, deleted: bool = True, carve: Literal["unallocated", "all"] | None = None) -> Image:
+    """Opens a disk image (raw and split raw, E01, VMDK, VHD; FAT, NTFS,
+    ext, ISO 9660 and HFS file systems, with their partition tables) or an
+    archive (zip, LHA, CAB, 7-Zip, RAR, tar, cpio, ISO 9660), archives
+    inside it included, read-only, and yields its files as ImageEntry, in
+    one walk:
+
+        with pfsfilter.image("floppy.img") as files:
+            for entry in files:
+                if entry.kind:
+                    text = entry.convert("text")
+
+    deleted=False leaves out files whose entries are marked deleted;
+    carve="unallocated" also finds documents by their signatures in the
+    space no file holds, carve="all" in the whole image.  An entry converts
+    until the next is taken.  NotADocumentError for a file that is no image
+    or archive, InputOutputError for one that cannot be read (or a build
+    that reads none), UsageError for a carve it does not know."""
+    settings = [("deleted", "1" if deleted else "0"), ("carve", "none" if carve is None else str(carve))]
+    opened = _native.Image(os.fsencode(path), settings)
+    _raise_unless_ok(opened.status(), opened.message())
+    return Image(opened)

@@ -94,6 +94,11 @@ PFSHOST_API void pfshost_options_free(pfshost_options *options);
  *   "commands"  "1" keeps embedded-command text, "0" leaves it out; unset,
  *               it is kept, except in pdf and docx
  *   "module"    the path of libpfsfilter.so to load
+ *   "deleted"   images: "1" (the default) also lists files whose entries
+ *               are marked deleted, "0" leaves them out
+ *   "carve"     images: "none" (the default), "unallocated" also looks in
+ *               the space no file holds for documents by their
+ *               signatures, "all" looks through the whole image
  * Answers PFSHOST_OK, or PFSHOST_USAGE for an unknown name, a bad value or
  * a NULL argument; then the options are unchanged and (unless options is
  * NULL) pfshost_options_message tells why, in pfsconv's words, with advice
@@ -173,6 +178,114 @@ PFSHOST_API int pfshost_convert_file_to(const char *path, const pfshost_options 
 PFSHOST_API int pfshost_read_bytes(const void *data, size_t size, const char *name,
                                    const pfshost_options *options, pfshost_result **out);
 PFSHOST_API int pfshost_read_file(const char *path, const pfshost_options *options, pfshost_result **out);
+
+/* ---- Disk images and archives -------------------------------------------- */
+/* The documents inside a disk image (raw and split raw, E01, VMDK, VHD, with
+ * their partition tables and file systems: FAT, NTFS, ext, ISO 9660, HFS)
+ * or an archive (zip, LHA, CAB, 7-Zip, RAR, tar, cpio, ISO 9660), archives
+ * inside them included, listed and converted without mounting or unpacking
+ * anything; the image is opened read-only and never changed.  The walk
+ * goes through the image once, in its own order: an entry can be
+ * converted while it is the current one, that is until the next
+ * pfshost_image_next or pfshost_image_free on its image; its content is
+ * read from the image in place, never copied whole into memory.  One
+ * image is walked by one thread at a time; several images on several
+ * threads at once. */
+
+/* 1 when this build reads disk images and archives, else 0 (the Windows
+ * and WebAssembly builds, which have no image or archive library). */
+PFSHOST_API int pfshost_image_supported(void);
+
+typedef struct pfshost_image pfshost_image;               /* opaque */
+typedef struct pfshost_image_entry pfshost_image_entry;   /* opaque, owned by its image */
+
+/* Opens the image or archive at path and begins its walk, with the
+ * options "deleted" and "carve" (options may be NULL for the defaults).
+ * Answers the status and, unless out is NULL, sets *out to an image (also
+ * on failure) that the caller frees with pfshost_image_free.
+ * PFSHOST_NOT_A_DOCUMENT for a file that is no image or archive this
+ * library reads, PFSHOST_IO_ERROR for one that cannot be read (or a build
+ * that reads no images); then pfshost_image_message says why, naming the
+ * file and what to do, and the image has no entries. */
+PFSHOST_API int pfshost_image_open(const char *path, const pfshost_options *options, pfshost_image **out);
+
+/* The status pfshost_image_open answered (PFSHOST_USAGE for NULL), and its
+ * message ("" when it opened). */
+PFSHOST_API int pfshost_image_status(const pfshost_image *image);
+PFSHOST_API const char *pfshost_image_message(const pfshost_image *image);
+
+/* The next entry in the walk's order, or NULL when there are no more (or
+ * image is NULL).  The entry before it can no longer be converted. */
+PFSHOST_API const pfshost_image_entry *pfshost_image_next(pfshost_image *image);
+
+/* Ends the walk where it stands and frees the image and its entries. */
+PFSHOST_API void pfshost_image_free(pfshost_image *image);
+
+/* What an entry is (its status):
+ *   PFSHOST_OK              a document of one of the seven kinds, by its
+ *                           first bytes (pfshost_image_entry_kind)
+ *   PFSHOST_NOT_A_DOCUMENT  a file that is none of them
+ *   PFSHOST_IO_ERROR        a part of the image that could not be walked (a
+ *                           truncated image, a damaged file system, an
+ *                           archive past the expansion limit, ...):
+ *                           pfshost_image_entry_message says what, naming
+ *                           the image, and what to do; the rest of the image
+ *                           is still walked.
+ * NULL answers PFSHOST_USAGE. */
+PFSHOST_API int pfshost_image_entry_status(const pfshost_image_entry *entry);
+PFSHOST_API const char *pfshost_image_entry_message(const pfshost_image_entry *entry);
+
+/* Which part could not be walked: "not-a-container", "truncated",
+ * "damaged-file-system", "directory-loop", "partition-past-end", "empty",
+ * "damaged-archive", "expansion-limit", "depth-limit", "read-error",
+ * "unsupported", "carved-unopened"; "" for a file. */
+PFSHOST_API const char *pfshost_image_entry_problem(const pfshost_image_entry *entry);
+
+/* Where the entry lies, "/" between the parts: the archives inside the
+ * image it lies in, then the folders and the file's name in the file
+ * system or archive, as they hold them (any bytes but NUL: show them with
+ * pfshost_printable_name); "" for a carved document.  A deleted FAT
+ * short name whose first letter is lost shows it as '_'
+ * (pfshost_image_entry_name_guessed). */
+PFSHOST_API const char *pfshost_image_entry_path(const pfshost_image_entry *entry);
+PFSHOST_API int pfshost_image_entry_deleted(const pfshost_image_entry *entry);       /* 1 or 0 */
+PFSHOST_API int pfshost_image_entry_name_guessed(const pfshost_image_entry *entry);  /* 1 or 0 */
+PFSHOST_API int pfshost_image_entry_carved(const pfshost_image_entry *entry);        /* 1 or 0 */
+/* A carved document's first byte in the image; 0 for a file. */
+PFSHOST_API uint64_t pfshost_image_entry_carved_offset(const pfshost_image_entry *entry);
+/* The bytes that can be read of it (of a deleted file possibly fewer, or
+ * other files' bytes). */
+PFSHOST_API uint64_t pfshost_image_entry_size(const pfshost_image_entry *entry);
+/* The kind and type id, as pfshost_result_kind and _type_id; "" and 0 for
+ * an entry that is no document. */
+PFSHOST_API const char *pfshost_image_entry_kind(const pfshost_image_entry *entry);
+PFSHOST_API int pfshost_image_entry_type_id(const pfshost_image_entry *entry);
+
+/* Where the entry lies, item by item, as the outputs that record their
+ * provenance name it ("source-container", "source-container-sha256",
+ * "source-file-system", "source-partition", "source-path",
+ * "source-address", "source-modified" with "source-modified-time-zone"
+ * "local" for a time kept without a zone, "source-deleted", ...): index
+ * from 0 to count - 1, NULL beyond.  A value is text, a number or a truth
+ * value ("true", "false") as its type says. */
+enum { PFSHOST_ORIGIN_TEXT = 0, PFSHOST_ORIGIN_NUMBER = 1, PFSHOST_ORIGIN_BOOLEAN = 2 };
+PFSHOST_API size_t pfshost_image_entry_origin_count(const pfshost_image_entry *entry);
+PFSHOST_API const char *pfshost_image_entry_origin_name(const pfshost_image_entry *entry, size_t index);
+PFSHOST_API const char *pfshost_image_entry_origin_value(const pfshost_image_entry *entry, size_t index);
+PFSHOST_API int pfshost_image_entry_origin_type(const pfshost_image_entry *entry, size_t index);
+
+/* Converts the current entry of image as pfshost_convert_file converts a
+ * file, with the same statuses and messages, its outputs recording where
+ * it lay; the document's name in titles is the file's own name, in
+ * messages its place in the image; an entry that is no document answers
+ * PFSHOST_NOT_A_DOCUMENT as such a file would.  PFSHOST_USAGE when entry
+ * is not the image's current one (the walk has gone past it) or is a part
+ * that could not be walked. */
+PFSHOST_API int pfshost_image_convert(pfshost_image *image, const pfshost_image_entry *entry,
+                                      const pfshost_options *options, pfshost_result **out);
+PFSHOST_API int pfshost_image_convert_to(pfshost_image *image, const pfshost_image_entry *entry,
+                                         const pfshost_options *options, pfshost_write_fn write,
+                                         void *context, pfshost_result **out);
 
 /* ---- Results ------------------------------------------------------------ */
 

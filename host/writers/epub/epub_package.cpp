@@ -110,7 +110,7 @@ void Metadata(XmlOut& xml, const DocumentFacts& facts, const ConvertOptions& opt
     xml.Attr("content", GeneratorOf(options));
     xml.End();
     Element(xml, "dc:source", facts.fileName);
-    for (const ProvenanceItem& item : ProvenanceOf(facts)) {
+    for (const ProvenanceItem& item : ProvenanceOf(facts, options.origin)) {
         xml.Start("meta");
         xml.Attr("name", item.name);
         xml.Attr("content", item.value);

@@ -51,7 +51,7 @@ void Meta(XmlOut& xml, const ConvertOptions& options, const DocumentFacts& facts
         Element(xml, "meta:creation-date", *date);
         Element(xml, "dc:date", *date);
     }
-    for (const ProvenanceItem& item : ProvenanceOf(facts)) {
+    for (const ProvenanceItem& item : ProvenanceOf(facts, options.origin)) {
         xml.Start("meta:user-defined");
         xml.Attr("meta:name", item.name);
         switch (item.type) {

@@ -1,0 +1,99 @@
+#include "host/api/image_walk.h"
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace pfshost {
+
+// The walk's visitor: each entry and problem handed over in turn.
+class ImageWalk::Visitor final : public ContainerVisitor {
+public:
+    explicit Visitor(ImageWalk& walk) : walk_(walk) {}
+
+    bool Entry(const SourceOrigin& origin, Input& content) override {
+        WalkStep step;
+        step.origin = origin;
+        step.content = &content;
+        step.kind = KindOf(content);
+        return walk_.Hand(step);
+    }
+
+    void Problem(const ContainerProblem& problem) override {
+        WalkStep step;
+        step.origin = problem.where;
+        step.problem = problem;
+        walk_.Hand(step);
+    }
+
+private:
+    // The kind the first bytes show, as a file's are identified.
+    static std::optional<Identification> KindOf(Input& content) {
+        std::vector<std::uint8_t> head(kIdentifyBytes);
+        std::size_t got = 0;
+        while (got < head.size()) {
+            const std::int64_t n = content.ReadAt(got, head.data() + got, head.size() - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        head.resize(got);
+        return got == 0 ? std::nullopt : IdentifyBytes(head);
+    }
+
+    ImageWalk& walk_;
+};
+
+ImageWalk::ImageWalk(std::string path, const WalkOptions& options)
+    : path_(std::move(path)), options_(options), thread_([this] { Run(); }) {}
+
+ImageWalk::~ImageWalk() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+        current_ = nullptr;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void ImageWalk::Run() {
+    WalkResult result;
+    try {
+        Visitor visitor(*this);
+        result = WalkContainer(path_, options_, visitor);
+    } catch (const std::bad_alloc&) {
+        result.opened = false;
+        result.message = "walking " + path_ + " ran out of memory; free some memory and try again";
+    } catch (const std::exception& e) {
+        result.opened = false;
+        result.message = "walking " + path_ + " failed: " + e.what();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    result_ = std::move(result);
+    ended_ = true;
+    changed_.notify_all();
+}
+
+bool ImageWalk::Hand(WalkStep& step) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (stop_) return false;
+    current_ = &step;
+    ++handed_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return current_ != &step; });
+    return !stop_;
+}
+
+const WalkStep* ImageWalk::Next() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (current_ != nullptr) {
+        current_ = nullptr;
+        changed_.notify_all();
+    }
+    changed_.wait(lock, [&] { return ended_ || handed_ > taken_; });
+    if (ended_) return nullptr;
+    taken_ = handed_;
+    return current_;
+}
+
+}  // namespace pfshost
