@@ -14,10 +14,12 @@ import csv
 import hashlib
 import json
 import os
+import re
 import shutil
 import sys
 import tempfile
 import unittest
+import zipfile
 
 from batchscript import ARGS, files_under, main, records
 import testscript
@@ -196,6 +198,37 @@ class ImagesAsTrees(ImagesBase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertFalse(any(rec["deleted"] for rec in records(report2)))
         self.assertFalse(os.path.exists(os.path.join(out2, "deleted")))
+
+
+    def test_other_formats_are_the_originals_and_record_where_they_lay(self):
+        """Markdown byte for byte; HTML but for its lines of provenance,
+        which name the image and the path inside; ODT's content."""
+        image = self.image("floppy-144.img")
+        # The original under the name it has in the image, which the outputs' titles take.
+        named = os.path.join(self.tmp, "MEMO.PFS")
+        shutil.copyfile(self.image("originals/memo-write-b.pfs"), named)
+        cases = [("markdown", "md"), ("html", "html"), ("odt", "odt")]
+        for fmt, ext in cases:
+            with self.subTest(fmt):
+                out = os.path.join(self.tmp, fmt)
+                r = pfsconv("-r", image, "--output-dir", out, "-t", fmt)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                plain = os.path.join(self.tmp, "plain." + ext)
+                self.assertEqual(pfsconv(named, "-o", plain).returncode, 0)
+                inside = os.path.join(out, "DOCS", "MEMO." + ext)
+                if fmt == "odt":
+                    with zipfile.ZipFile(plain) as a, zipfile.ZipFile(inside) as b:
+                        self.assertEqual(a.read("content.xml"), b.read("content.xml"))
+                    continue
+                with open(plain, "rb") as a, open(inside, "rb") as b:
+                    mine, theirs = a.read(), b.read()
+                if fmt == "markdown":
+                    self.assertEqual(theirs, mine)
+                    continue
+                provenance = re.compile(rb'^<meta name="source-[^\n]*\n', re.M)
+                self.assertEqual(provenance.sub(b"", theirs), provenance.sub(b"", mine))
+                self.assertIn(b'<meta name="source-container" content="' + image.encode() + b'">', theirs)
+                self.assertIn(b'<meta name="source-path" content="DOCS/MEMO.PFS">', theirs)
 
 
 class ImagesInABatch(ImagesBase):
