@@ -186,7 +186,16 @@ void Batch::EndWalk() {
 void Batch::StopWalk() {
     if (walk_ != nullptr) {
         walk_->client.Stop();
-        containers_[walk_->container->index] = walk_->subs;
+        const ContainerInfo& info = *walk_->container;
+        ReportRecord r = Skipped(info.path, Outcome::Interrupted,
+                                 "the batch was interrupted while " + PrintableName(info.path) +
+                                     " was read; its files after the " + std::to_string(walk_->subs) +
+                                     " found were not begun");
+        r.origin = pfshost::SourceOrigin{};
+        r.origin->levels.push_back(pfshost::ContainerLevel{info.path, "", ""});
+        if (walk_->subs > 0) tally_.Expect(1);
+        Record(info.index, std::move(r), walk_->subs++);
+        containers_[info.index] = walk_->subs;
         walk_.reset();
     }
     for (QueuedEntry& entry : entries_) {

@@ -16,8 +16,11 @@ import json
 import os
 import re
 import shutil
+import signal
+import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -317,6 +320,24 @@ class ImagesInABatch(ImagesBase):
                 self.assertEqual(recs[2]["status"], "image-walk-failed")
                 self.assertIn(said, recs[2]["message"])
                 self.assertIn(self.image("docs.tar"), recs[2]["message"])
+
+    def test_a_batch_stopped_while_an_image_is_read_says_so(self):
+        env = dict(os.environ, LD_PRELOAD=IMAGES.walk_faults, PFS_WALK_FAULT="stall:2")
+        out = os.path.join(self.tmp, "out")
+        report = os.path.join(self.tmp, "r.jsonl")
+        cmd = [ARGS.pfsconv, "--module", ARGS.module, "-r", self.image("docs.tar"), "--output-dir", out,
+               "--report", report, "-j", "1", "--timeout", "0"]
+        proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        # Once the two entries before the stall are reported, the walk waits for ever.
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline and (not os.path.exists(report) or len(records(report)) < 2):
+            time.sleep(0.05)
+        proc.send_signal(signal.SIGINT)
+        _, stderr = proc.communicate(timeout=120)
+        self.assertEqual(proc.returncode, 130, stderr)
+        recs = records(report)
+        self.assertEqual([rec["status"] for rec in recs], ["converted", "converted", "interrupted"])
+        self.assertIn(self.image("docs.tar"), recs[2]["message"])
 
     def test_an_entry_past_the_temporary_limit_is_refused_alone(self):
         out = os.path.join(self.tmp, "out")
