@@ -238,8 +238,8 @@ std::optional<Running> Batch::PrepareEntry(QueuedEntry entry) {
         r.outcome = Outcome::InputError;
         r.size = entry.origin.size;
         r.message = "cannot read " + PrintableName(r.path) + ": " +
-                    (entry.message.empty() ? "its copy could not be read: " + Errno(errno) : entry.message) +
-                    "; check the image and the temporary folder";
+                    (entry.message.empty() ? "its copy could not be read: " + Errno(errno) + "; check the temporary folder"
+                                           : entry.message);
         Record(info.index, std::move(r), entry.sub);
     } else {
         const std::span<const std::uint8_t> bytes(head, static_cast<std::size_t>(got));

@@ -44,7 +44,8 @@ Finding EntryFinding(WalkMessage& m) {
     if (got < 0) {
         f.status = OutcomeName(Outcome::InputError);
         f.message = "cannot read " + pfshost::PrintableName(f.path) + ": " +
-                    (m.message.empty() ? Errno(errno) : m.message) + "; check the image and the temporary folder";
+                    (m.message.empty() ? "its copy could not be read: " + Errno(errno) + "; check the temporary folder"
+                                       : m.message);
         return f;
     }
     const std::span<const std::uint8_t> bytes(head, static_cast<std::size_t>(got));

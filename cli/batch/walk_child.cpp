@@ -51,13 +51,19 @@ std::string Copy(pfshost::Input& content, int fd, std::uint64_t limit, std::uint
     while (copied < limit) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), limit - copied));
         const std::int64_t got = content.ReadAt(copied, buffer.data(), want);
-        if (got < 0) return content.Error().empty() ? "its bytes could not be read" : content.Error();
+        if (got < 0) {
+            return content.Error().empty() ? "its bytes could not be read; check the image and the disk it lies on"
+                                           : content.Error();
+        }
         if (got == 0) break;
         std::size_t done = 0;
         while (done < static_cast<std::size_t>(got)) {
             const ssize_t put = write(fd, buffer.data() + done, static_cast<std::size_t>(got) - done);
             if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return "its copy could not be written to the temporary folder: " + Errno(errno);
+            if (put <= 0) {
+                return "its copy could not be written to the temporary folder: " + Errno(errno) +
+                       "; free some space there or set TMPDIR to a folder with room";
+            }
             done += static_cast<std::size_t>(put);
         }
         copied += static_cast<std::uint64_t>(got);
@@ -83,7 +89,8 @@ public:
         entry.origin = origin;
         CutNames(entry.origin);
         if (answer.tag == WalkTag::Refuse) {
-            entry.message = "it needs more temporary space than --temp-limit allows";
+            entry.message = "its " + std::to_string(content.Size()) +
+                            " bytes need more temporary space than --temp-limit allows; give a larger --temp-limit";
         } else if (answer.tag != WalkTag::Go) {
             return false;
         } else {

@@ -100,7 +100,7 @@ TEST(WalkMessages, EveryMessageCrossesTheSocketAndAnEntryBringsItsCopy) {
     WalkMessage refused;
     refused.tag = WalkTag::Entry;
     refused.origin = Sample();
-    refused.message = "it needs more temporary space than --temp-limit allows";
+    refused.message = "its 5000 bytes need more temporary space than --temp-limit allows; give a larger --temp-limit";
     WalkMessage problem;
     problem.tag = WalkTag::Problem;
     problem.problem = pfshost::ContainerProblemKind::DirectoryLoop;
