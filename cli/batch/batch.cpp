@@ -22,6 +22,11 @@
 // once; the temporary files it leaves where the file system gives no
 // unnamed ones are removed by the next run into the same folders.
 //
+// A disk image or archive (-r IMAGE, or one found with --images) is walked
+// in a process of its own, never in the batch, and each of its files is
+// handed over as a copy and converted like a file of a folder
+// (containers.cpp).
+//
 // Here: the run from the first input to the last and its signals, and the
 // entry, which checks the options, finds the inputs and makes the output
 // directory.
