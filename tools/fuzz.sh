@@ -39,7 +39,7 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 # A smaller quarantine keeps long runs of the host target under the memory limit.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1:quarantine_size_mb=64}
+asan_options=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1:quarantine_size_mb=64}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 status=0
@@ -52,6 +52,18 @@ for t in "${targets[@]}"; do
   kept=$root/fuzz/regressions/$name
   mkdir -p "$corpus" "$findings" "$kept"
   log=$findings/fuzz.log
+
+  # A target's known findings in other libraries, where it has any
+  # (fuzz/NAME.lsan for leaks, fuzz/NAME.asan for other reports).
+  if [ -f "$root/fuzz/$name.lsan" ]; then
+    # Whole stacks, so that a suppression sees the library a leak comes from.
+    export LSAN_OPTIONS="suppressions=$root/fuzz/$name.lsan:fast_unwind_on_malloc=0"
+  else
+    unset LSAN_OPTIONS
+  fi
+  target_asan=$asan_options
+  [ -f "$root/fuzz/$name.asan" ] && target_asan="$asan_options:suppressions=$root/fuzz/$name.asan"
+  export ASAN_OPTIONS=$target_asan
 
   # Every kept finding first, once each: a regression fails at once.
   mapfile -t regressions < <(find "$kept" -type f ! -name '*.md' | sort)

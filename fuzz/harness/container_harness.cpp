@@ -14,7 +14,9 @@ namespace {
 class ReadingVisitor final : public pfshost::ContainerVisitor {
 public:
     bool Entry(const pfshost::SourceOrigin& origin, pfshost::Input& content) override {
-        for (const std::string& part : pfshost::TreeOf(origin)) {
+        const std::vector<std::string> tree = pfshost::TreeOf(origin);
+        if (tree.empty() || (origin.deleted && tree.size() < 2)) throw Finding("an entry with no name of its own in the output tree");
+        for (const std::string& part : tree) {
             if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos) {
                 throw Finding("an output tree part that leaves its folder: \"" + part + "\"");
             }

@@ -36,6 +36,10 @@ std::string FormatType(struct archive* archive) {
     case ARCHIVE_FORMAT_TAR: return "tar";
     case ARCHIVE_FORMAT_CPIO: return "cpio";
     case ARCHIVE_FORMAT_ISO9660: return "iso9660";
+    case ARCHIVE_FORMAT_RAW: {
+        const char* filter = archive_filter_name(archive, 0);
+        return filter != nullptr ? filter : "compressed";  // "gzip", "bzip2", "xz", ...
+    }
     default: break;
     }
     const char* name = archive_format_name(archive);
@@ -83,12 +87,34 @@ bool Expand(ArchiveWalk& walk, MemberFile& member, const SourceOrigin& origin) {
     }
 }
 
+// Bytes that libarchive takes for no format and no compression at all:
+// no archive, whatever their first bytes looked like.
+bool Uncompressed(struct archive* archive) {
+    return (archive_format(archive) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW &&
+           archive_filter_code(archive, 0) == ARCHIVE_FILTER_NONE;
+}
+
+// A compressed file's one member is the file without its compression's
+// extension ("memo.pfs.gz": "memo.pfs"); libarchive calls it "data".
+std::string RawMemberName(const SourceOrigin& where) {
+    std::string name = where.levels.back().name;
+    name = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
+    for (const char* extension : {".gz", ".bz2", ".xz", ".zst", ".lz", ".lzma", ".Z", ".GZ", ".BZ2", ".XZ"}) {
+        const std::string ext(extension);
+        if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0) {
+            return name.substr(0, name.size() - ext.size());
+        }
+    }
+    return name + ".data";
+}
+
 SourceOrigin MemberOrigin(const ArchiveWalk& walk, struct archive_entry* entry, std::uint64_t index) {
     SourceOrigin origin = walk.where;
     const char* path = archive_entry_pathname_utf8(entry);
     if (path == nullptr) path = archive_entry_pathname(entry);
     origin.path.clear();
-    const std::string name = path != nullptr ? path : "member-" + std::to_string(index);
+    const bool raw = (archive_format(walk.archive) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
+    const std::string name = raw ? RawMemberName(walk.where) : path != nullptr ? path : "member-" + std::to_string(index);
     for (std::size_t start = 0; start <= name.size();) {
         const std::size_t slash = std::min(name.find('/', start), name.size());
         if (slash > start) origin.path.push_back(name.substr(start, slash - start));
@@ -108,6 +134,19 @@ SourceOrigin MemberOrigin(const ArchiveWalk& walk, struct archive_entry* entry, 
     return origin;
 }
 
+// The archive's headers break off before its member index.
+void ReportBrokenHeader(ArchiveWalk& walk, std::uint64_t index) {
+    if (index == 0) {
+        Report(walk.state, ContainerProblemKind::NotAContainer, walk.where,
+               "cannot read " + LevelName(walk.where) + " as an archive" + Detail(walk.archive) +
+                   "; it is skipped: check that it is a whole archive");
+        return;
+    }
+    Report(walk.state, ContainerProblemKind::DamagedArchive, walk.where,
+           "cannot read " + LevelName(walk.where) + " past its member " + std::to_string(index) + Detail(walk.archive) +
+               "; the members before it were read: the archive may be cut short or damaged");
+}
+
 // One member; false once the walk of this archive is to end.
 bool VisitMember(ArchiveWalk& walk, struct archive_entry* entry, std::uint64_t index) {
     if (walk.where.levels.back().type.empty()) walk.where.levels.back().type = FormatType(walk.archive);
@@ -125,6 +164,9 @@ bool VisitMember(ArchiveWalk& walk, struct archive_entry* entry, std::uint64_t i
     named.levels.push_back({joined, "", "", -1, false});
     MemberFile member(LevelName(named));
     if (!Expand(walk, member, named)) return !walk.state.expansionStopped;
+    // A member whose header states no size (a compressed file's one
+    // member, a streamed zip entry) is as long as it expanded.
+    if (!archive_entry_size_is_set(entry)) origin.size = member.Size();
     return HandOver(walk.state, origin, member);
 }
 
@@ -134,6 +176,9 @@ bool WalkArchiveInput(WalkState& state, Input& source, const SourceOrigin& where
     struct archive* archive = archive_read_new();
     archive_read_support_filter_all(archive);
     archive_read_support_format_all(archive);
+    // A compressed file that holds no archive (a document gzipped alone)
+    // is read as one member.
+    archive_read_support_format_raw(archive);
     ArchiveSource reader(source);
     ArchiveWalk walk{state, archive, where};
     walk.where.levels.back().type.clear();
@@ -151,12 +196,14 @@ bool WalkArchiveInput(WalkState& state, Input& source, const SourceOrigin& where
             opened = true;
             break;
         }
-        if (status == ARCHIVE_FATAL) {
-            if (walk.damaged) break;
-            Report(state, index == 0 ? ContainerProblemKind::NotAContainer : ContainerProblemKind::DamagedArchive, walk.where,
-                   "cannot read " + LevelName(walk.where) + (index == 0 ? " as an archive" : " past its member " +
-                   std::to_string(index)) + Detail(archive) + "; what was read before is kept: the archive may be cut"
-                   " short or damaged");
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+            if (!walk.damaged) ReportBrokenHeader(walk, index);
+            break;
+        }
+        if (Uncompressed(archive)) {
+            Report(state, ContainerProblemKind::NotAContainer, walk.where,
+                   "cannot read " + LevelName(walk.where) + " as an archive: it has no format or compression this build"
+                   " reads; it is skipped");
             break;
         }
         opened = true;

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <memory>
 
 #include "host/containers/tsk_walk.h"
@@ -55,11 +57,26 @@ std::vector<std::string> ImageSegments(const std::string& path) {
     return segments;
 }
 
-bool WalkImageFiles(WalkState& state, const std::vector<std::string>& segments, SourceOrigin& where,
-                    std::string& message) {
+ImageType ImageTypeOf(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail) {
+    const auto starts = [](std::span<const std::uint8_t> bytes, std::string_view magic) {
+        return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin(),
+                                                          [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
+    };
+    if (starts(head, std::string_view("EVF\x09\x0d\x0a\xff\x00", 8))) return ImageType::Ewf;
+    if (starts(head, "KDMV")) return ImageType::Vmdk;
+    if (starts(head, "conectix") || starts(tail, "conectix")) return ImageType::Vhd;
+    return ImageType::Raw;
+}
+
+bool WalkImageFiles(WalkState& state, const std::vector<std::string>& segments, ImageType type,
+                    SourceOrigin& where, std::string& message) {
     std::vector<const char*> names;
     for (const std::string& segment : segments) names.push_back(segment.c_str());
-    TSK_IMG_INFO* image = tsk_img_open_utf8(static_cast<int>(names.size()), names.data(), TSK_IMG_TYPE_DETECT, 0);
+    const TSK_IMG_TYPE_ENUM tskType = type == ImageType::Ewf    ? TSK_IMG_TYPE_EWF_EWF
+                                      : type == ImageType::Vmdk ? TSK_IMG_TYPE_VMDK_VMDK
+                                      : type == ImageType::Vhd  ? TSK_IMG_TYPE_VHD_VHD
+                                                                : TSK_IMG_TYPE_RAW;
+    TSK_IMG_INFO* image = tsk_img_open_utf8(static_cast<int>(names.size()), names.data(), tskType, 0);
     if (image == nullptr) {
         message = "cannot open " + where.levels[0].name + " as a disk image" + TskDetail() +
                   "; check that it is a raw, E01, VMDK or VHD image (a split image named from its .001)";

@@ -3,6 +3,8 @@
 // inside another level through the Input it is read by, as a raw image.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,10 +16,19 @@ namespace pfshost {
 // ... beside it, else path alone.
 std::vector<std::string> ImageSegments(const std::string& path);
 
+// The image types TSK is asked to open, as the image's own bytes show them.
+enum class ImageType { Raw, Ewf, Vmdk, Vhd };
+
+// The type of the image whose first bytes are head and whose last 512
+// bytes (a fixed VHD's footer, when the file is one) are tail.  TSK's own
+// detection is not used: on every image that is none of them it tries the
+// VMDK and VHD libraries, which then leak what they allocated.
+ImageType ImageTypeOf(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail);
+
 // Walks the image made of segments; false (message says why, naming the
 // image, and what to do) when TSK cannot open it.  Sets where's first
 // level type from the image's.
-bool WalkImageFiles(WalkState& state, const std::vector<std::string>& segments, SourceOrigin& where,
-                    std::string& message);
+bool WalkImageFiles(WalkState& state, const std::vector<std::string>& segments, ImageType type,
+                    SourceOrigin& where, std::string& message);
 
 }  // namespace pfshost

@@ -70,9 +70,9 @@ bool ImageSignature(std::span<const std::uint8_t> head) {
 }
 
 bool ArchiveSignature(std::span<const std::uint8_t> head) {
-    static constexpr std::array<std::string_view, 14> magics{
+    static constexpr std::array<std::string_view, 15> magics{
         "PK\x03\x04", "PK\x05\x06", "PK\x07\x08", "MSCF", "7z\xBC\xAF\x27\x1C", "Rar!\x1A\x07",
-        "070707", "070701", "070702", "\x1F\x8B", "BZh", "\xFD" "7zXZ", "\x28\xB5\x2F\xFD", "\x60\xEA"};
+        "070707", "070701", "070702", "\x1F\x8B", "BZh", "\xFD" "7zXZ", "\x28\xB5\x2F\xFD", "\x60\xEA", "\x1F\x9D"};
     for (const std::string_view magic : magics) {
         if (At(head, 0, magic)) return true;
     }

@@ -1,7 +1,10 @@
 // Where an entry's output goes below its container's folder.  Names come
-// from the image or archive, that is from outside: no part may climb out
-// of the folder or name it again, so "." and empty parts are dropped and
-// ".." is written "_..", and a member's path is split at its slashes only.
+// from the image or archive, that is from outside (a damaged directory
+// entry may name a file "", "." or ".."): no part may climb out of the
+// folder or name it again.  A level's path is split at its slashes, its
+// empty and "." parts dropped; a name of the entry's own path that is
+// empty, "." or ".." is written "_", "_." or "_..", so that every entry
+// keeps a name of its own.
 #include <string_view>
 
 #include "pfshost/containers.h"
@@ -9,15 +12,19 @@
 namespace pfshost {
 namespace {
 
-void AppendPart(std::vector<std::string>& tree, std::string_view part) {
-    if (part.empty() || part == ".") return;
-    tree.emplace_back(part == ".." ? std::string("_..") : std::string(part));
+void AppendPart(std::vector<std::string>& tree, std::string_view part, bool keep) {
+    if (part.empty() || part == "." || part == "..") {
+        if (keep || part == "..") tree.push_back("_" + std::string(part));
+        return;
+    }
+    tree.emplace_back(part);
 }
 
-void AppendPath(std::vector<std::string>& tree, std::string_view path) {
-    while (!path.empty()) {
+// keepLast: the path's last part is a name that must stay.
+void AppendPath(std::vector<std::string>& tree, std::string_view path, bool keepLast) {
+    for (;;) {
         const std::size_t slash = path.find('/');
-        AppendPart(tree, path.substr(0, slash));
+        AppendPart(tree, path.substr(0, slash), keepLast && slash == std::string_view::npos);
         if (slash == std::string_view::npos) break;
         path.remove_prefix(slash + 1);
     }
@@ -39,10 +46,10 @@ std::vector<std::string> TreeOf(const SourceOrigin& origin) {
     for (std::size_t level = 1; level < origin.levels.size(); ++level) {
         const ContainerLevel& inner = origin.levels[level];
         AppendPlace(tree, inner.partition, inner.deleted, false);
-        AppendPath(tree, inner.name);
+        AppendPath(tree, inner.name, true);
     }
     AppendPlace(tree, origin.partition, origin.deleted, origin.carved);
-    for (const std::string& part : origin.path) AppendPath(tree, part);
+    for (const std::string& part : origin.path) AppendPath(tree, part, true);
     return tree;
 }
 

@@ -50,6 +50,16 @@ std::vector<std::uint8_t> Head(Input& input) {
     return head;
 }
 
+// The last 512 bytes, where a fixed VHD keeps its footer; none when the
+// file is no longer than its head.
+std::vector<std::uint8_t> Tail(Input& input) {
+    std::vector<std::uint8_t> tail(512);
+    if (input.Size() <= kHeadBytes || input.ReadAt(input.Size() - tail.size(), tail.data(), tail.size()) != 512) {
+        return {};
+    }
+    return tail;
+}
+
 // An image of nothing but zeros has no signature: taken as an image, so
 // that the walk says it is empty rather than no image at all.
 bool ZeroSectors(const std::vector<std::uint8_t>& head, std::uint64_t size) {
@@ -101,7 +111,8 @@ WalkResult WalkContainer(const std::string& path, const WalkOptions& options, Co
     if (options.digest) where.levels[0].sha256 = DigestOf(segments);
     WalkResult result;
     if (kind == ContainerKind::DiskImage) {
-        result.opened = WalkImageFiles(state, segments, where, result.message);
+        const ImageType type = ImageTypeOf(head, Tail(input));
+        result.opened = WalkImageFiles(state, segments, type, where, result.message);
         if (!result.opened) Report(state, ContainerProblemKind::NotAContainer, where, result.message);
     } else {
         result.opened = WalkArchiveInput(state, input, where);

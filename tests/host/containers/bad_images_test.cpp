@@ -93,6 +93,11 @@ std::vector<BadCase> Cases() {
              fs::resize_file(f / "a.zip", 300);
              return std::string("a.zip");
          }, ContainerProblemKind::DamagedArchive, true, {}},
+        {"encrypted_member", [](const fs::path& f) {
+             fs::copy_file(pfstest::Sample(kLetter), f / "a.pfs");
+             RunTool(f, {"7zz", "a", "-tzip", "-pSECRET", "locked.zip", "a.pfs"});
+             return std::string("locked.zip");
+         }, ContainerProblemKind::Unsupported, true, {}},
         {"expands_past_the_limit", [](const fs::path& f) {
              Zeros(f / "big.bin", 4 << 20);
              RunTool(f, {"bsdtar", "--format", "zip", "-cf", "bomb.zip", "big.bin"});

@@ -36,7 +36,12 @@ TEST(TreeOf, PlacesEachEntryApart) {
         {Origin({disk, {"OLD/A.ZIP", "zip", "", 2, false}}, {"docs", "memo.pfs"}),
          {"partition-2", "OLD", "A.ZIP", "docs", "memo.pfs"}},
         {Origin({disk, {"A.ZIP", "zip", "", -1, true}}, {"memo.pfs"}), {"deleted", "A.ZIP", "memo.pfs"}},
-        {Origin({{"a.zip", "zip", "", -1, false}}, {"..", ".", "", "x", "..", "y.pfs"}), {"_..", "x", "_..", "y.pfs"}},
+        {Origin({{"a.zip", "zip", "", -1, false}}, {"..", ".", "", "x", "..", "y.pfs"}),
+         {"_..", "_.", "_", "x", "_..", "y.pfs"}},
+        // A damaged entry's name: still a name of its own.
+        {Origin({disk}, {""}), {"_"}},
+        {Origin({disk}, {".."}, -1, true), {"deleted", "_.."}},
+        {Origin({disk, {"./A//B.ZIP", "zip", "", -1, false}}, {"a/../b"}), {"A", "B.ZIP", "a", "_..", "b"}},
     };
     for (const auto& c : cases) EXPECT_EQ(pfshost::TreeOf(c.origin), c.tree);
 }

@@ -33,6 +33,7 @@ struct ImageCase {
     std::vector<Expected> expected;
     std::string fileSystem;  // of every entry's origin
     int segments = 1;        // the image's files: name, or name.001, name.002, ...
+    std::string type = "";   // the outermost level's type, when checked
 };
 
 void PrintTo(const ImageCase& image, std::ostream* out) { *out << image.name; }
@@ -70,13 +71,16 @@ const std::vector<Expected> kFloppyEntries{{"DOCS/LETTER.PFS", false, false, kLe
                                            {"deleted/_OG.PFS", true, true, kLog},
                                            {"deleted/Deleted Long.pfs", true, false, kNotice}};
 
-std::string PartitionedDisk(const fs::path& folder) {
+// Two FAT16 partitions at 1 MB and 9 MB, in a table of label (dos, gpt).
+std::string PartitionedDisk(const fs::path& folder, const std::string& label) {
     std::ofstream(folder / "hd.img").close();
     fs::resize_file(folder / "hd.img", 20 << 20);
-    std::ofstream(folder / "table") << "label: dos\nstart=2048, size=16384, type=6\nstart=18432, type=6\n";
+    const std::string type = label == "gpt" ? "EBD0A0A2-B9E5-4433-87C0-68B6B72699C7" : "6";
+    std::ofstream(folder / "table") << "label: " << label << "\nstart=2048, size=16384, type=" << type
+                                    << "\nstart=18432, size=18432, type=" << type << "\n";
     RunTool(folder, {"sfdisk", "-q", "hd.img"}, (folder / "table").string());
     RunTool(folder, {"mkfs.fat", "-F", "16", "-s", "2", "--offset", "2048", "hd.img", "8192"});
-    RunTool(folder, {"mkfs.fat", "-F", "16", "-s", "2", "--offset", "18432", "hd.img", "11264"});
+    RunTool(folder, {"mkfs.fat", "-F", "16", "-s", "2", "--offset", "18432", "hd.img", "9216"});
     RunTool(folder, {"mcopy", "-i", "hd.img@@1M", pfstest::Sample(kLetter), "::A.PFS"});
     RunTool(folder, {"mcopy", "-i", "hd.img@@9M", pfstest::Sample(kMemo), "::B.PFS"});
     return "hd.img";
@@ -102,7 +106,9 @@ std::vector<ImageCase> Cases() {
              return std::string("g.img");
          },
          {{"LETTER.PFS", false, false, kLetter}}, "fat12"},
-        {"fat16_partition_table", PartitionedDisk,
+        {"fat16_dos_partition_table", [](const fs::path& folder) { return PartitionedDisk(folder, "dos"); },
+         {{"partition-0/A.PFS", false, false, kLetter}, {"partition-1/B.PFS", false, false, kMemo}}, "fat16"},
+        {"fat16_gpt_partition_table", [](const fs::path& folder) { return PartitionedDisk(folder, "gpt"); },
          {{"partition-0/A.PFS", false, false, kLetter}, {"partition-1/B.PFS", false, false, kMemo}}, "fat16"},
         {"split_raw_floppy",
          [](const fs::path& folder) {
@@ -110,7 +116,14 @@ std::vector<ImageCase> Cases() {
              RunTool(folder, {"split", "-b", "737280", "-d", "-a", "3", "--numeric-suffixes=1", "f.img", "f.img."});
              return std::string("f.img.001");
          },
-         kFloppyEntries, "fat12", 2},
+         kFloppyEntries, "fat12", 2, "split-raw"},
+        {"e01_of_a_floppy",
+         [](const fs::path& folder) {
+             Floppy(folder);
+             RunTool(folder, {"ewfacquire", "-u", "-q", "-c", "none", "-t", "e", "f.img"});
+             return std::string("e.E01");
+         },
+         kFloppyEntries, "fat12", 1, "ewf"},
         {"clusters_reused_after_delete",
          [](const fs::path& folder) {
              // NEW.PFS goes in another folder, so that OLD.PFS's entry stays
@@ -129,10 +142,17 @@ std::vector<ImageCase> Cases() {
              return std::string("a.iso");
          }, kTreeEntries, "iso9660"},
         {"zip", [](const fs::path& f) { return Archive(f, {"bsdtar", "--format", "zip", "-cf", "a.zip"}, "a.zip"); },
-         kTreeEntries, ""},
+         kTreeEntries, "", 1, "zip"},
         {"lha", [](const fs::path& f) { return Archive(f, {"jlha", "a", "a.lzh"}, "a.lzh"); }, kTreeEntries, ""},
         {"seven_zip", [](const fs::path& f) { return Archive(f, {"7zz", "a", "a.7z"}, "a.7z"); }, kTreeEntries, ""},
         {"tar_gz", [](const fs::path& f) { return Archive(f, {"bsdtar", "-czf", "a.tgz"}, "a.tgz"); }, kTreeEntries, ""},
+        {"document_gzipped_alone",
+         [](const fs::path& folder) {
+             fs::copy_file(pfstest::Sample(kMemo), folder / kMemo);
+             RunTool(folder, {"gzip", "-k", kMemo});
+             return kMemo + ".gz";
+         },
+         {{kMemo, false, false, kMemo}}, "", 1, "gzip"},
         {"cpio", [](const fs::path& f) { return Archive(f, {"bsdtar", "--format", "cpio", "-cf", "a.cpio"}, "a.cpio"); },
          kTreeEntries, ""},
     };
@@ -165,6 +185,9 @@ TEST_P(WalkImages, EveryFileWhereTheToolPutItWithItsBytesAndTheImageUnchanged) {
         EXPECT_EQ(found->origin.nameGuessed, expected.nameGuessed) << expected.tree;
         EXPECT_EQ(found->origin.fileSystem, image.fileSystem) << expected.tree;
         EXPECT_EQ(found->origin.levels.at(0).sha256, digest) << expected.tree;
+        if (!image.type.empty()) {
+            EXPECT_EQ(found->origin.levels.at(0).type, image.type) << expected.tree;
+        }
         if (!expected.sample.empty()) {
             EXPECT_TRUE(found->bytes == pfstest::FileBytes(pfstest::Sample(expected.sample))) << expected.tree;
             EXPECT_EQ(found->origin.size, found->bytes.size()) << expected.tree;
