@@ -4,7 +4,8 @@ with the tools people use (file, mtools, isoinfo, ewfverify, unzip, lhasa,
 7zz, tar), never with this project's code: file(1) names each image's kind and
 minfo each FAT volume's; the E01 holds the 1.44 MB floppy; every live
 document of the manifest comes out of its image, byte for byte its
-original; the deleted ones are gone from the listings; the fragmented
+original; the deleted ones are gone from the listings, those deleted
+whole still whole at a sector of the image; the fragmented
 one's clusters are not contiguous; the carved ones stand at their
 offsets.
 
@@ -111,6 +112,31 @@ def check_row(folder, row, work):
         expect(name not in listing, f"{where} is deleted but mdir lists it")
 
 
+def sector_copies(data, original):
+    """How many times original stands whole in data from a sector's start."""
+    found, at = 0, data.find(original)
+    while at >= 0:
+        found += at % 512 == 0
+        at = data.find(original, at + 1)
+    return found
+
+
+def check_deleted_whole(folder, rows):
+    """A document deleted whole still stands in its image, contiguous from
+    a sector: each original stands there once for each live (unfragmented)
+    copy and each deleted whole one."""
+    wanted = {}
+    for r in rows:
+        if r["image"] in ("floppy-144.img", "bad/truncated.img") and (
+                r["state"] == "live" or (r["state"] == "deleted" and r["outcome"] == "whole")):
+            key = (r["image"], r["original"])
+            wanted[key] = wanted.get(key, 0) + 1
+    for (image, original), copies in wanted.items():
+        data = open(os.path.join(folder, image), "rb").read()
+        found = sector_copies(data, open(os.path.join(folder, original), "rb").read())
+        expect(found >= copies, f"{image} holds {original} whole {found} times, not {copies}")
+
+
 def main(argv):
     if len(argv) != 2:
         sys.exit(__doc__)
@@ -138,6 +164,7 @@ def main(argv):
     with tempfile.TemporaryDirectory() as work:
         for r in rows:
             check_row(folder, r, work)
+    check_deleted_whole(folder, rows)
     print(f"check_images.py: {folder} holds what its manifest says")
 
 

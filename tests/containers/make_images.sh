@@ -109,7 +109,7 @@ make_originals() {
   touch -d "1991-01-02 08:00:00" "$ORIG"/*.txt
   if [[ -n $MAKE_DOCUMENTS ]]; then
     "$MAKE_DOCUMENTS" "$WORK/documents" >/dev/null
-    for name in write-a.doc first-choice-3.doc prowrite-2.doc; do
+    for name in write-a.doc first-choice-3.doc; do
       original "$name" "$WORK/documents/$name" "1992-05-06 07:08:09"
     done
   fi

@@ -29,7 +29,7 @@ make_flat_archives() {
   gzip -n -9 -c "$OUT/docs.tar" >"$OUT/docs.tar.gz"
   (cd "$tree" && 7zz a -t7z -bd -bso0 -bsp0 -mtc=off -mta=off "$OUT/docs.7z" "@$list")
   # jlha takes the files (its folders come with their paths).
-  (cd "$tree" && while IFS= read -r path; do [[ -f $path ]] && printf '%s\0' "$path"; done <"$list" |
+  (cd "$tree" && while IFS= read -r path; do if [[ -f $path ]]; then printf "%s\0" "$path"; fi; done <"$list" |
     xargs -0 jlha a "$OUT/docs.lzh" >/dev/null)
   local archive
   for archive in docs.zip docs.tar docs.tar.gz docs.lzh docs.7z; do

@@ -18,15 +18,15 @@ fat_partition() {
   m mlabel -N "5046533$2" "::$6"
 }
 
-# partition_table IMAGE SECTORS SPEC...: a DOS partition table (sfdisk)
+# partition_table IMAGE SECTORS PARTITION...: a DOS partition table (sfdisk)
 # with one partition per START:SIZE:TYPE.
 partition_table() {
-  local image=$1 spec
+  local image=$1 part start size type
   truncate -s $(($2 * 512)) "$image"
   {
     printf 'label: dos\nlabel-id: 0x5046530a\nunit: sectors\n\n'
-    for spec in "${@:3}"; do
-      IFS=: read -r start size type _ <<<"$spec"
+    for part in "${@:3}"; do
+      IFS=: read -r start size type _ <<<"$part"
       printf 'start=%s, size=%s, type=%s\n' "$start" "$size" "$type"
     done
   } | sfdisk -q "$image" >/dev/null || fail "$image: sfdisk cannot write the partition table"
@@ -57,12 +57,12 @@ make_hd() {
   check_partitions "$image" "${HD_PARTS[@]}"
 }
 
-# check_partitions IMAGE SPEC...: sfdisk reads back the partitions given.
+# check_partitions IMAGE PARTITION...: sfdisk reads back the partitions given.
 check_partitions() {
-  local listing spec start size type want=()
+  local listing part start size type want=()
   listing=$(sfdisk -d "$1" 2>/dev/null | sed -nE 's/.*start= *([0-9]+), size= *([0-9]+), type=([0-9a-f]+).*/\1:\2:\3/p')
-  for spec in "${@:2}"; do
-    IFS=: read -r start size type _ <<<"$spec"
+  for part in "${@:2}"; do
+    IFS=: read -r start size type _ <<<"$part"
     want+=("$start:$size:$type")
   done
   expect_listed "$(basename "$1") (partition table)" "$listing" "${want[@]}"
