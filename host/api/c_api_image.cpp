@@ -16,19 +16,20 @@ namespace {
 using namespace pfshost_c;
 using pfshost::ContainerProblemKind;
 
+// The names pfsconv's batch report gives these records' outcomes.
 const char* ProblemName(ContainerProblemKind kind) {
     switch (kind) {
-    case ContainerProblemKind::NotAContainer: return "not-a-container";
-    case ContainerProblemKind::Truncated: return "truncated";
-    case ContainerProblemKind::DamagedFileSystem: return "damaged-file-system";
-    case ContainerProblemKind::DirectoryLoop: return "directory-loop";
-    case ContainerProblemKind::PartitionPastEnd: return "partition-past-end";
-    case ContainerProblemKind::Empty: return "empty";
-    case ContainerProblemKind::DamagedArchive: return "damaged-archive";
-    case ContainerProblemKind::ExpansionLimit: return "expansion-limit";
-    case ContainerProblemKind::DepthLimit: return "depth-limit";
-    case ContainerProblemKind::ReadError: return "read-error";
-    case ContainerProblemKind::Unsupported: return "unsupported";
+    case ContainerProblemKind::NotAContainer: return "not-an-image";
+    case ContainerProblemKind::Truncated: return "image-truncated";
+    case ContainerProblemKind::DamagedFileSystem: return "image-damaged";
+    case ContainerProblemKind::DirectoryLoop: return "image-loop";
+    case ContainerProblemKind::PartitionPastEnd: return "image-partition-past-end";
+    case ContainerProblemKind::Empty: return "image-empty";
+    case ContainerProblemKind::DamagedArchive: return "archive-damaged";
+    case ContainerProblemKind::ExpansionLimit: return "archive-expansion-limit";
+    case ContainerProblemKind::DepthLimit: return "archive-depth-limit";
+    case ContainerProblemKind::ReadError: return "image-read-error";
+    case ContainerProblemKind::Unsupported: return "image-unsupported";
     case ContainerProblemKind::CarvedUnopened: return "carved-unopened";
     }
     return "";

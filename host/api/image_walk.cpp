@@ -86,13 +86,17 @@ bool ImageWalk::Hand(WalkStep& step) {
 
 const WalkStep* ImageWalk::Next() {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (current_ != nullptr) {
+    // Only the step taken before is let go: the walk may have handed the
+    // next one over before it is asked for.
+    if (held_) {
+        held_ = false;
         current_ = nullptr;
         changed_.notify_all();
     }
     changed_.wait(lock, [&] { return ended_ || handed_ > taken_; });
     if (ended_) return nullptr;
     taken_ = handed_;
+    held_ = true;
     return current_;
 }
 

@@ -56,6 +56,7 @@ private:
     WalkStep* current_ = nullptr;   // the step handed over and not yet let go
     std::uint64_t handed_ = 0;      // steps handed over, and of them taken by Next
     std::uint64_t taken_ = 0;
+    bool held_ = false;             // Next handed current_ out and has not let it go
     bool ended_ = false;
     bool stop_ = false;
     WalkResult result_;

@@ -412,8 +412,8 @@ class ImageEntry:
     carved_offset (a carved document's first byte in the image, else
     None), size (the bytes that can be read), kind ("PFS: WRITE A", ...,
     or None for a file that is no document and for a problem), type_id,
-    problem (for a part that could not be walked: "truncated",
-    "damaged-file-system", ...; else None), message (the problem's,
+    problem (for a part that could not be walked: "image-truncated",
+    "image-damaged", ...; else None), message (the problem's,
     naming the image and what to do) and origin (a dict of where it lies,
     as the outputs that record their provenance name it:
     "source-container", "source-file-system", "source-partition",

@@ -100,7 +100,7 @@ def test_a_part_that_cannot_be_walked_is_an_entry_and_the_rest_converts():
     with pfsfilter.image(IMAGES / "bad" / "loop.img") as files:
         entries = list((e, e.convert("text") if e.kind else None) for e in files)
     problems = [e for e, _ in entries if e.problem]
-    assert [p.problem for p in problems] == ["directory-loop"]
+    assert [p.problem for p in problems] == ["image-loop"]
     assert str(IMAGES / "bad" / "loop.img") in problems[0].message
     converted = {e.path for e, text in entries if text}
     assert "DOCS/MEMO.PFS" in converted

@@ -43,6 +43,18 @@ cmp "$tmp/pkg-config.txt" "$expected" || fail "the example built by pkg-config c
 "$cc" -std=c99 -Wall -Wextra -Werror -fsyntax-only "$src/docs/examples/pfshost_convert.c" $flags ||
   fail "the example has warnings"
 
+# The image example by the same flags, over a floppy made with mtools: its
+# documents listed and converted as the same documents are as files.
+# shellcheck disable=SC2086
+"$cc" -std=c99 -Wall -Wextra -Werror "$src/docs/examples/pfshost_image.c" $flags -o "$tmp/image" ||
+  fail "the image example does not build by pkg-config's flags"
+if command -v mformat >/dev/null; then
+  sh "$src/tests/host/api/make_floppy.sh" "$tmp/floppy.img" "$src/samples"
+  "$tmp/image" "$tmp/floppy.img" > "$tmp/image.txt" || fail "the image example failed on a floppy"
+  grep -q "^0	PFS: WRITE B	live	LETTERS/MEMO.PFS$" "$tmp/image.txt" ||
+    fail "the image example did not list LETTERS/MEMO.PFS: $(cat "$tmp/image.txt")"
+fi
+
 # The C++ interface by the same flags: its headers stand on their own.
 cat > "$tmp/cxx.cpp" <<'CXX'
 #include <pfshost/convert.h>

@@ -215,7 +215,9 @@ PFSHOST_API int pfshost_image_status(const pfshost_image *image);
 PFSHOST_API const char *pfshost_image_message(const pfshost_image *image);
 
 /* The next entry in the walk's order, or NULL when there are no more (or
- * image is NULL).  The entry before it can no longer be converted. */
+ * image is NULL).  The image has one entry, which each call moves on to
+ * the next file: what it answers before describes the file before, which
+ * can no longer be converted; at the end none is current. */
 PFSHOST_API const pfshost_image_entry *pfshost_image_next(pfshost_image *image);
 
 /* Ends the walk where it stands and frees the image and its entries. */
@@ -235,10 +237,12 @@ PFSHOST_API void pfshost_image_free(pfshost_image *image);
 PFSHOST_API int pfshost_image_entry_status(const pfshost_image_entry *entry);
 PFSHOST_API const char *pfshost_image_entry_message(const pfshost_image_entry *entry);
 
-/* Which part could not be walked: "not-a-container", "truncated",
- * "damaged-file-system", "directory-loop", "partition-past-end", "empty",
- * "damaged-archive", "expansion-limit", "depth-limit", "read-error",
- * "unsupported", "carved-unopened"; "" for a file. */
+/* Which part could not be walked, as pfsconv's batch report names the
+ * record's outcome: "image-truncated", "image-damaged", "image-loop",
+ * "image-partition-past-end", "image-empty", "not-an-image",
+ * "archive-damaged", "archive-expansion-limit", "archive-depth-limit",
+ * "image-read-error", "image-unsupported", "carved-unopened"; "" for a
+ * file. */
 PFSHOST_API const char *pfshost_image_entry_problem(const pfshost_image_entry *entry);
 
 /* Where the entry lies, "/" between the parts: the archives inside the

@@ -203,6 +203,23 @@ static void test_refusals(void) {
           "NULL entry");
 }
 
+/* The walk may hand its first file over before it is asked for: each of
+ * many opens still lists every file, the first included. */
+static void test_reopened(void) {
+    size_t first = 0;
+    for (int i = 0; i < 300; ++i) {
+        pfshost_image *image = NULL;
+        const int status = pfshost_image_open(floppy, NULL, &image);
+        size_t count = 0;
+        while (pfshost_image_next(image) != NULL) ++count;
+        if (i == 0) first = count;
+        CHECK(status == PFSHOST_OK && count == first && count > 0, "open %d: status %d, %zu files: %s", i, status,
+              count, pfshost_image_message(image));
+        pfshost_image_free(image);
+        if (status != PFSHOST_OK || count != first) break;
+    }
+}
+
 /* A build without the image libraries says so, naming the file. */
 static void test_unsupported(void) {
     pfshost_image *image = NULL;
@@ -224,6 +241,7 @@ int main(int argc, char **argv) {
         test_listing();
         test_options();
         test_refusals();
+        test_reopened();
     } else {
         test_unsupported();
     }
