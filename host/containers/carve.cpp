@@ -21,8 +21,9 @@ namespace {
 constexpr std::size_t kScanBlock = std::size_t{1} << 20;
 // How many offsets of candidates that do not open the problem names.
 constexpr std::size_t kNamedOffsets = 5;
-// The seven kinds' files carry no extension of their own kind: the samples
-// and this system's documents use ".pfs" for every kind.
+// No kind has an extension of its own (the programs saved LETTER.DOC as
+// readily as a name without one): a carved document of every kind takes
+// ".pfs", as the samples do.
 constexpr const char* kCarvedExtension = ".pfs";
 
 // The image as messages name it: the innermost level, then the levels it

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -400,6 +401,27 @@ TEST(Carve, AReadThatFailsEndsTheCarvingWithOneProblem) {
     EXPECT_NE(r.problems[0].message.find("disk.img"), std::string::npos) << r.problems[0].message;
     EXPECT_NE(r.problems[0].message.find("Input/output error"), std::string::npos) << r.problems[0].message;
     EXPECT_EQ(r.problems[1].kind, ContainerProblemKind::CarvedUnopened);
+}
+
+// Without the module no candidate can be measured: one problem says so,
+// naming the image and why the module did not load, and nothing is handed
+// on with a length that was not measured.
+TEST(Carve, WithoutTheModuleTheCarvingSaysWhyOnce) {
+    const char* module = std::getenv("PFSFILTER_MODULE");
+    const std::string kept = module != nullptr ? module : "";
+    ::setenv("PFSFILTER_MODULE", "/nonexistent/libpfsfilter.so", 1);
+    const Bytes image = Image(16 * kSector, 0, {{kSector, WriteA()}, {8 * kSector, Fc3()}});
+    const Recorder r = Carve(image, Whole(image));
+    if (kept.empty()) {
+        ::unsetenv("PFSFILTER_MODULE");
+    } else {
+        ::setenv("PFSFILTER_MODULE", kept.c_str(), 1);
+    }
+    EXPECT_TRUE(r.entries.empty());
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].kind, ContainerProblemKind::CarvedUnopened);
+    for (const char* part : {"disk.img", "offset 512", "cannot load the filter module", "/nonexistent/"})
+        EXPECT_NE(r.problems[0].message.find(part), std::string::npos) << part << " in: " << r.problems[0].message;
 }
 
 }  // namespace
