@@ -14,12 +14,12 @@ set -euo pipefail
 
 build_packages=(
   build-essential binutils cmake ninja-build pkg-config
-  libminizip-dev libxml2-dev libssl-dev libtsk-dev libarchive-dev
+  libminizip-dev libxml2-dev nettle-dev libtsk-dev libarchive-dev
   python3 python3-dev pybind11-dev
 )
 test_packages=(
   clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libzip-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libzip-dev libssl-dev
   libxml2-utils file parallel time unzip epubcheck
   "libreoffice-writer-nogui|libreoffice-writer" chromium poppler-utils
   python3-pytest python3-mypy python3-dask python3-distributed

@@ -64,6 +64,7 @@ void Batch::Answered(std::size_t at) {
             return;
         }
         if (answer.last) Retire(at);
+        else HandReady(worker);
         Hashed(job, answer);
         return;
     }
@@ -83,6 +84,7 @@ void Batch::Answered(std::size_t at) {
         return;
     }
     if (answer.last) Retire(at);   // before anything more is handed to it
+    else HandReady(worker);
     r.size = answer.size;
     r.sha256 = answer.sha256;
     if (!answer.kind.empty()) r.kind = answer.kind;

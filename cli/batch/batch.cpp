@@ -69,26 +69,44 @@ int Batch::Run() {
     signals_ = FdGuard(signalfd(-1, &stopping_, SFD_NONBLOCK | SFD_CLOEXEC));
 
     std::size_t next = 0;
-    while (!interrupted_ && (next < inputs_.list.size() || Busy() > 0 || Walking())) {
-        // The entries of an image first, so that its walk goes on; no
-        // input past a container that waits for the walk before it.
-        while (!interrupted_ && CanTakeJob() && (!entries_.empty() || (next < inputs_.list.size() && !held_))) {
-            std::optional<Running> job;
-            if (!entries_.empty()) {
-                QueuedEntry entry = std::move(entries_.front());
-                entries_.pop_front();
-                job = PrepareEntry(std::move(entry));
-            } else {
-                job = Prepare(next++);
+    // The next input is prepared while the workers convert, so that a
+    // worker that answers is handed it at once instead of waiting for the
+    // batch to open it and make its output (at -j 1 the two would
+    // otherwise take turns).
+    // (A worker's answer takes it at once: HandReady.)
+    while (!interrupted_ && (ready_ || next < inputs_.list.size() || Busy() > 0 || Walking())) {
+        while (!interrupted_ && (ready_ || HasNext(next)) && CanTakeJob()) {
+            if (!ready_) ready_ = PrepareNext(next);
+            if (ready_) {
+                Running job = std::move(*ready_);
+                ready_.reset();
+                Dispatch(std::move(job));
             }
-            if (job) Dispatch(std::move(*job));
             ReadSignals();
         }
+        if (!interrupted_ && !ready_ && HasNext(next)) ready_ = PrepareNext(next);
         AnswerWalk();
         if (Busy() > 0 || walk_ != nullptr) Gather(50);
         StopLateWorkers();
         StopLateWalk();
         tally_.Progress(false);
+    }
+    if (ready_) {
+        // Stopped before it began: its temporary output goes, and it is
+        // recorded as not begun, as those after it are (an image's entry
+        // among its image's records).
+        ready_->outFd.Reset();
+        if (!ready_->tempName.empty()) unlinkat(ready_->dirFd.Get(), ready_->tempName.c_str(), 0);
+        if (ready_->sub) {
+            ReportRecord r = Skipped(ready_->record.path, Outcome::NotStarted,
+                                     "the batch was interrupted before " + PrintableName(ready_->record.path) +
+                                         " was begun; nothing was written for it");
+            r.origin = ready_->record.origin;
+            Record(*ready_, std::move(r));
+        } else {
+            next = ready_->index;
+        }
+        ready_.reset();
     }
     if (interrupted_) StopAll();
     EndWorkers();
@@ -98,6 +116,20 @@ int Batch::Run() {
     signals_.Reset();
     sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
     return Finish(next);
+}
+
+// Whether there is more to prepare: an image's entry that came, or an
+// input past no container that waits for the walk before it.
+bool Batch::HasNext(std::size_t next) const {
+    return !entries_.empty() || (next < inputs_.list.size() && !held_);
+}
+
+// The entries of an image first, so that its walk goes on.
+std::optional<Running> Batch::PrepareNext(std::size_t& next) {
+    if (entries_.empty()) return Prepare(next++);
+    QueuedEntry entry = std::move(entries_.front());
+    entries_.pop_front();
+    return PrepareEntry(std::move(entry));
 }
 
 // The stopping signals stop the batch.

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
+#include <string>
 
+#include "pfshost/digest.h"
 #include "pfshost/piece_buffer.h"
 
 namespace pfsconv {
@@ -15,6 +18,11 @@ public:
     explicit FdBuffer(int fd) : fd_(fd) {}
     // The errno of the first write or seek that failed; 0 while none has.
     int Error() const { return error_; }
+    // The SHA-256 of the file as written, and its size, when it was written
+    // from its start to its end in one go (text, Markdown, HTML, the
+    // trace); "" when a seek went back over it (a package), whose file
+    // must then be read back for its digest.
+    std::string WrittenDigest(std::uint64_t& size);
 
 protected:
     bool Pass(const char* data, std::size_t size) override;
@@ -24,6 +32,9 @@ protected:
 private:
     int fd_;
     int error_ = 0;
+    std::uint64_t at_ = 0, end_ = 0;   // the file's offset, and the end of what was written
+    bool straight_ = true;             // every byte was written at the end, once
+    pfshost::Sha256 digest_;
 };
 
 }  // namespace pfsconv

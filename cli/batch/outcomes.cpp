@@ -54,44 +54,25 @@ void Batch::Flush() {
     }
 }
 
-// Renames a finished output into place.
+namespace {
+
+// Gives the finished unnamed file fd the name in dirFd; linkat never
+// replaces a file, so one that is there already stays (EEXIST).
+int LinkUnnamed(int fd, int dirFd, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+}  // namespace
+
+// Puts a finished output in place.  Without --force an unnamed output is
+// linked straight to its name, whole or not at all, in one step (no
+// temporary name to make, lock and remove: linkat never replaces a file);
+// else it gets a temporary name first and is renamed over what is there.
 void Batch::PlaceOutput(Running& job, ReportRecord& r) {
     const int dirFd = job.dirFd.Get();
-    if (job.unnamed) {
-        // The finished output gets its temporary name only now.
-        const int named = temporaries_.Name(job.outFd.Get(), dirFd, job.finalName, job.tempName);
-        const int e = errno;
-        if (named != 0) {
-            r.outcome = Outcome::OutputError;
-            r.message = "cannot put the output " + PrintableName(job.outputShown) + " in place: " + Errno(e) +
-                        "; check the output directory";
-            r.lost.clear();
-            return;
-        }
-    }
-    // Checked again now: the file there may have changed meanwhile.
-    struct stat existing;
-    if (fstatat(dirFd, job.finalName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (std::optional<std::string> refused =
-                ReplacedInput(existing, job.inputDev, job.inputIno, job.outputShown, r.path)) {
-            unlinkat(dirFd, job.tempName.c_str(), 0);
-            r.outcome = Outcome::OutputError;
-            r.message = std::move(*refused);
-            r.lost.clear();
-            return;
-        }
-    }
-    int placed = 0;
-    if (options_.force) {
-        placed = renameat(dirFd, job.tempName.c_str(), dirFd, job.finalName.c_str());
-    } else {
-        // Appearing meanwhile is still no reason to overwrite.
-        placed = linkat(dirFd, job.tempName.c_str(), dirFd, job.finalName.c_str(), 0);
-        unlinkat(dirFd, job.tempName.c_str(), 0);
-    }
-    if (placed != 0) {
-        const int e = errno;
-        unlinkat(dirFd, job.tempName.c_str(), 0);
+    auto fail = [&](int e) {
+        if (!job.tempName.empty()) unlinkat(dirFd, job.tempName.c_str(), 0);
         if (e == EEXIST) {
             r.outcome = Outcome::Exists;
             r.message = PrintableName(job.outputShown) + " appeared while " + PrintableName(r.path) +
@@ -102,8 +83,47 @@ void Batch::PlaceOutput(Running& job, ReportRecord& r) {
                         "; check the output directory";
         }
         r.lost.clear();
+    };
+    // The file there now, if any, may have changed since the output's place
+    // was found: answers true (with r's outcome set) when it is an input
+    // the output may not replace.
+    auto refused = [&] {
+        struct stat existing;
+        if (fstatat(dirFd, job.finalName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        std::optional<std::string> why = ReplacedInput(existing, job.inputDev, job.inputIno, job.outputShown, r.path);
+        if (!why) return false;
+        if (!job.tempName.empty()) unlinkat(dirFd, job.tempName.c_str(), 0);
+        r.outcome = Outcome::OutputError;
+        r.message = std::move(*why);
+        r.lost.clear();
+        return true;
+    };
+    if (job.unnamed && !options_.force) {
+        if (LinkUnnamed(job.outFd.Get(), dirFd, job.finalName) == 0) {
+            r.output = job.outputShown;
+            return;
+        }
+        const int e = errno;
+        if (e != EEXIST || !refused()) fail(e);
         return;
     }
+    if (job.unnamed && temporaries_.Name(job.outFd.Get(), dirFd, job.finalName, job.tempName) != 0) {
+        const int e = errno;
+        r.outcome = Outcome::OutputError;
+        r.message = "cannot put the output " + PrintableName(job.outputShown) + " in place: " + Errno(e) +
+                    "; check the output directory";
+        r.lost.clear();
+        return;
+    }
+    if (refused()) return;
+    // Appearing meanwhile is still no reason to overwrite without --force.
+    const int placed = options_.force ? renameat(dirFd, job.tempName.c_str(), dirFd, job.finalName.c_str())
+                                      : linkat(dirFd, job.tempName.c_str(), dirFd, job.finalName.c_str(), 0);
+    if (placed != 0) {
+        fail(errno);
+        return;
+    }
+    if (!options_.force) unlinkat(dirFd, job.tempName.c_str(), 0);
     r.output = job.outputShown;
 }
 

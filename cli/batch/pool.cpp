@@ -37,18 +37,34 @@ void Batch::Dispatch(Running job) {
                              "; lower -j or free some memory");
             return;
         }
-        if (SendJob(worker->socket.Get(), job.index, job.record.path, job.inFd.Get(),
-                    job.converting ? job.outFd.Get() : -1, job.origin)) {
-            job.started = Clock::now();
-            job.lastRead = job.started;
-            worker->job = std::move(job);
-            return;
-        }
+        if (Hand(*worker, job)) return;
         // The worker died while idle: start another.
         error = errno;
         Retire(static_cast<std::size_t>(worker - workers_.data()));
     }
     Abandon(job, "cannot start a worker for " + PrintableName(job.record.path) + ": " + Errno(error));
+}
+
+// Sends the job to the worker, whose job it becomes; false when the
+// worker cannot take it (it died while idle).
+bool Batch::Hand(Worker& worker, Running& job) {
+    if (!SendJob(worker.socket.Get(), job.index, job.record.path, job.inFd.Get(),
+                 job.converting ? job.outFd.Get() : -1, job.origin)) {
+        return false;
+    }
+    job.started = Clock::now();
+    job.lastRead = job.started;
+    worker.job = std::move(job);
+    return true;
+}
+
+// Hands the input prepared ahead to the worker that has just answered,
+// before that answer's output is placed, so that the worker waits for none
+// of the batch's own work.  A worker that cannot take it leaves it to the
+// run's next Dispatch.
+void Batch::HandReady(Worker& worker) {
+    if (!ready_ || interrupted_ || worker.job) return;
+    if (Hand(worker, *ready_)) ready_.reset();
 }
 
 // A job no worker took: its temporary output goes; its input, read by
@@ -102,6 +118,11 @@ Worker* Batch::StartWorker(const Running& pending, int& error) {
                 close(w.job->inFd.Release());
                 close(w.job->outFd.Release());
             }
+        }
+        if (ready_) {
+            close(ready_->dirFd.Release());
+            close(ready_->inFd.Release());
+            close(ready_->outFd.Release());
         }
         for (int fd : {pending.inFd.Get(), pending.outFd.Get(), pending.dirFd.Get(), signals_.Get()}) {
             if (fd >= 0) close(fd);

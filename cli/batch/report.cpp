@@ -112,6 +112,9 @@ std::string_view ToolVersion() {
 #endif
 }
 
+const char* const kNoDigestMessage =
+    "the SHA-256 digest is not available (the system's Nettle library cannot be loaded: install Debian's libnettle8)";
+
 std::optional<std::string> Sha256File(int fd, std::uint64_t& size, std::string& error) {
     pfshost::Sha256 digest;
     size = 0;
@@ -126,13 +129,13 @@ std::optional<std::string> Sha256File(int fd, std::uint64_t& size, std::string& 
         if (got == 0) break;
         size += static_cast<std::uint64_t>(got);
         if (!digest.Update(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
-            error = "the SHA-256 digest failed in libcrypto";
+            error = "the SHA-256 digest failed";
             return std::nullopt;
         }
     }
     std::string hex = digest.Hex();
     if (hex.empty()) {
-        error = "the SHA-256 digest is not available from libcrypto";
+        error = kNoDigestMessage;
         return std::nullopt;
     }
     return hex;

@@ -56,6 +56,8 @@ std::string RecordCsv(const ReportRecord& record);
 // lower-case hex. The file form answers nullopt with a message on failure;
 // size receives the number of bytes hashed.
 std::optional<std::string> Sha256File(int fd, std::uint64_t& size, std::string& error);
+// Why a digest failed when its library cannot be loaded.
+extern const char* const kNoDigestMessage;
 std::string Sha256Bytes(std::string_view bytes);
 
 }  // namespace pfsconv

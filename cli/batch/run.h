@@ -171,9 +171,13 @@ private:
     std::optional<Running> PrepareEntry(QueuedEntry entry);
     void CloseWalkInChild();
     bool Walking() const { return walk_ != nullptr || held_.has_value() || !entries_.empty(); }
+    bool HasNext(std::size_t next) const;
+    std::optional<Running> PrepareNext(std::size_t& next);
 
     // The worker pool (pool.cpp).
     void Dispatch(Running job);
+    bool Hand(Worker& worker, Running& job);
+    void HandReady(Worker& worker);
     void Abandon(Running& job, std::string message);
     Worker* IdleWorker(const Running& pending, int& error);
     Worker* StartWorker(const Running& pending, int& error);
@@ -217,6 +221,7 @@ private:
     std::uint64_t heldBytes_ = 0;                   // the bytes of entries' copies held
     std::set<std::string> folders_;                 // the containers' folders below the output directory
     std::vector<Worker> workers_;
+    std::optional<Running> ready_;       // the next input, prepared while the workers convert
     std::vector<char> message_;          // the last message from a worker, in its first messageLength_ bytes
     std::size_t messageLength_ = 0;
     std::vector<pollfd> polled_;

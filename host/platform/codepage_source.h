@@ -1,8 +1,8 @@
-// Where the bytes of a DOS code page get their UTF-8: the system's iconv
-// (posix/), the system's tables (windows/), or tables made at build time
-// from the build machine's iconv (web/: the WebAssembly C library decodes
-// only three of these code pages).  CodePage (vocabulary/charset.h) uses
-// the one the host library is built with.
+// Where the bytes of a DOS code page get their UTF-8: tables made at build
+// time from the build machine's iconv (codepage_tables.cpp: Linux and the
+// page), the system's tables (windows/), or the system's iconv itself
+// (posix/: what the tables are written from, by host/tools/).  CodePage
+// (vocabulary/charset.h) uses the one the host library is built with.
 #pragma once
 
 #include <array>

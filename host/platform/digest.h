@@ -1,4 +1,4 @@
-// SHA-256 digests (the system's: OpenSSL's libcrypto, Windows' CNG),
+// SHA-256 digests (the system's: Nettle, Windows' CNG),
 // written as lowercase hex: the input's fingerprint in a document's
 // provenance and in the report.  Sha256 is part of the library's interface,
 // declared in pfshost/digest.h; each platform defines it (posix/, windows/,

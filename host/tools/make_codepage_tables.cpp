@@ -1,6 +1,7 @@
-// Writes the rows of host/platform/web/codepage_source.cpp: every DOS code
-// page that this machine's iconv decodes, byte by byte, as C++ string_view
-// literals.  A tool of the page's build (web/build.cmake), built with the
+// Writes the rows of host/platform/codepage_tables.cpp: every DOS code
+// page that this machine's iconv decodes, byte by byte, each byte's UTF-8
+// as its length and its bytes.  A tool of the Linux build (host/
+// CMakeLists.txt) and of the page's (web/build.cmake), built with the
 // machine's own compiler.
 //
 //   make_codepage_tables OUTPUT
@@ -24,13 +25,19 @@ int main(int argc, char** argv) {
         ++rows;
         out << "{\"" << name << "\", {\n";
         for (std::size_t b = 0; b < bytes.size(); ++b) {
-            out << "\"";
+            if (bytes[b].size() > 3) {
+                std::cerr << "make_codepage_tables: iconv decodes byte " << b << " of " << name
+                          << " to more than three bytes of UTF-8, which the tables do not hold; "
+                             "check this machine's iconv\n";
+                return 1;
+            }
+            out << "{" << bytes[b].size() << ", \"";
             for (unsigned char c : bytes[b]) {
                 char hex[5];
                 std::snprintf(hex, sizeof hex, "\\x%02X", c);
                 out << hex;
             }
-            out << "\"sv," << ((b % 8 == 7) ? "\n" : " ");
+            out << "\"}," << ((b % 8 == 7) ? "\n" : " ");
         }
         out << "}},\n";
     }

@@ -5,9 +5,9 @@
 #include "host/base/printable.h"
 #include "host/platform/codepage_source.h"
 
-// The WebAssembly build decodes from tables made at build time, the Windows
-// build with the system's tables, every other build asks the system's
-// iconv.  PFSHOST_NO_DECODER says, for a message, why a code page cannot
+// Linux and WebAssembly builds decode from tables made at build time from
+// the build machine's iconv, the Windows build with the system's tables;
+// a build without either asks the system's iconv.  PFSHOST_NO_DECODER says, for a message, why a code page cannot
 // be decoded.
 #ifdef PFSHOST_CODEPAGE_TABLES
 #define PFSHOST_LOAD_CODEPAGE TabledCodePage

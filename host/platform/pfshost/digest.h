@@ -1,6 +1,6 @@
 // SHA-256 digests as lowercase hex, for checksums of the caller's own (the
 // batch report's of inputs and outputs), from the same digest the library
-// writes into a document's provenance (OpenSSL's libcrypto, Windows' CNG).
+// writes into a document's provenance (Nettle, Windows' CNG).
 #pragma once
 
 #include <memory>

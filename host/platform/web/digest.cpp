@@ -1,4 +1,4 @@
-// The page's build has no digest of its own (no libcrypto): the page makes
+// The page's build has no digest of its own (no Nettle): the page makes
 // the input's digest itself (crypto.subtle) and hands it in the options, so
 // every digest here fails at once and is "".
 #include "host/platform/digest.h"

@@ -1,5 +1,5 @@
 // SHA-256 on Windows, from the system's CNG (bcrypt.dll): the digest the
-// outputs record, as libcrypto gives it elsewhere.
+// outputs record, as Nettle gives it elsewhere.
 #include "host/platform/digest.h"
 
 #include <windows.h>

@@ -1,11 +1,10 @@
 #include "host/writers/package/xml_out.h"
 
-#include <libxml/xmlwriter.h>
-
 #include <new>
 
 #include "host/writers/odf/odt_writer.h"
 #include "host/base/xml_text.h"
+#include "host/writers/package/package_libraries.h"
 
 namespace pfshost {
 
@@ -43,26 +42,28 @@ const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 }  // namespace
 
 struct XmlOut::Writer {
+    const XmlFunctions& lib = Xml();   // throws WriteError when libxml2 cannot be loaded
     xmlTextWriterPtr w = nullptr;
     SinkContext context{};
 };
 
 XmlOut::XmlOut(ByteSink& sink) : sink_(sink), writer_(std::make_unique<Writer>()) {
     writer_->context = SinkContext{&sink_, false};
-    xmlSetGenericErrorFunc(nullptr, &IgnoreGenericError);
-    xmlSetStructuredErrorFunc(nullptr, &IgnoreStructuredError);
-    xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(&WriteToSink, &CloseSink, &writer_->context, nullptr);
+    const XmlFunctions& lib = writer_->lib;
+    lib.xmlSetGenericErrorFunc(nullptr, &IgnoreGenericError);
+    lib.xmlSetStructuredErrorFunc(nullptr, &IgnoreStructuredError);
+    xmlOutputBufferPtr buffer = lib.xmlOutputBufferCreateIO(&WriteToSink, &CloseSink, &writer_->context, nullptr);
     if (buffer == nullptr) throw WriteError("libxml2 cannot set up an output buffer (out of memory?)");
-    writer_->w = xmlNewTextWriter(buffer);   // owns the buffer from here
+    writer_->w = lib.xmlNewTextWriter(buffer);   // owns the buffer from here
     if (writer_->w == nullptr) {
-        xmlOutputBufferClose(buffer);
+        lib.xmlOutputBufferClose(buffer);
         throw WriteError("libxml2 cannot set up an XML writer (out of memory?)");
     }
-    Check(xmlTextWriterStartDocument(writer_->w, "1.0", "UTF-8", nullptr));
+    Check(writer_->lib.xmlTextWriterStartDocument(writer_->w, "1.0", "UTF-8", nullptr));
 }
 
 XmlOut::~XmlOut() {
-    if (writer_->w != nullptr) xmlFreeTextWriter(writer_->w);
+    if (writer_->w != nullptr) writer_->lib.xmlFreeTextWriter(writer_->w);
 }
 
 void XmlOut::Check(int answer) {
@@ -72,33 +73,33 @@ void XmlOut::Check(int answer) {
     throw WriteError(why.empty() ? "libxml2 could not write the XML (out of memory?)" : why);
 }
 
-void XmlOut::Start(const char* name) { Check(xmlTextWriterStartElement(writer_->w, X(name))); }
+void XmlOut::Start(const char* name) { Check(writer_->lib.xmlTextWriterStartElement(writer_->w, X(name))); }
 
 void XmlOut::Attr(const char* name, std::string_view value) {
     scratch_ = XmlSafe(value);
-    Check(xmlTextWriterWriteAttribute(writer_->w, X(name), X(scratch_.c_str())));
+    Check(writer_->lib.xmlTextWriterWriteAttribute(writer_->w, X(name), X(scratch_.c_str())));
 }
 
 void XmlOut::Text(std::string_view utf8) {
     if (utf8.empty()) return;
     scratch_ = XmlSafe(utf8);
-    Check(xmlTextWriterWriteString(writer_->w, X(scratch_.c_str())));
+    Check(writer_->lib.xmlTextWriterWriteString(writer_->w, X(scratch_.c_str())));
 }
 
-void XmlOut::End() { Check(xmlTextWriterEndElement(writer_->w)); }
+void XmlOut::End() { Check(writer_->lib.xmlTextWriterEndElement(writer_->w)); }
 
 void XmlOut::Raw(std::string_view xml) {
     constexpr std::size_t kPiece = std::size_t{1} << 30;   // what an int length holds, with room
     for (std::size_t at = 0; at < xml.size(); at += kPiece) {
         const std::string_view piece = xml.substr(at, kPiece);
-        Check(xmlTextWriterWriteRawLen(writer_->w, reinterpret_cast<const xmlChar*>(piece.data()),
+        Check(writer_->lib.xmlTextWriterWriteRawLen(writer_->w, reinterpret_cast<const xmlChar*>(piece.data()),
                                        static_cast<int>(piece.size())));
     }
 }
 
 void XmlOut::Finish() {
-    Check(xmlTextWriterEndDocument(writer_->w));
-    Check(xmlTextWriterFlush(writer_->w));
+    Check(writer_->lib.xmlTextWriterEndDocument(writer_->w));
+    Check(writer_->lib.xmlTextWriterFlush(writer_->w));
 }
 
 }  // namespace pfshost

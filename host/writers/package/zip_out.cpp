@@ -1,7 +1,5 @@
 #include "host/writers/package/zip_out.h"
 
-#include <zip.h>   // minizip's
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +8,7 @@
 
 #include "host/base/thresholds.h"
 #include "host/writers/odf/odt_writer.h"
+#include "host/writers/package/package_libraries.h"
 
 namespace pfshost {
 
@@ -109,7 +108,7 @@ ZipOut::ZipOut(std::ostream& out) : out_(out) {
     calls.zclose_file = &CloseTarget;
     calls.zerror_file = &ErrorTarget;
     calls.opaque = &target_;
-    zip_ = zipOpen2_64("package", APPEND_STATUS_CREATE, nullptr, &calls);
+    zip_ = Zip().zipOpen2_64("package", APPEND_STATUS_CREATE, nullptr, &calls);
     if (zip_ == nullptr) throw WriteError("cannot start the package (out of memory?)");
 }
 
@@ -123,7 +122,7 @@ ZipOut::~ZipOut() {
         changed_.notify_all();
         deflater_.join();
     }
-    if (zip_ != nullptr) zipClose(static_cast<zipFile>(zip_), nullptr);
+    if (zip_ != nullptr) Zip().zipClose(static_cast<zipFile>(zip_), nullptr);
 }
 
 void ZipOut::Check(int answer, const char* name, const char* what) {
@@ -140,18 +139,18 @@ std::string ZipOut::Refused() const {
 void ZipOut::Add(const char* name, std::string_view data, bool stored) {
     const zip_fileinfo info = EntryInfo();
     auto* zip = static_cast<zipFile>(zip_);
-    Check(zipOpenNewFileInZip4_64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, stored ? 0 : Z_DEFLATED,
+    Check(Zip().zipOpenNewFileInZip4_64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, stored ? 0 : Z_DEFLATED,
                                   stored ? 0 : kDeflateLevel, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
                                   nullptr, 0, kVersionMadeBy, 0, 0),
           name, "package");
-    Check(zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())), name, "package");
-    Check(zipCloseFileInZip(zip), name, "package");
+    Check(Zip().zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())), name, "package");
+    Check(Zip().zipCloseFileInZip(zip), name, "package");
 }
 
 ByteSink& ZipOut::Open(const char* name, bool large) {
     const zip_fileinfo info = EntryInfo();
     entryName_ = name;
-    Check(zipOpenNewFileInZip4_64(static_cast<zipFile>(zip_), name, &info, nullptr, 0, nullptr, 0, nullptr,
+    Check(Zip().zipOpenNewFileInZip4_64(static_cast<zipFile>(zip_), name, &info, nullptr, 0, nullptr, 0, nullptr,
                                   Z_DEFLATED, kDeflateLevel, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
                                   nullptr, 0, kVersionMadeBy, 0, large ? 1 : 0),
           name, "package");
@@ -175,7 +174,7 @@ void ZipOut::Deflate() {
             queue_.pop_front();
         }
         changed_.notify_all();
-        const bool ok = zipWriteInFileInZip(zip, block.data(), static_cast<unsigned>(block.size())) == ZIP_OK &&
+        const bool ok = Zip().zipWriteInFileInZip(zip, block.data(), static_cast<unsigned>(block.size())) == ZIP_OK &&
                         !target_.failed;
         if (!ok) {
             std::lock_guard lock(mutex_);
@@ -230,11 +229,11 @@ void ZipOut::CloseEntry() {
     changed_.notify_all();
     deflater_.join();
     if (deflateFailed_) throw WriteError(entry_.Error());
-    Check(zipCloseFileInZip(static_cast<zipFile>(zip_)), entryName_.c_str(), "finish");
+    Check(Zip().zipCloseFileInZip(static_cast<zipFile>(zip_)), entryName_.c_str(), "finish");
 }
 
 void ZipOut::Finish() {
-    const int answer = zipClose(static_cast<zipFile>(zip_), nullptr);
+    const int answer = Zip().zipClose(static_cast<zipFile>(zip_), nullptr);
     zip_ = nullptr;
     Check(answer, "the package", "finish");
     if (target_.spool != nullptr) CopySpool();

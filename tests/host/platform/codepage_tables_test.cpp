@@ -1,5 +1,5 @@
-// The tables that the WebAssembly build decodes code pages from hold, for
-// every code page and every byte, exactly what this machine's iconv gives.
+// The tables that Linux and the page decode code pages from hold, for every
+// code page and every byte, exactly what this machine's iconv gives.
 #include <gtest/gtest.h>
 
 #include "host/vocabulary/charset.h"
