@@ -9,7 +9,7 @@ la_ssize_t ReadBlock(struct archive* archive, void* data, const void** buffer) {
     auto& source = *static_cast<ArchiveSource*>(data);
     const std::int64_t got = source.input.ReadAt(source.position, source.block.data(), source.block.size());
     if (got < 0) {
-        archive_set_error(archive, EIO, "%s", source.input.Error().c_str());
+        Archive().archive_set_error(archive, EIO, "%s", source.input.Error().c_str());
         return -1;
     }
     source.position += static_cast<std::uint64_t>(got);
@@ -40,11 +40,11 @@ la_int64_t SkipOver(struct archive*, void* data, la_int64_t request) {
 }  // namespace
 
 int OpenArchiveSource(struct archive* archive, ArchiveSource& source) {
-    archive_read_set_read_callback(archive, ReadBlock);
-    archive_read_set_seek_callback(archive, SeekTo);
-    archive_read_set_skip_callback(archive, SkipOver);
-    archive_read_set_callback_data(archive, &source);
-    return archive_read_open1(archive);
+    Archive().archive_read_set_read_callback(archive, ReadBlock);
+    Archive().archive_read_set_seek_callback(archive, SeekTo);
+    Archive().archive_read_set_skip_callback(archive, SkipOver);
+    Archive().archive_read_set_callback_data(archive, &source);
+    return Archive().archive_read_open1(archive);
 }
 
 }  // namespace pfshost

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include <archive.h>
+#include "host/containers/container_libraries.h"
 
 #include "pfshost/input.h"
 

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <archive.h>
-#include <archive_entry.h>
 
 #include "host/base/byte_sizes.h"
 #include "host/containers/archive_source.h"
@@ -26,7 +24,7 @@ struct ArchiveWalk {
 };
 
 std::string FormatType(struct archive* archive) {
-    switch (archive_format(archive) & ARCHIVE_FORMAT_BASE_MASK) {
+    switch (Archive().archive_format(archive) & ARCHIVE_FORMAT_BASE_MASK) {
     case ARCHIVE_FORMAT_ZIP: return "zip";
     case ARCHIVE_FORMAT_LHA: return "lha";
     case ARCHIVE_FORMAT_CAB: return "cab";
@@ -37,17 +35,17 @@ std::string FormatType(struct archive* archive) {
     case ARCHIVE_FORMAT_CPIO: return "cpio";
     case ARCHIVE_FORMAT_ISO9660: return "iso9660";
     case ARCHIVE_FORMAT_RAW: {
-        const char* filter = archive_filter_name(archive, 0);
+        const char* filter = Archive().archive_filter_name(archive, 0);
         return filter != nullptr ? filter : "compressed";  // "gzip", "bzip2", "xz", ...
     }
     default: break;
     }
-    const char* name = archive_format_name(archive);
+    const char* name = Archive().archive_format_name(archive);
     return name != nullptr ? name : "archive";
 }
 
 std::string Detail(struct archive* archive) {
-    const char* text = archive_error_string(archive);
+    const char* text = Archive().archive_error_string(archive);
     return text != nullptr && *text != '\0' ? std::string(": ") + text : std::string();
 }
 
@@ -64,7 +62,7 @@ void ReportExpansion(ArchiveWalk& walk, const SourceOrigin& member) {
 bool Expand(ArchiveWalk& walk, MemberFile& member, const SourceOrigin& origin) {
     std::vector<char> block(1 << 16);
     for (;;) {
-        const la_ssize_t got = archive_read_data(walk.archive, block.data(), block.size());
+        const la_ssize_t got = Archive().archive_read_data(walk.archive, block.data(), block.size());
         if (got == 0) return true;
         if (got < 0) {
             walk.damaged = true;
@@ -90,8 +88,8 @@ bool Expand(ArchiveWalk& walk, MemberFile& member, const SourceOrigin& origin) {
 // Bytes that libarchive takes for no format and no compression at all:
 // no archive, whatever their first bytes looked like.
 bool Uncompressed(struct archive* archive) {
-    return (archive_format(archive) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW &&
-           archive_filter_code(archive, 0) == ARCHIVE_FILTER_NONE;
+    return (Archive().archive_format(archive) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW &&
+           Archive().archive_filter_code(archive, 0) == ARCHIVE_FILTER_NONE;
 }
 
 // A compressed file's one member is the file without its compression's
@@ -110,11 +108,13 @@ std::string RawMemberName(const SourceOrigin& where) {
 
 SourceOrigin MemberOrigin(const ArchiveWalk& walk, struct archive_entry* entry, std::uint64_t index) {
     SourceOrigin origin = walk.where;
-    const char* path = archive_entry_pathname_utf8(entry);
-    if (path == nullptr) path = archive_entry_pathname(entry);
+    const char* path = Archive().archive_entry_pathname_utf8(entry);
+    if (path == nullptr) path = Archive().archive_entry_pathname(entry);
     origin.path.clear();
-    const bool raw = (archive_format(walk.archive) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
-    const std::string name = raw ? RawMemberName(walk.where) : path != nullptr ? path : "member-" + std::to_string(index);
+    const bool raw = (Archive().archive_format(walk.archive) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
+    const std::string name = raw               ? RawMemberName(walk.where)
+                             : path != nullptr ? std::string(path)
+                                               : "member-" + std::to_string(index);
     for (std::size_t start = 0; start <= name.size();) {
         const std::size_t slash = std::min(name.find('/', start), name.size());
         if (slash > start) origin.path.push_back(name.substr(start, slash - start));
@@ -122,14 +122,15 @@ SourceOrigin MemberOrigin(const ArchiveWalk& walk, struct archive_entry* entry, 
     }
     if (origin.path.empty()) origin.path.push_back("member-" + std::to_string(index));
     origin.address = index;
-    origin.size = archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0
-                      ? static_cast<std::uint64_t>(archive_entry_size(entry))
+    origin.size = Archive().archive_entry_size_is_set(entry) && Archive().archive_entry_size(entry) > 0
+                      ? static_cast<std::uint64_t>(Archive().archive_entry_size(entry))
                       : 0;
     const std::string& type = walk.where.levels.back().type;
     // zip's, LHA's and CAB's member times are DOS times, kept without a zone.
     const bool dos = type == "zip" || type == "lha" || type == "cab";
-    if (archive_entry_mtime_is_set(entry)) {
-        origin.modified = dos ? DosTimeFromLocal(archive_entry_mtime(entry)) : UtcTime(archive_entry_mtime(entry));
+    if (Archive().archive_entry_mtime_is_set(entry)) {
+        const std::time_t modified = Archive().archive_entry_mtime(entry);
+        origin.modified = dos ? DosTimeFromLocal(modified) : UtcTime(modified);
     }
     return origin;
 }
@@ -150,9 +151,9 @@ void ReportBrokenHeader(ArchiveWalk& walk, std::uint64_t index) {
 // One member; false once the walk of this archive is to end.
 bool VisitMember(ArchiveWalk& walk, struct archive_entry* entry, std::uint64_t index) {
     if (walk.where.levels.back().type.empty()) walk.where.levels.back().type = FormatType(walk.archive);
-    if (archive_entry_filetype(entry) != AE_IFREG) return true;
+    if (Archive().archive_entry_filetype(entry) != AE_IFREG) return true;
     SourceOrigin origin = MemberOrigin(walk, entry, index);
-    if (archive_entry_is_encrypted(entry)) {
+    if (Archive().archive_entry_is_encrypted(entry)) {
         Report(walk.state, ContainerProblemKind::Unsupported, origin,
                LevelName(origin) + ": " + origin.path.back() +
                    " is encrypted and is skipped: decrypt the archive with its own tool first");
@@ -166,32 +167,32 @@ bool VisitMember(ArchiveWalk& walk, struct archive_entry* entry, std::uint64_t i
     if (!Expand(walk, member, named)) return !walk.state.expansionStopped;
     // A member whose header states no size (a compressed file's one
     // member, a streamed zip entry) is as long as it expanded.
-    if (!archive_entry_size_is_set(entry)) origin.size = member.Size();
+    if (!Archive().archive_entry_size_is_set(entry)) origin.size = member.Size();
     return HandOver(walk.state, origin, member);
 }
 
 }  // namespace
 
 bool WalkArchiveInput(WalkState& state, Input& source, const SourceOrigin& where) {
-    struct archive* archive = archive_read_new();
-    archive_read_support_filter_all(archive);
-    archive_read_support_format_all(archive);
+    struct archive* archive = Archive().archive_read_new();
+    Archive().archive_read_support_filter_all(archive);
+    Archive().archive_read_support_format_all(archive);
     // A compressed file that holds no archive (a document gzipped alone)
     // is read as one member.
-    archive_read_support_format_raw(archive);
+    Archive().archive_read_support_format_raw(archive);
     ArchiveSource reader(source);
     ArchiveWalk walk{state, archive, where};
     walk.where.levels.back().type.clear();
     if (OpenArchiveSource(archive, reader) != ARCHIVE_OK) {
         Report(state, ContainerProblemKind::NotAContainer, where,
                "cannot read " + LevelName(where) + " as an archive" + Detail(archive) + "; it is skipped");
-        archive_read_free(archive);
+        Archive().archive_read_free(archive);
         return false;
     }
     struct archive_entry* entry = nullptr;
     bool opened = false;
     for (std::uint64_t index = 0; !state.stopped && !state.expansionStopped; ++index) {
-        const int status = archive_read_next_header(archive, &entry);
+        const int status = Archive().archive_read_next_header(archive, &entry);
         if (status == ARCHIVE_EOF) {
             opened = true;
             break;
@@ -209,7 +210,7 @@ bool WalkArchiveInput(WalkState& state, Input& source, const SourceOrigin& where
         opened = true;
         if (!VisitMember(walk, entry, index)) break;
     }
-    archive_read_free(archive);
+    Archive().archive_read_free(archive);
     return opened;
 }
 

@@ -70,10 +70,11 @@ void CarveWholeImage(WalkState& state, TSK_IMG_INFO* image, const SourceOrigin& 
 
 void CarveUnallocatedBlocks(WalkState& state, TSK_FS_INFO* fileSystem, const SourceOrigin& base) {
     BlockRanges found{static_cast<std::uint64_t>(fileSystem->offset), fileSystem->block_size, {}};
-    const auto flags = static_cast<TSK_FS_BLOCK_WALK_FLAG_ENUM>(TSK_FS_BLOCK_WALK_FLAG_UNALLOC | TSK_FS_BLOCK_WALK_FLAG_AONLY);
-    if (fileSystem->block_count > 0 &&
-        tsk_fs_block_walk(fileSystem, fileSystem->first_block, fileSystem->last_block, flags, OneBlock, &found) != 0) {
-        tsk_error_reset();  // what was found before the walk broke off is still carved
+    const auto flags =
+        static_cast<TSK_FS_BLOCK_WALK_FLAG_ENUM>(TSK_FS_BLOCK_WALK_FLAG_UNALLOC | TSK_FS_BLOCK_WALK_FLAG_AONLY);
+    const TSK_DADDR_T first = fileSystem->first_block, last = fileSystem->last_block;
+    if (fileSystem->block_count > 0 && Tsk().tsk_fs_block_walk(fileSystem, first, last, flags, OneBlock, &found) != 0) {
+        Tsk().tsk_error_reset();  // what was found before the walk broke off is still carved
     }
     Carve(state, fileSystem->img_info, std::move(found.ranges), base);
 }

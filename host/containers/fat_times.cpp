@@ -28,7 +28,7 @@ std::uint32_t Le(const std::uint8_t* bytes, int count) {
 // makes no sense.
 std::uint64_t EntryOffset(TSK_FS_INFO* fileSystem, TSK_INUM_T address) {
     std::array<std::uint8_t, 512> boot{};
-    if (tsk_fs_read(fileSystem, 0, reinterpret_cast<char*>(boot.data()), boot.size()) != 512) return 0;
+    if (Tsk().tsk_fs_read(fileSystem, 0, reinterpret_cast<char*>(boot.data()), boot.size()) != 512) return 0;
     const std::uint32_t sectorSize = Le(&boot[11], 2), reserved = Le(&boot[14], 2), fats = boot[16];
     std::uint32_t fatSectors = Le(&boot[22], 2);
     if (fatSectors == 0) fatSectors = Le(&boot[36], 4);
@@ -65,9 +65,9 @@ bool FatStoredTimes(TSK_FS_INFO* fileSystem, const TSK_FS_FILE& file, SourceOrig
     if (file.name == nullptr) return false;
     const std::uint64_t offset = EntryOffset(fileSystem, file.name->meta_addr);
     std::array<std::uint8_t, kEntrySize> entry{};
-    if (offset == 0 || tsk_fs_read(fileSystem, static_cast<TSK_OFF_T>(offset), reinterpret_cast<char*>(entry.data()),
+    if (offset == 0 || Tsk().tsk_fs_read(fileSystem, static_cast<TSK_OFF_T>(offset), reinterpret_cast<char*>(entry.data()),
                                    entry.size()) != static_cast<ssize_t>(entry.size())) {
-        tsk_error_reset();
+        Tsk().tsk_error_reset();
         return false;
     }
     const char* shortName = file.name->shrt_name != nullptr && file.name->shrt_name[0] != '\0' ? file.name->shrt_name

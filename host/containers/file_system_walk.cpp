@@ -62,11 +62,11 @@ void WalkFolder(FsWalk& walk, TSK_INUM_T address, std::vector<std::string>& path
 // entry may name another folder's clusters under an address of its own),
 // else, for a folder whose entries lie in its metadata, its address.
 std::pair<bool, std::uint64_t> FolderKey(TSK_FS_DIR& folder, TSK_INUM_T address) {
-    const TSK_FS_ATTR* data = folder.fs_file != nullptr ? tsk_fs_file_attr_get(folder.fs_file) : nullptr;
+    const TSK_FS_ATTR* data = folder.fs_file != nullptr ? Tsk().tsk_fs_file_attr_get(folder.fs_file) : nullptr;
     if (data != nullptr && (data->flags & TSK_FS_ATTR_NONRES) != 0 && data->nrd.run != nullptr) {
         return {true, data->nrd.run->addr};
     }
-    tsk_error_reset();
+    Tsk().tsk_error_reset();
     return {false, address};
 }
 
@@ -112,15 +112,15 @@ void VisitFile(FsWalk& walk, TSK_FS_FILE& file, std::vector<std::string>& path, 
 }
 
 void VisitEntries(FsWalk& walk, TSK_FS_DIR& folder, std::vector<std::string>& path, bool deletedFolder) {
-    const std::size_t count = tsk_fs_dir_getsize(&folder);
+    const std::size_t count = Tsk().tsk_fs_dir_getsize(&folder);
     for (std::size_t i = 0; i < count && !walk.state.stopped; ++i) {
-        TSK_FS_FILE* file = tsk_fs_dir_get(&folder, i);
+        TSK_FS_FILE* file = Tsk().tsk_fs_dir_get(&folder, i);
         if (file == nullptr) {
-            tsk_error_reset();
+            Tsk().tsk_error_reset();
             continue;
         }
         if (file->name != nullptr && file->name->name != nullptr) VisitFile(walk, *file, path, deletedFolder);
-        tsk_fs_file_close(file);
+        Tsk().tsk_fs_file_close(file);
     }
 }
 
@@ -130,7 +130,7 @@ void WalkFolder(FsWalk& walk, TSK_INUM_T address, std::vector<std::string>& path
         if (!deletedFolder) ReportLoop(walk, path);
         return;
     }
-    TSK_FS_DIR* folder = tsk_fs_dir_open_meta(walk.fileSystem, address);
+    TSK_FS_DIR* folder = Tsk().tsk_fs_dir_open_meta(walk.fileSystem, address);
     if (folder == nullptr) {
         const std::string detail = TskDetail();
         if (deletedFolder) return;  // a deleted folder's clusters are often gone: nothing to say
@@ -146,7 +146,7 @@ void WalkFolder(FsWalk& walk, TSK_INUM_T address, std::vector<std::string>& path
     } else if (!deletedFolder) {
         ReportLoop(walk, path);
     }
-    tsk_fs_dir_close(folder);
+    Tsk().tsk_fs_dir_close(folder);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ std::int64_t FsFileInput::ReadAt(std::uint64_t offset, void* buffer, std::size_t
     const std::uint64_t size = Size();
     if (offset >= size || count == 0) return 0;
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset));
-    const ssize_t got = tsk_fs_file_read(&file_, static_cast<TSK_OFF_T>(offset), static_cast<char*>(buffer),
+    const ssize_t got = Tsk().tsk_fs_file_read(&file_, static_cast<TSK_OFF_T>(offset), static_cast<char*>(buffer),
                                          wanted, TSK_FS_FILE_READ_FLAG_NONE);
     if (got >= 0) return got;
     const std::string detail = TskDetail();

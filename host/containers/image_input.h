@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include <tsk/libtsk.h>
+#include "host/containers/container_libraries.h"
 
 #include "pfshost/input.h"
 

@@ -37,7 +37,7 @@ bool Exists(const std::string& path) {
 
 std::string TypeName(const TSK_IMG_INFO& image) {
     if (image.itype == TSK_IMG_TYPE_RAW) return image.num_img > 1 ? "split-raw" : "raw";
-    const char* name = tsk_img_type_toname(image.itype);
+    const char* name = Tsk().tsk_img_type_toname(image.itype);
     return name != nullptr ? name : "unknown";
 }
 
@@ -59,8 +59,8 @@ std::vector<std::string> ImageSegments(const std::string& path) {
 
 ImageType ImageTypeOf(std::span<const std::uint8_t> head, std::span<const std::uint8_t> tail) {
     const auto starts = [](std::span<const std::uint8_t> bytes, std::string_view magic) {
-        return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin(),
-                                                          [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
+        const auto same = [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; };
+        return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin(), same);
     };
     if (starts(head, std::string_view("EVF\x09\x0d\x0a\xff\x00", 8))) return ImageType::Ewf;
     if (starts(head, "KDMV")) return ImageType::Vmdk;
@@ -76,7 +76,7 @@ bool WalkImageFiles(WalkState& state, const std::vector<std::string>& segments, 
                                       : type == ImageType::Vmdk ? TSK_IMG_TYPE_VMDK_VMDK
                                       : type == ImageType::Vhd  ? TSK_IMG_TYPE_VHD_VHD
                                                                 : TSK_IMG_TYPE_RAW;
-    TSK_IMG_INFO* image = tsk_img_open_utf8(static_cast<int>(names.size()), names.data(), tskType, 0);
+    TSK_IMG_INFO* image = Tsk().tsk_img_open_utf8(static_cast<int>(names.size()), names.data(), tskType, 0);
     if (image == nullptr) {
         message = "cannot open " + where.levels[0].name + " as a disk image" + TskDetail() +
                   "; check that it is a raw, E01, VMDK or VHD image (a split image named from its .001)";
@@ -84,14 +84,14 @@ bool WalkImageFiles(WalkState& state, const std::vector<std::string>& segments, 
     }
     where.levels[0].type = TypeName(*image);
     WalkOpenedImage(state, image, where);
-    tsk_img_close(image);
+    Tsk().tsk_img_close(image);
     return true;
 }
 
 void WalkImageInput(WalkState& state, Input& source, const SourceOrigin& where) {
     auto record = std::make_unique<InputImage>();
     record->input = &source;
-    TSK_IMG_INFO* image = tsk_img_open_external(record.get(), static_cast<TSK_OFF_T>(source.Size()), 512,
+    TSK_IMG_INFO* image = Tsk().tsk_img_open_external(record.get(), static_cast<TSK_OFF_T>(source.Size()), 512,
                                                 ReadInputImage, CloseInputImage, StatInputImage);
     if (image == nullptr) {
         Report(state, ContainerProblemKind::NotAContainer, where,
@@ -100,7 +100,7 @@ void WalkImageInput(WalkState& state, Input& source, const SourceOrigin& where) 
     }
     record.release();  // tsk_img_close deletes it through CloseInputImage
     WalkOpenedImage(state, image, where);
-    tsk_img_close(image);
+    Tsk().tsk_img_close(image);
 }
 
 }  // namespace pfshost

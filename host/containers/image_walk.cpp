@@ -15,7 +15,7 @@ namespace {
 // The name the records give a file system: TSK's ("fat12", "ntfs",
 // "ext4", "iso9660", "hfs", ...).
 std::string FileSystemName(const TSK_FS_INFO& fileSystem) {
-    const char* name = tsk_fs_type_toname(fileSystem.ftype);
+    const char* name = Tsk().tsk_fs_type_toname(fileSystem.ftype);
     return name != nullptr ? name : "unknown";
 }
 
@@ -41,7 +41,7 @@ bool WalkVolume(WalkState& state, TSK_FS_INFO* fileSystem, SourceOrigin base) {
     }
     WalkFileSystem(state, fileSystem, base);
     if (state.options.carve == WalkOptions::Carve::Unallocated) CarveUnallocatedBlocks(state, fileSystem, base);
-    tsk_fs_close(fileSystem);
+    Tsk().tsk_fs_close(fileSystem);
     return true;
 }
 
@@ -65,7 +65,7 @@ void WalkPartition(WalkState& state, TSK_IMG_INFO* image, const TSK_VS_PART_INFO
                    " whole medium if you can");
         if (base.partitionOffset >= imageSize) return;
     }
-    if (WalkVolume(state, tsk_fs_open_vol(&part, TSK_FS_TYPE_DETECT), base)) return;
+    if (WalkVolume(state, Tsk().tsk_fs_open_vol(&part, TSK_FS_TYPE_DETECT), base)) return;
     Report(state, ContainerProblemKind::DamagedFileSystem, base,
            "no file system could be read in " + PartitionName(where, number) + TskDetail() +
                "; the other partitions are still walked");
@@ -78,7 +78,7 @@ bool BootSectorEntry(TSK_VS_INFO* volumes) {
     const TSK_VS_PART_INFO* first = nullptr;
     int allocated = 0;
     for (TSK_PNUM_T i = 0; i < volumes->part_count; ++i) {
-        const TSK_VS_PART_INFO* part = tsk_vs_part_get(volumes, i);
+        const TSK_VS_PART_INFO* part = Tsk().tsk_vs_part_get(volumes, i);
         if (part == nullptr || (part->flags & TSK_VS_PART_FLAG_ALLOC) == 0) continue;
         if (allocated++ == 0) first = part;
     }
@@ -88,13 +88,20 @@ bool BootSectorEntry(TSK_VS_INFO* volumes) {
 // Walks the partition table's allocated partitions; false when the image
 // has no table.
 bool WalkPartitions(WalkState& state, TSK_IMG_INFO* image, const SourceOrigin& where) {
-    TSK_VS_INFO* volumes = tsk_vs_open(image, 0, TSK_VS_TYPE_DETECT);
+    // GPT first: a GPT disk's protective MBR is a DOS table too, and when
+    // both match TSK's detection keeps the GPT and loses the DOS table's
+    // partition list.
+    TSK_VS_INFO* volumes = Tsk().tsk_vs_open(image, 0, TSK_VS_TYPE_GPT);
     if (volumes == nullptr) {
-        tsk_error_reset();
+        Tsk().tsk_error_reset();
+        volumes = Tsk().tsk_vs_open(image, 0, TSK_VS_TYPE_DETECT);
+    }
+    if (volumes == nullptr) {
+        Tsk().tsk_error_reset();
         return false;
     }
     if (BootSectorEntry(volumes)) {
-        tsk_vs_close(volumes);
+        Tsk().tsk_vs_close(volumes);
         return false;
     }
     // Partitions are numbered from 0 among the allocated ones, in the order
@@ -102,14 +109,14 @@ bool WalkPartitions(WalkState& state, TSK_IMG_INFO* image, const SourceOrigin& w
     int number = 0;
     std::vector<ByteRange> unallocated;
     for (TSK_PNUM_T i = 0; i < volumes->part_count && !state.stopped; ++i) {
-        const TSK_VS_PART_INFO* part = tsk_vs_part_get(volumes, i);
+        const TSK_VS_PART_INFO* part = Tsk().tsk_vs_part_get(volumes, i);
         if (part == nullptr) continue;
         if ((part->flags & TSK_VS_PART_FLAG_UNALLOC) != 0) {
             unallocated.push_back({volumes->offset + part->start * volumes->block_size, part->len * volumes->block_size});
         }
         if ((part->flags & TSK_VS_PART_FLAG_ALLOC) != 0) WalkPartition(state, image, *part, number++, where);
     }
-    tsk_vs_close(volumes);
+    Tsk().tsk_vs_close(volumes);
     if (state.options.carve == WalkOptions::Carve::Unallocated) Carve(state, image, std::move(unallocated), where);
     return true;
 }
@@ -117,12 +124,12 @@ bool WalkPartitions(WalkState& state, TSK_IMG_INFO* image, const SourceOrigin& w
 bool AllZeros(TSK_IMG_INFO* image) {
     std::vector<char> block(1 << 16);
     for (TSK_OFF_T offset = 0; offset < image->size;) {
-        const ssize_t got = tsk_img_read(image, offset, block.data(), block.size());
+        const ssize_t got = Tsk().tsk_img_read(image, offset, block.data(), block.size());
         if (got <= 0) break;
         if (std::any_of(block.begin(), block.begin() + got, [](char c) { return c != 0; })) return false;
         offset += got;
     }
-    tsk_error_reset();
+    Tsk().tsk_error_reset();
     return true;
 }
 
@@ -132,7 +139,7 @@ bool WalkVolumes(WalkState& state, TSK_IMG_INFO* image, const SourceOrigin& wher
     // A file system at the very start comes first: a floppy's boot sector
     // often carries a partition entry of its own (mformat writes one over
     // the whole disk), which is no table of partitions.
-    if (WalkVolume(state, tsk_fs_open_img(image, 0, TSK_FS_TYPE_DETECT), where)) return true;
+    if (WalkVolume(state, Tsk().tsk_fs_open_img(image, 0, TSK_FS_TYPE_DETECT), where)) return true;
     const std::string detail = TskDetail();
     if (WalkPartitions(state, image, where)) return true;
     if (AllZeros(image)) {

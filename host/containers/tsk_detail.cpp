@@ -4,11 +4,11 @@ namespace pfshost {
 
 std::string TskDetail() {
     std::string detail;
-    if (tsk_error_get_errno() != 0) {
-        const char* text = tsk_error_get();
+    if (Tsk().tsk_error_get_errno() != 0) {
+        const char* text = Tsk().tsk_error_get();
         if (text != nullptr && *text != '\0') detail = std::string(": ") + text;
     }
-    tsk_error_reset();
+    Tsk().tsk_error_reset();
     // TSK ends some of its messages with a line end; ours stand on one line.
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
     for (char& c : detail) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include <tsk/libtsk.h>
+#include "host/containers/container_libraries.h"
 
 #include "host/containers/walk_state.h"
 

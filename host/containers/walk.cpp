@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/containers/container_libraries.h"
 #include "host/containers/image_open.h"
 #include "host/containers/walk_state.h"
 #include "host/platform/digest.h"
@@ -83,6 +84,10 @@ WalkResult WalkContainer(const std::string& path, const WalkOptions& options, Co
     SourceOrigin where;
     where.levels.push_back({path, "", "", -1, false});
     const std::string shown = InputName(path);
+    const std::string missing = OpenContainerLibraries();
+    if (!missing.empty()) {
+        return NotOpened(state, where, ContainerProblemKind::Unsupported, "cannot read " + shown + ": " + missing);
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
     if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -15,7 +15,9 @@ import subprocess
 import sys
 import tempfile
 
-WRITERS = ("libxml2.so", "libminizip.so", "libicuuc.so", "liblzma.so", "libz.so", "libcrypto.so")
+WRITERS = ("libxml2.so", "libminizip.so", "libicuuc.so", "liblzma.so", "libz.so", "libcrypto.so",
+           # the disk image and archive walker's, which no conversion of a file uses
+           "libtsk.so", "libarchive.so", "libewf.so", "libvmdk.so", "libvhdi.so")
 DIGEST = "libnettle.so"
 NEEDED = {"html": (DIGEST,), "odt": ("libxml2.so", "libminizip.so", DIGEST), "fodt": ("libxml2.so", DIGEST),
           "epub": ("libxml2.so", "libminizip.so", DIGEST)}
