@@ -71,12 +71,15 @@ private:
     bool Measure();
     bool Digest();
     bool Survey();
-    void MakeWriter();
+    void MakeWriter(bool factsComplete = false);
     bool Write();
+    bool WriteReading(bool& again);
     void Warn(const StreamOutcome& outcome, const ParagraphAssembler& assembler);
     bool Close(std::optional<JsonTraceWriter>& trace);
 
     bool Failed(const StreamOutcome& outcome);
+    void WatchForDigest(std::optional<ReadingDigest>& digest);
+    bool DigestTaken(std::optional<ReadingDigest>& digest, DocumentFacts& facts);
     bool InputFailed();
     bool StopReading();
     bool WriteFailed(const std::exception& e);
@@ -96,6 +99,8 @@ private:
     std::int16_t typeId_ = 0;
     bool spacingFromText_ = false;
     bool cutShort_ = false;
+    // The digest is still to be taken, in the next reading of the module.
+    bool digestInReading_ = false;
     std::optional<OdfSurvey> survey_;
     // The ODT that LibreOffice converts goes to a file of its own.
     std::optional<OfficeJob> officeJob_;
@@ -216,37 +221,61 @@ bool Conversion::Measure() {
     return true;
 }
 
-// The outputs that record their provenance carry the input's digest.
+// The outputs that record their provenance carry the input's digest: the
+// caller's, else taken in the next reading of the module when one comes
+// before the writer needs it, else read now.
 bool Conversion::Digest() {
-    if (!plan_.digest) return true;
-    r_.facts.sha256 = options_.sourceSha256.empty() ? Sha256Of(in_) : options_.sourceSha256;
+    if (plan_.digest == DigestNeed::None) return true;
+    if (!options_.sourceSha256.empty()) {
+        r_.facts.sha256 = options_.sourceSha256;
+        return true;
+    }
+    if (plan_.digest == DigestNeed::AtEnd || plan_.survey != SurveyReading::None) {
+        digestInReading_ = true;
+        return true;
+    }
+    r_.facts.sha256 = Sha256Of(in_);
     return !InputFailed();
 }
 
-// ODT and HTML say before the text what only a whole reading tells (the
-// styles, whether the document is truncated): a first reading finds it.
+// Hashes the input as the next reading reads it, if the digest is still
+// to be taken.
+void Conversion::WatchForDigest(std::optional<ReadingDigest>& digest) {
+    if (digestInReading_) digest.emplace(in_);
+}
+
+// After a reading that went well: the digest it took into facts (and the
+// result's), the input's failure if reading the rest failed.
+bool Conversion::DigestTaken(std::optional<ReadingDigest>& digest, DocumentFacts& facts) {
+    if (!digest) return true;
+    facts.sha256 = r_.facts.sha256 = digest->Finish();
+    digest.reset();
+    digestInReading_ = false;
+    return !InputFailed();
+}
+
+// ODT says before the text what only a whole reading tells (the styles,
+// whether the document is truncated): a first reading finds it.
 bool Conversion::Survey() {
     if (plan_.survey == SurveyReading::None) return true;
-    const bool styles = plan_.survey == SurveyReading::Styles;
     DocumentFacts first = r_.facts;
-    NullParagraphs none;
-    if (styles) survey_.emplace(options_);
-    ParagraphSink& sink = styles ? static_cast<ParagraphSink&>(*survey_) : none;
-    ParagraphAssembler surveyor(codePage_, sink, first);
+    survey_.emplace(options_);
+    ParagraphAssembler surveyor(codePage_, *survey_, first);
     surveyor.SetSpacingFromText(spacingFromText_);
-    EventSink nothing;
-    sink.Begin(first);
-    const StreamOutcome outcome =
-        RunStream(*module_, in_, typeId_, styles ? static_cast<EventSink&>(surveyor) : nothing, options_.stop);
-    if (Failed(outcome)) return false;
+    survey_->Begin(first);
+    std::optional<ReadingDigest> digest;
+    WatchForDigest(digest);
+    const StreamOutcome outcome = RunStream(*module_, in_, typeId_, surveyor, options_.stop);
+    if (Failed(outcome) || !DigestTaken(digest, first)) return false;
     surveyor.Finish();
     first.truncated = !outcome.endsWithEndOfText;
-    sink.End(first);
+    survey_->End(first);
     r_.facts.truncated = first.truncated;
     return true;
 }
 
-void Conversion::MakeWriter() {
+// factsComplete: the facts Begin gets are those of the whole reading.
+void Conversion::MakeWriter(bool factsComplete) {
     if (model_) {
         paragraphs_ = model_;
         return;
@@ -260,7 +289,7 @@ void Conversion::MakeWriter() {
     switch (plan_.writer) {
     case PlanWriter::Text: writer_ = MakeTextWriter(*target, options_); break;
     case PlanWriter::Markdown: writer_ = MakeMarkdownWriter(*target, options_); break;
-    case PlanWriter::Html: writer_ = MakeHtmlWriter(*target, options_); break;
+    case PlanWriter::Html: writer_ = MakeHtmlWriter(*target, options_, factsComplete); break;
     case PlanWriter::Odf: writer_ = MakeOdfWriter(*target, false, options_, *survey_); break;
     case PlanWriter::FlatOdf: writer_ = MakeOdfWriter(*target, true, options_, *survey_); break;
     case PlanWriter::Epub: writer_ = MakeEpubWriter(*target, options_); break;
@@ -270,8 +299,24 @@ void Conversion::MakeWriter() {
     if (writer_) paragraphs_ = writer_.get();
 }
 
-// The reading that writes the output.
+// The reading that writes the output.  A writer that could not hold its
+// output back until the end wrote nothing: the document is read again,
+// for a writer that learns at Begin what the first reading told (the
+// truncation, the digest), with the counts from where they were.
 bool Conversion::Write() {
+    DocumentFacts start = r_.facts;
+    bool again = false;
+    const bool written = WriteReading(again);
+    if (!again) return written;
+    start.truncated = r_.facts.truncated;
+    start.sha256 = r_.facts.sha256;
+    r_.facts = start;
+    MakeWriter(true);
+    return WriteReading(again);
+}
+
+// One reading into the writer; again: it asks for a second one.
+bool Conversion::WriteReading(bool& again) {
     DocumentFacts& facts = r_.facts;
     // What the format loses, learnt on the way.
     FeatureScan features;
@@ -296,13 +341,17 @@ bool Conversion::Write() {
     } catch (const std::exception& e) {
         return WriteFailed(e);
     }
+    std::optional<ReadingDigest> digest;
+    WatchForDigest(digest);
     const StreamOutcome outcome = RunStream(*module_, in_, typeId_, *events, options_.stop);
-    if (Failed(outcome)) return false;
+    if (Failed(outcome) || !DigestTaken(digest, facts)) return false;
     if (in_.Streamed() && !plan_.recordsInput && StopReading()) return false;
     assembler.Finish();
     facts.callbacks = outcome.callbacks;
     r_.lost = features.Lost(format_, options_, facts);
     facts.truncated = !outcome.endsWithEndOfText;
+    again = writer_ && writer_->WantsSecondReading();
+    if (again) return false;
     Warn(outcome, assembler);
     return Close(trace);
 }

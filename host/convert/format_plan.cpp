@@ -22,13 +22,13 @@ using enum SurveyReading;
 constexpr PlanRow kFormatPlans[] = {
     {Format::Text, {.writer = PlanWriter::Text}},
     {Format::Markdown, {.writer = PlanWriter::Markdown}},
-    {Format::Html, {.recordsInput = true, .digest = true, .survey = Truncation, .writer = PlanWriter::Html}},
-    {Format::Json, {.recordsInput = true, .digest = true, .writer = PlanWriter::Trace}},
-    {Format::Odt, {.recordsInput = true, .digest = true, .survey = Styles, .writer = PlanWriter::Odf}},
-    {Format::Fodt, {.recordsInput = true, .digest = true, .survey = Styles, .writer = PlanWriter::FlatOdf}},
-    {Format::Pdf, {.recordsInput = true, .digest = true, .survey = Styles, .office = true, .commands = false, .writer = PlanWriter::Odf}},
-    {Format::Docx, {.recordsInput = true, .digest = true, .survey = Styles, .office = true, .commands = false, .writer = PlanWriter::Odf}},
-    {Format::Epub, {.recordsInput = true, .digest = true, .writer = PlanWriter::Epub}},
+    {Format::Html, {.recordsInput = true, .digest = DigestNeed::AtEnd, .writer = PlanWriter::Html}},
+    {Format::Json, {.recordsInput = true, .digest = DigestNeed::AtBegin, .writer = PlanWriter::Trace}},
+    {Format::Odt, {.recordsInput = true, .digest = DigestNeed::AtBegin, .survey = Styles, .writer = PlanWriter::Odf}},
+    {Format::Fodt, {.recordsInput = true, .digest = DigestNeed::AtBegin, .survey = Styles, .writer = PlanWriter::FlatOdf}},
+    {Format::Pdf, {.recordsInput = true, .digest = DigestNeed::AtBegin, .survey = Styles, .office = true, .commands = false, .writer = PlanWriter::Odf}},
+    {Format::Docx, {.recordsInput = true, .digest = DigestNeed::AtBegin, .survey = Styles, .office = true, .commands = false, .writer = PlanWriter::Odf}},
+    {Format::Epub, {.recordsInput = true, .digest = DigestNeed::AtEnd, .writer = PlanWriter::Epub}},
 };
 
 constexpr bool InFormatOrder() {

@@ -8,11 +8,21 @@
 
 namespace pfshost {
 
-// The first reading a format needs before it writes anything.
+// The first reading a format needs before it writes anything.  HTML, which
+// says at its top whether the document looks truncated, needs none: it
+// holds its page back until the reading has ended and writes its head then.
 enum class SurveyReading {
     None,
-    Truncation,   // whether the text ends with its end-of-text byte (HTML says so at the top)
     Styles,       // the ODF survey: the styles the content uses, and the truncation
+};
+
+// When the writer first needs the input's digest.  The reading that feeds
+// the module takes it whenever one comes before that: the survey, or the
+// writing reading itself.
+enum class DigestNeed {
+    None,
+    AtBegin,   // in what it writes first (the trace's first record; ODF's styles and meta, from the survey)
+    AtEnd,     // once the document is read (HTML's head, written last; EPUB's package document)
 };
 
 // What takes the paragraphs (or, for the trace, the events).
@@ -32,7 +42,7 @@ struct FormatPlan {
     // document goes, so that its size is known before the output begins.
     bool recordsInput = false;
     // Carries the input's SHA-256 in its provenance.
-    bool digest = false;
+    DigestNeed digest = DigestNeed::None;
     SurveyReading survey = SurveyReading::None;
     // The writer's output is an ODT that LibreOffice converts (PDF, DOCX).
     bool office = false;

@@ -1,7 +1,5 @@
 #include "host/document/assembler.h"
 
-#include <cstring>
-
 namespace pfshost {
 
 namespace {
@@ -14,36 +12,35 @@ constexpr std::uint16_t kSpace = 0x20;
 
 ParagraphAssembler::ParagraphAssembler(const CodePage& codePage, ParagraphSink& sink, DocumentFacts& facts)
     : codePage_(codePage), sink_(sink), facts_(facts), bodyCountsOnly_(sink.BodyCountsOnly()) {
-    for (std::size_t b = 0; b < glyphs_.size(); ++b) {
-        const std::string_view utf8 = codePage_.Utf8(static_cast<std::uint16_t>(b));
-        Glyph& g = glyphs_[b];
-        if (b == kTab || utf8.size() > sizeof g.bytes) continue;
-        utf8.copy(g.bytes, utf8.size());
-        g.size = static_cast<std::uint8_t>(utf8.size());
-    }
+    for (std::uint16_t b = 0; b <= 0xFF; ++b)
+        if (b != kTab) run_.SetGlyph(static_cast<std::uint8_t>(b), codePage_.Utf8(b));
 }
 
 void ParagraphAssembler::AppendPending() {
-    if (!Counting()) current_.runs.back().text.append(pending_, pendingSize_);
-    textBytes_ += pendingSize_;
-    pendingSize_ = 0;
+    const std::string_view text = run_.Text();
+    if (!Counting()) current_.runs.back().text.append(text);
+    textBytes_ += text.size();
+    facts_.characters += run_.Taken() - takenCounted_;
+    takenCounted_ = run_.Taken();
+    run_.Clear();
 }
 
 void ParagraphAssembler::SpoolIfLarge() {
     // Many short runs (an attribute change at every character) take more
     // memory than their text: the runs count too.
     if (textBytes_ + current_.runs.size() * sizeof(Run) < kSpoolAt || !sink_.TakesSpooled()) return;
+    if (spool_.Empty()) sink_.Spooling();
     for (const Run& r : current_.runs) spool_.Add(r);
     current_.runs.clear();
     textBytes_ = 0;
     // The next character opens a run of its own (its neighbour in the
     // spool reads on into it).
-    textRunOpen_ = false;
+    run_.Close();
 }
 
 void ParagraphAssembler::CloseTextRun() {
-    if (pendingSize_ > 0) AppendPending();
-    textRunOpen_ = false;
+    if (!run_.Empty()) AppendPending();
+    run_.Close();
 }
 
 void ParagraphAssembler::Append(RunKind kind, std::string_view text) {
@@ -56,7 +53,7 @@ void ParagraphAssembler::Append(RunKind kind, std::string_view text) {
     if (Counting()) {
         // One empty run says the paragraph holds something.
         if (runs.empty()) runs.push_back(Run{kind, {}, attrs_});
-        textRunOpen_ = kind == RunKind::Text;
+        if (kind == RunKind::Text) run_.Open();
         return;
     }
     const bool merges = kind != RunKind::Tab && kind != RunKind::PageBreak;
@@ -66,23 +63,14 @@ void ParagraphAssembler::Append(RunKind kind, std::string_view text) {
         runs.push_back(Run{kind, std::string(text), attrs_});
     }
     textBytes_ += text.size();
-    textRunOpen_ = kind == RunKind::Text;
+    if (kind == RunKind::Text) run_.Open();
     SpoolIfLarge();
 }
 
 void ParagraphAssembler::PutChar(std::uint16_t ch) {
     // Most characters continue the text run before them: they are gathered
-    // in pending_ at the cost of a copy.
-    if (textRunOpen_ && ch <= 0xFF && pendingSize_ <= sizeof pending_ - sizeof(Glyph::bytes)) {
-        const Glyph& g = glyphs_[ch];
-        if (g.size != 0) {
-            ++facts_.characters;
-            std::memcpy(pending_ + pendingSize_, g.bytes, sizeof g.bytes);
-            pendingSize_ += g.size;
-            return;
-        }
-    }
-    PutOtherChar(ch);
+    // in run_ at the cost of a copy (the stream gives them to it at once).
+    if (!run_.Take(ch)) PutOtherChar(ch);
 }
 
 void ParagraphAssembler::PutOtherChar(std::uint16_t ch) {
@@ -95,8 +83,8 @@ void ParagraphAssembler::PutOtherChar(std::uint16_t ch) {
         Append(RunKind::Tab, {});
         return;
     }
-    // A character that opens a text run, or one that comes when pending_
-    // is full or takes more than 4 bytes (its run's text takes it whole).
+    // A character that opens a text run, or one that comes when run_'s
+    // text is full or takes more than 4 bytes (its run's text takes it whole).
     Append(RunKind::Text, codePage_.Utf8(ch));
 }
 

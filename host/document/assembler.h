@@ -2,7 +2,6 @@
 // time, for writers that stream (text, Markdown, HTML) and for the model.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,6 +36,15 @@ public:
     // memory stays bounded whatever the body holds; header and footer
     // lines come whole.
     virtual bool BodyCountsOnly() const { return false; }
+    // After a reading, before End: the sink wrote nothing and asks for the
+    // document once more, with Begin's facts complete (a writer that holds
+    // its output back until the end found it could not hold it all).
+    virtual bool WantsSecondReading() const { return false; }
+    // A paragraph's runs are about to go to a spool (a temporary file): a
+    // sink that holds output in temporary files of its own gives up their
+    // room here (and asks for a second reading), so that the spool has the
+    // room it had without them.
+    virtual void Spooling() {}
     // After the last paragraph: the complete facts (counts, truncation).
     virtual void End(const DocumentFacts& /*facts*/) {}
 };
@@ -65,15 +73,9 @@ public:
     std::uint64_t badCharacters() const { return badCharacters_; }
 
     PFSHOST_EVENT_OVERRIDES
+    CharacterRun* Characters() override { return &run_; }
 
 private:
-    // The UTF-8 of a byte when it takes at most 4 bytes; size 0 for the
-    // tab and for longer ones, which take the ordinary way.
-    struct alignas(8) Glyph {
-        char bytes[4] = {};
-        std::uint8_t size = 0;
-    };
-
     void Append(RunKind kind, std::string_view text);
     void PutOtherChar(std::uint16_t ch);   // what PutChar does not do at once
     void AppendPending();
@@ -98,12 +100,13 @@ private:
     std::vector<TabStop> pendingTabs_;
     Block block_ = Block::Body;
     bool inCommand_ = false;
-    // The last run is Text in the attributes in force and a character has
-    // noted the line spacing in force: the next character only adds to it.
-    bool textRunOpen_ = false;
-    std::array<Glyph, 256> glyphs_{};
-    char pending_[256];          // text of the last run not yet appended to it
-    std::size_t pendingSize_ = 0;
+    // Open while the last run is Text in the attributes in force and a
+    // character has noted the line spacing in force: the next character
+    // only adds to it.  Its text is that of the last run not yet appended
+    // to it; the UTF-8 it holds for the tab, and for a character of more
+    // than 4 bytes, is none: those take the ordinary way.
+    CharacterRun run_;
+    std::uint64_t takenCounted_ = 0;   // of run_'s characters, those in facts_
     bool spacingFromText_ = false;
     bool countOnly_ = false;
     bool bodyCountsOnly_ = false;   // the sink's BodyCountsOnly

@@ -19,23 +19,35 @@ void FeatureScan::Scan(Block block, const Paragraph& p, RunReader runs) {
     if (p.leftIndent != 0 || p.rightIndent != 0) has.blockIndents = true;
     if (p.lineSpacing != kSingleSpacing) has.spacing = true;
     if (body && (p.leftMargin != 0 || p.rightMargin != 0)) has.margins = true;
+    // What the runs use, gathered in locals (kept in registers across the
+    // reader's calls) and added once.
+    bool pageBreaks = false, tabs = false, commands = false;
+    bool bold = false, italic = false, underline = false, superscript = false, subscript = false, size = false;
     while (const Run* next = runs.Next()) {
         const Run& run = *next;
-        if (run.kind == RunKind::PageBreak) {
-            if (body) has.pageBreaks = true;
-            continue;
+        switch (run.kind) {
+        case RunKind::PageBreak: pageBreaks = true; continue;
+        case RunKind::Tab: tabs = true; continue;
+        case RunKind::Command: commands = true; break;
+        case RunKind::Text: break;
+        default: continue;
         }
-        if (run.kind == RunKind::Tab && !p.tabs.empty()) has.tabStops = true;
-        if (run.kind == RunKind::Command) has.commands = true;
-        if (run.kind == RunKind::Text || run.kind == RunKind::Command) {
-            has.bold |= run.attrs.bold;
-            has.italic |= run.attrs.italic;
-            has.underline |= run.attrs.underline;
-            has.superscript |= run.attrs.superscript;
-            has.subscript |= run.attrs.subscript;
-            has.fontSize |= run.attrs.size != kDefaultCharSize;
-        }
+        bold |= run.attrs.bold;
+        italic |= run.attrs.italic;
+        underline |= run.attrs.underline;
+        superscript |= run.attrs.superscript;
+        subscript |= run.attrs.subscript;
+        size |= run.attrs.size != kDefaultCharSize;
     }
+    has.pageBreaks |= pageBreaks && body;
+    has.tabStops |= tabs && !p.tabs.empty();
+    has.commands |= commands;
+    has.bold |= bold;
+    has.italic |= italic;
+    has.underline |= underline;
+    has.superscript |= superscript;
+    has.subscript |= subscript;
+    has.fontSize |= size;
 }
 
 std::vector<std::string> FeatureScan::Lost(Format format, const ConvertOptions& options,

@@ -46,6 +46,8 @@ public:
     }
     void End(const DocumentFacts& facts) override { next_.End(facts); }
     bool TakesSpooled() const override { return next_.TakesSpooled(); }
+    bool WantsSecondReading() const override { return next_.WantsSecondReading(); }
+    void Spooling() override { next_.Spooling(); }
 
 private:
     ParagraphSink& next_;

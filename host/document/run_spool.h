@@ -60,6 +60,8 @@ public:
         if (runs_) return index_ < runs_->size() ? &(*runs_)[index_++] : nullptr;
         return NextInSpool();
     }
+    // Whether the runs are in memory (a look ahead then costs no reading).
+    bool InMemory() const { return runs_ != nullptr; }
 
 private:
     const std::vector<Run>* runs_ = nullptr;

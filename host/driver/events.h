@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "host/driver/callbacks.h"
+#include "host/driver/character_run.h"
 #include "pfsfilter/pfsfilter.h"
 
 namespace pfshost {
@@ -16,6 +17,12 @@ public:
     virtual ~EventSink() = default;
     // The stream is open (VwStreamOpen answered 0); no callback came yet.
     virtual void Opened(const FilterInfo& /*info*/) {}
+    // The text run a sink gathers characters into, when it offers one:
+    // the stream then gives a character to the run first and calls PutChar
+    // only for one that the run refuses, so the sink's PutChar must itself
+    // give every character to the run first.  A sink that needs every
+    // character as a call (a trace, a tee) offers none.
+    virtual CharacterRun* Characters() { return nullptr; }
     // One function for each callback, which does nothing unless overridden.
     // PutBreak answers true to ask the module to stop (the host's answer 1).
 #define PFSHOST_EVENT_DEFAULT_(Name, Result, Id, Routine, ...) \

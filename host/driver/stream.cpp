@@ -13,6 +13,9 @@ constexpr std::uint8_t kEndOfText = 0x0E;
 // The context every callback receives, split over the two user words.
 struct Dispatch {
     EventSink* sink = nullptr;
+    // The sink's text run (EventSink::Characters), until the sink fails;
+    // the characters it takes are callbacks too, counted once at the end.
+    CharacterRun* run = nullptr;
     const std::function<bool()>* stop = nullptr;
     bool cancelled = false;
     std::uint64_t callbacks = 0;
@@ -29,16 +32,20 @@ struct Dispatch {
         try {
             f(*sink);
         } catch (const std::bad_alloc&) {
-            failed = true;
+            Fail("out of memory");
             outOfMemory = true;
-            error = "out of memory";
         } catch (const std::exception& e) {
-            failed = true;
-            error = e.what();
+            Fail(e.what());
         } catch (...) {
-            failed = true;
-            error = "unknown failure while handling the document";
+            Fail("unknown failure while handling the document");
         }
+    }
+
+    // A failed sink gets nothing more, its run included.
+    void Fail(const char* why) {
+        failed = true;
+        run = nullptr;
+        error = why;
     }
 };
 
@@ -67,6 +74,12 @@ std::int32_t Deliver(std::uint32_t user1, std::uint32_t user2, A... args) {
     return 0;
 }
 
+// A character the sink's text run does not take: out of the way of the
+// characters that go straight in.
+[[gnu::noinline]] void DeliverChar(Dispatch* d, std::uint16_t ch) {
+    d->Deliver([&](EventSink& s) { s.PutChar(ch); });
+}
+
 // A break answers SO_STOP when the sink asks to stop, or has failed.
 template <>
 std::int32_t Deliver<&EventSink::PutBreak>(std::uint32_t user1, std::uint32_t user2, std::uint16_t code,
@@ -93,19 +106,33 @@ extern "C" {
     }
 PFSHOST_CALLBACKS(PFSHOST_ROUTINE_)
 #undef PFSHOST_ROUTINE_
+
+// The character routine of a sink that offers its text run, in place of
+// CbPutChar: a character that continues the run goes into it at once, with
+// no call; the others go to PutChar.
+static std::int32_t CbPutCharIntoRun(std::uint16_t ch, std::uint32_t u1, std::uint32_t u2) {
+    Dispatch* d = From(u1, u2);
+    if (!d->run || !d->run->Take(ch)) DeliverChar(d, ch);
+    return 0;
+}
 }
 
 namespace {
 
 // Each routine goes in as SoRoutine, as VwSetSoRtn takes it; the module
 // casts it back to the type of its id, which the routine is declared with
-// here (a routine of any other type does not compile).
-void InstallCallbacks(const Module& m, ProcData* proc) {
-#define PFSHOST_INSTALL_(Name, Result, Id, Routine, ...)                 \
-    {                                                                   \
-        const Routine routine = &Cb##Name;                              \
-        m.setSoRtn(Id, reinterpret_cast<SoRoutine>(routine), proc);     \
+// here (a routine of any other type does not compile).  intoRun: the sink
+// offers its text run, whose characters take CbPutCharIntoRun.
+template <int Id, class Routine>
+void Install(const Module& m, Routine routine, ProcData* proc, bool intoRun) {
+    if constexpr (Id == SO_ID_PUTCHAR) {
+        if (intoRun) routine = &CbPutCharIntoRun;
     }
+    m.setSoRtn(Id, reinterpret_cast<SoRoutine>(routine), proc);
+}
+
+void InstallCallbacks(const Module& m, ProcData* proc, bool intoRun) {
+#define PFSHOST_INSTALL_(Name, Result, Id, Routine, ...) Install<Id, Routine>(m, &Cb##Name, proc, intoRun);
     PFSHOST_CALLBACKS(PFSHOST_INSTALL_)
 #undef PFSHOST_INSTALL_
 }
@@ -117,6 +144,9 @@ StreamOutcome RunStream(const Module& m, InputSource& input, std::int16_t typeId
     StreamOutcome out;
     Dispatch d;
     d.sink = &sink;
+    d.run = sink.Characters();
+    CharacterRun* const run = d.run;
+    const std::uint64_t takenBefore = run ? run->Taken() : 0;
     d.stop = &stop;
 
     ProcData* proc = m.allocProc();
@@ -132,7 +162,7 @@ StreamOutcome RunStream(const Module& m, InputSource& input, std::int16_t typeId
         return out;
     }
     out.started = true;
-    InstallCallbacks(m, proc);
+    InstallCallbacks(m, proc, run != nullptr);
     const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&d));
     m.setUser(static_cast<std::uint32_t>(bits & 0xFFFFFFFFu), static_cast<std::uint32_t>(bits >> 32), proc);
 
@@ -162,7 +192,7 @@ StreamOutcome RunStream(const Module& m, InputSource& input, std::int16_t typeId
     out.stopped = d.stopped;
     out.cancelled = d.cancelled;
     out.outOfMemory = d.outOfMemory;
-    out.callbacks = d.callbacks;
+    out.callbacks = d.callbacks + (run ? run->Taken() - takenBefore : 0);
     if (d.failed) out.error = d.error;
     out.info.typeName[sizeof out.info.typeName - 1] = '\0';
     return out;

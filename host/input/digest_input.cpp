@@ -1,25 +1,39 @@
-// The digest of an input's bytes, read in pieces.
-#include <cstdint>
-#include <vector>
-
+// The digest of an input's bytes, read in pieces or as the module reads them.
 #include "host/input/digest_input.h"
 
-#include "host/input/hostfile.h"
-#include "host/platform/digest.h"
+#include <string_view>
+#include <vector>
 
 namespace pfshost {
 
-std::string Sha256Of(InputSource& input) {
-    Sha256 digest;
+std::string Sha256Of(InputSource& input) { return ReadingDigest(input).Finish(); }
+
+ReadingDigest::ReadingDigest(InputSource& input) : input_(input) { input_.Watch(this); }
+
+ReadingDigest::~ReadingDigest() {
+    if (watching_) input_.Watch(nullptr);
+}
+
+void ReadingDigest::Read(std::uint64_t offset, const void* bytes, std::size_t count) {
+    const std::uint64_t end = offset + count;
+    if (offset > hashed_ || end <= hashed_) return;
+    const auto skip = static_cast<std::size_t>(hashed_ - offset);
+    // A failed digest answers "" in Finish, whatever comes after.
+    (void)digest_.Update(std::string_view(static_cast<const char*>(bytes) + skip, count - skip));
+    hashed_ = end;
+}
+
+std::string ReadingDigest::Finish() {
+    input_.Watch(nullptr);
+    watching_ = false;
     std::vector<char> buffer(std::size_t{1} << 16);
-    std::uint64_t offset = 0;
-    while (offset < input.Size()) {
-        const std::int64_t got = input.ReadAt(offset, buffer.data(), buffer.size());
+    while (hashed_ < input_.Size()) {
+        const std::int64_t got = input_.ReadAt(hashed_, buffer.data(), buffer.size());
         if (got <= 0) return "";
-        if (!digest.Update(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return "";
-        offset += static_cast<std::uint64_t>(got);
+        if (!digest_.Update(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return "";
+        hashed_ += static_cast<std::uint64_t>(got);
     }
-    return digest.Hex();
+    return digest_.Hex();
 }
 
 }  // namespace pfshost

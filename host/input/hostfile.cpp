@@ -25,6 +25,7 @@ struct HostFileCalls {
         *got = 0;
         const std::int64_t n = in->ReadAt(in->position_, buffer, count);
         if (n < 0) return 1;
+        if (in->watcher_ && n > 0) in->watcher_->Read(in->position_, buffer, static_cast<std::size_t>(n));
         in->position_ += static_cast<std::uint64_t>(n);
         *got = static_cast<std::uint32_t>(n);
         return 0;

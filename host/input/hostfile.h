@@ -22,6 +22,17 @@ namespace pfshost {
 // pfshost/input.h.  A caller's Input reaches the module through an
 // InputSource of host/api/convert_input.cpp.
 
+// Sees the bytes the module reads, as it reads them (the digest taken in
+// the reading that feeds the module).
+class ReadWatcher {
+public:
+    // count bytes at offset, just read for the module.
+    virtual void Read(std::uint64_t offset, const void* bytes, std::size_t count) = 0;
+
+protected:
+    ~ReadWatcher() = default;
+};
+
 class InputSource {
 public:
     InputSource();
@@ -52,6 +63,8 @@ public:
     // before.  False when it had ended (or the read failed: Failed()).
     virtual bool StopReading() { return false; }
     const std::string& Error() const { return error_; }
+    // Shows every read of the module to watcher from now on (none: nullptr).
+    void Watch(ReadWatcher* watcher) { watcher_ = watcher; }
 
     // Counts of the module's calls, for traces and tests.
     std::uint64_t reads = 0, seeks = 0, tells = 0;
@@ -68,6 +81,7 @@ private:
     };
     friend struct HostFileCalls;
     Bridge bridge_;
+    ReadWatcher* watcher_ = nullptr;
     std::uint64_t position_ = 0;
     std::string error_;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "host/writers/writers.h"
 
 #include "host/document/provenance.h"
+#include "host/writers/held_output.h"
 #include "host/base/xml_text.h"
 
 namespace pfshost {
@@ -32,15 +34,38 @@ constexpr auto kEntities = [] {
     return e;
 }();
 
-// Appends text to out with & < > " escaped.
+// Whether any of the eight bytes of word is b (each byte equal to b is
+// zero after the xor; subtracting one from each byte sets the top bit of
+// those that were zero).
+constexpr bool HasByte(std::uint64_t word, std::uint8_t b) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t x = word ^ (kOnes * b);
+    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
+// Whether none of the eight bytes at p needs an entity.
+bool PlainWord(const char* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return !HasByte(word, '&') && !HasByte(word, '<') && !HasByte(word, '>') && !HasByte(word, '"');
+}
+
+// Appends text to out with & < > " escaped.  Most text has none of them:
+// it is passed over eight bytes at a time.
 void AppendEscaped(std::string& out, std::string_view text) {
     std::size_t from = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text.size() - i >= 8 && PlainWord(text.data() + i)) {
+            i += 8;
+            continue;
+        }
         const char* entity = kEntities[static_cast<unsigned char>(text[i])];
+        ++i;
         if (!entity) continue;
-        out.append(text, from, i - from);
+        out.append(text, from, i - 1 - from);
         out += entity;
-        from = i + 1;
+        from = i;
     }
     out.append(text, from, text.size() - from);
 }
@@ -100,15 +125,17 @@ constexpr std::int32_t kPageWidth = 8 * 1440 + 720;
 
 class HtmlWriter final : public ParagraphSink {
 public:
-    HtmlWriter(std::ostream& out, const ConvertOptions& o) : out_(out), options_(o), footer_(o) {}
+    HtmlWriter(std::ostream& out, const ConvertOptions& o, bool headFromBegin)
+        : out_(out), options_(o), headFromBegin_(headFromBegin), footer_(o) {}
 
     void Begin(const DocumentFacts& facts) override {
         title_ = PageTitle(facts.fileName);
         kind_ = facts.kindName;
-        provenance_ = ProvenanceOf(facts, options_.origin);
+        if (headFromBegin_) provenance_ = ProvenanceOf(facts, options_.origin);
     }
 
     void Put(Block block, IncomingParagraph& p) override {
+        if (gaveUp_) return;
         Head(p.Properties());
         if (footer_.Take(block, p)) return;
         if (block == Block::Header) {
@@ -129,8 +156,19 @@ public:
     // Paragraphs are written as their runs come, so that one of any length
     // takes bounded memory.
     bool TakesSpooled() const override { return true; }
+    bool WantsSecondReading() const override { return gaveUp_; }
+    // A held page gives the spool of a long paragraph its room.
+    void Spooling() override {
+        if (headFromBegin_) return;
+        body_.Drop();
+        gaveUp_ = true;
+    }
 
-    void End(const DocumentFacts&) override {
+    // The head says where the page came from, which only the whole reading
+    // tells (whether the document looks truncated, its digest): unless
+    // Begin's facts said it, the page was held until now.
+    void End(const DocumentFacts& facts) override {
+        if (gaveUp_) return;
         Paragraph none;
         none.leftMargin = 1440;
         none.rightMargin = 7 * 1440;
@@ -148,11 +186,32 @@ public:
             buf_ += "</footer>\n";
         }
         buf_ += "</body>\n</html>\n";
-        Flush();
+        if (headFromBegin_) {
+            Flush();
+            return;
+        }
+        std::string head(head_, 0, provenanceAt_);
+        Provenance(head, ProvenanceOf(facts, options_.origin));
+        head.append(head_, provenanceAt_);
+        out_.write(head.data(), static_cast<std::streamsize>(head.size()));
+        body_.CopyTo(out_);
+        out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+        buf_.clear();
     }
 
 private:
     enum class Section { None, Header, Main };
+
+    // Where the page came from, for archives.
+    static void Provenance(std::string& head, const std::vector<ProvenanceItem>& items) {
+        for (const ProvenanceItem& item : items) {
+            head += "<meta name=\"";
+            head += item.name;
+            head += "\" content=\"";
+            AppendEscaped(head, XmlSafe(item.value));
+            head += "\">\n";
+        }
+    }
 
     void Head(const Paragraph& first) {
         if (headWritten_) return;
@@ -166,14 +225,8 @@ private:
         AppendEscaped(buf_, XmlSafe(GeneratorOf(options_)));
         buf_ += "\">\n";
         if (const auto date = SourceDate()) buf_ += "<meta name=\"date\" content=\"" + *date + "\">\n";
-        // Where the page came from, for archives.
-        for (const ProvenanceItem& item : provenance_) {
-            buf_ += "<meta name=\"";
-            buf_ += item.name;
-            buf_ += "\" content=\"";
-            AppendEscaped(buf_, XmlSafe(item.value));
-            buf_ += "\">\n";
-        }
+        provenanceAt_ = buf_.size();
+        if (headFromBegin_) Provenance(buf_, provenance_);
         if (!kind_.empty()) {
             buf_ += "<meta name=\"description\" content=\"";
             AppendEscaped(buf_, kind_);
@@ -188,6 +241,7 @@ private:
         buf_ += "</title>\n<style>";
         buf_ += css;
         buf_ += "</style>\n</head>\n<body>\n";
+        if (!headFromBegin_) head_.swap(buf_);
     }
 
     void Close() {
@@ -245,6 +299,9 @@ private:
         }
         bool first = true;   // no <p> of the paragraph is written yet
         bool open = false;
+        // Where a run ends matters only to a tab after it: the runs of a
+        // paragraph in memory that has none are not counted.
+        countColumns_ = !runs.InMemory() || HasTab(runs);
         std::int64_t column = 0;
         const Run* last = nullptr;   // the run before, when r may continue it
         Run previous;
@@ -297,7 +354,7 @@ private:
         case RunKind::Command: cls = "cmd"; break;
         default: break;
         }
-        column += static_cast<std::int64_t>(Columns(text));
+        if (countColumns_) column += static_cast<std::int64_t>(Columns(text));
         if (continues) {
             AppendEscaped(buf_, text);
             return;
@@ -334,6 +391,13 @@ private:
         if (a.bold) closing_ += "</strong>";
     }
 
+    // Whether a tab comes in the runs from here on (a copy reads them).
+    static bool HasTab(RunReader runs) {
+        while (const Run* r = runs.Next())
+            if (r->kind == RunKind::Tab) return true;
+        return false;
+    }
+
     // Ends the <p> being written.
     void CloseParagraph() {
         buf_ += closing_;
@@ -348,8 +412,12 @@ private:
         if (buf_.size() >= kFlushAt) Flush();
     }
 
+    // Held, the page that cannot be held any more is dropped: the
+    // conversion reads the document again for a writer whose Begin says
+    // everything the head does.
     void Flush() {
-        out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+        if (headFromBegin_) out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+        else if (!body_.Write(buf_)) gaveUp_ = true;
         buf_.clear();
     }
 
@@ -359,18 +427,28 @@ private:
     std::string tabSpaces_;    // the spaces a tab stands for
     std::string closing_;      // the tags that close the run last written
     std::string title_, kind_;
-    std::vector<ProvenanceItem> provenance_;
+    const bool headFromBegin_;
+    std::vector<ProvenanceItem> provenance_;   // Begin's, when headFromBegin_
+    bool gaveUp_ = false;         // the page could not be held: nothing is written
+    std::string head_;            // the head but what it says of the page's source
+    std::size_t provenanceAt_ = 0;   // where in head_ that goes
+    HeldOutput body_;             // what follows the head, until End
     FooterLines footer_;
     Section section_ = Section::None;
     bool headWritten_ = false;
     bool pageBreak_ = false;
+    bool countColumns_ = true;   // the paragraph being written has a tab
     std::int32_t left_ = 1440, right_ = 7 * 1440;
 };
 
 }  // namespace
 
+std::unique_ptr<ParagraphSink> MakeHtmlWriter(std::ostream& out, const ConvertOptions& options, bool headFromBegin) {
+    return std::make_unique<HtmlWriter>(out, options, headFromBegin);
+}
+
 std::unique_ptr<ParagraphSink> MakeHtmlWriter(std::ostream& out, const ConvertOptions& options) {
-    return std::make_unique<HtmlWriter>(out, options);
+    return MakeHtmlWriter(out, options, false);
 }
 
 }  // namespace pfshost

@@ -214,7 +214,7 @@ private:
             std::size_t i = 0;
             while (i < text.size()) {
                 const bool space = IsSpace(text[i]);
-                std::size_t j = space ? text.find_first_not_of(' ', i) : text.find(' ', i);
+                std::size_t j = space ? text.find_first_not_of(' ', i) : text.size();
                 if (j == std::string_view::npos) j = text.size();
                 if (space) {
                     if (started_) spaces += j - i;
@@ -225,6 +225,10 @@ private:
                         OpenCore(text.substr(i), attrs, shown, scout, piece, spaces);
                     }
                     spaces = 0;
+                    // The rest of the run up to its last byte that is no
+                    // space goes at once: the spaces within it are written
+                    // as they are, as they would be before each next word.
+                    j = text.find_last_not_of(' ') + 1;
                     PutEscaped(text.substr(i, j - i));
                 }
                 i = j;
@@ -298,7 +302,10 @@ private:
     // Appends text (no spaces) of a piece's core, escaped.
     void PutEscaped(std::string_view text) {
         std::size_t from = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
+        std::size_t i = 0;
+        // The line's first byte, and digits that would open a list, have
+        // escapes of their own; after them only the markup bytes do.
+        for (; i < text.size() && (atStart_ || listMark_); ++i) {
             const char c = text[i];
             bool escape = kEscaped[static_cast<unsigned char>(c)];
             if (atStart_) {
@@ -309,12 +316,18 @@ private:
                 listMark_ = false;
                 escape = true;
             }
-            if (!escape) continue;
-            buf_.append(text, from, i - from);
-            buf_ += '\\';
-            from = i;
+            if (escape) Escape(text, from, i);
         }
+        for (; i < text.size(); ++i)
+            if (kEscaped[static_cast<unsigned char>(text[i])]) Escape(text, from, i);
         Put(text.substr(from));
+    }
+
+    // The text before at, then a backslash before the byte at.
+    void Escape(std::string_view text, std::size_t& from, std::size_t at) {
+        buf_.append(text, from, at - from);
+        buf_ += '\\';
+        from = at;
     }
 
     std::ostream& out_;

@@ -18,6 +18,14 @@ namespace pfshost {
 
 std::unique_ptr<ParagraphSink> MakeTextWriter(std::ostream& out, const ConvertOptions& options);
 std::unique_ptr<ParagraphSink> MakeMarkdownWriter(std::ostream& out, const ConvertOptions& options);
+// The page's head says where it came from, which only the whole reading
+// tells (whether the document looks truncated, its digest): the writer
+// holds the page back and writes it at End, from End's facts; when it
+// cannot hold it all it writes nothing and asks for a second reading
+// (WantsSecondReading).  headFromBegin: Begin's facts are complete (that
+// second reading), and the page is written as the paragraphs come.
+std::unique_ptr<ParagraphSink> MakeHtmlWriter(std::ostream& out, const ConvertOptions& options,
+                                              bool headFromBegin);
 std::unique_ptr<ParagraphSink> MakeHtmlWriter(std::ostream& out, const ConvertOptions& options);
 
 // JSON Lines: an opening record, one record per callback, a closing record.

@@ -7,8 +7,13 @@
 #include <filesystem>
 #include <sstream>
 
+#include "host/convert/conversion.h"
+#include "host/input/hostfile.h"
+#include "host/platform/digest.h"
+#include "host/writers/held_output.h"
 #include "pfshost/convert.h"
 #include "support/documents.h"
+#include "support/temporary_limit.h"
 
 namespace {
 
@@ -95,6 +100,100 @@ TEST(Convert, FlagsADocumentWithoutItsEndOfText) {
             EXPECT_NE(r.warnings.front().find("doc.pfs"), std::string::npos);
         }
     }
+}
+
+// A conversion through ConvertSource, with the module's reads of the input
+// counted.
+struct Counted {
+    pfshost::ConvertResult result;
+    std::string out;
+    std::uint64_t reads = 0;
+};
+
+Counted ConvertCounted(const Bytes& doc, pfshost::Format format) {
+    pfshost::MemoryInput in(doc);
+    pfshost::ConvertOptions o;
+    o.format = format;
+    std::ostringstream s;
+    Counted c;
+    c.result = pfshost::ConvertSource(in, "doc.pfs", s, o, nullptr);
+    c.out = s.str();
+    c.reads = in.reads;
+    return c;
+}
+
+std::string DigestOf(const Bytes& doc) {
+    pfshost::Sha256 d;
+    EXPECT_TRUE(d.Update(std::string_view(reinterpret_cast<const char*>(doc.data()), doc.size())));
+    return d.Hex();
+}
+
+std::string Meta(const char* name, const std::string& content) {
+    return std::string("<meta name=\"") + name + "\" content=\"" + content + "\">";
+}
+
+// HTML's head says whether the document looks truncated and gives its
+// digest, which only the whole reading tells; the page is written from one
+// reading of the module, as text is, and EPUB's digest comes from its one
+// reading too.
+TEST(Convert, HtmlAndEpubReadTheDocumentOnceAsTextDoes) {
+    const Bytes full = WriteDocument(1, pfstest::B("\rSome text here.\rMore.\r\x0e"));
+    const Bytes cut = pfstest::Truncate(full, full.size() - 1);
+    for (const auto& [doc, truncated] : {std::pair{full, false}, std::pair{cut, true}}) {
+        SCOPED_TRACE(truncated ? "cut" : "complete");
+        const Counted text = ConvertCounted(doc, pfshost::Format::Text);
+        const Counted html = ConvertCounted(doc, pfshost::Format::Html);
+        const Counted epub = ConvertCounted(doc, pfshost::Format::Epub);
+        ASSERT_TRUE(html.result.Ok()) << html.result.message;
+        ASSERT_TRUE(epub.result.Ok()) << epub.result.message;
+        EXPECT_EQ(html.reads, text.reads);
+        EXPECT_EQ(epub.reads, text.reads);
+        EXPECT_NE(html.out.find(Meta("source-sha256", DigestOf(doc))), std::string::npos) << html.out;
+        EXPECT_NE(html.out.find(Meta("source-truncated", truncated ? "true" : "false")), std::string::npos);
+        EXPECT_EQ(epub.result.facts.sha256, DigestOf(doc));
+    }
+}
+
+// A page too large to hold back within the temporary files' limit is
+// written from a second reading, the same bytes as when it could be held.
+TEST(Convert, HtmlThatCannotBeHeldBackIsWrittenFromASecondReading) {
+    Bytes body = pfstest::B("\r");
+    const Bytes line = pfstest::B("A line of prose that fills the page, one of very many.\r\r");
+    while (body.size() < 2 * pfshost::kHeldInMemory) body.insert(body.end(), line.begin(), line.end());
+    body.push_back(0x0E);
+    const Bytes full = WriteDocument(1, body);
+    for (const Bytes& doc : {full, pfstest::Truncate(full, full.size() - 1)}) {
+        const Counted held = ConvertCounted(doc, pfshost::Format::Html);
+        ASSERT_TRUE(held.result.Ok()) << held.result.message;
+        pfstest::TemporaryLimitSet limit(64 << 10);
+        const Counted again = ConvertCounted(doc, pfshost::Format::Html);
+        ASSERT_TRUE(again.result.Ok()) << again.result.message;
+        EXPECT_EQ(again.reads, 2 * held.reads);
+        EXPECT_TRUE(again.out == held.out);
+        EXPECT_EQ(again.result.facts.paragraphs, held.result.facts.paragraphs);
+        EXPECT_EQ(again.result.facts.characters, held.result.facts.characters);
+        EXPECT_EQ(again.result.facts.truncated, held.result.facts.truncated);
+        EXPECT_EQ(again.result.warnings, held.result.warnings);
+    }
+}
+
+// A long paragraph's spool takes the room a held page had: the page is
+// dropped, and written from a second reading, so that a limit the spool
+// fits in is enough, as it was without holding.
+TEST(Convert, AHeldPageGivesALongParagraphsSpoolItsRoom) {
+    Bytes body = pfstest::B("\r");
+    const Bytes paragraph = pfstest::B("A line of prose that fills the page, one of very many.\r\r");
+    while (body.size() < pfshost::kHeldInMemory * 3 / 2) body.insert(body.end(), paragraph.begin(), paragraph.end());
+    const Bytes line = pfstest::B("one line that goes on and on ");
+    for (std::size_t n = 0; n < pfshost::kHeldInMemory; n += line.size()) body.insert(body.end(), line.begin(), line.end());
+    body.push_back(0x0E);
+    const Bytes doc = WriteDocument(1, body);
+    const Counted unlimited = ConvertCounted(doc, pfshost::Format::Html);
+    ASSERT_TRUE(unlimited.result.Ok()) << unlimited.result.message;
+    pfstest::TemporaryLimitSet limit(pfshost::kHeldInMemory * 3 / 2);
+    const Counted limited = ConvertCounted(doc, pfshost::Format::Html);
+    ASSERT_TRUE(limited.result.Ok()) << limited.result.message;
+    EXPECT_TRUE(limited.out == unlimited.out);
 }
 
 TEST(Convert, RefusesWhatIsNoDocument) {
