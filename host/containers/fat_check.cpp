@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/containers/container_libraries.h"
 #include "host/containers/tsk_walk.h"
 
 namespace pfshost {
@@ -23,7 +24,7 @@ std::uint32_t Little32(const std::uint8_t* bytes) {
 }
 
 bool Read(TSK_FS_INFO* fileSystem, TSK_OFF_T offset, std::uint8_t* into, std::size_t size) {
-    return tsk_fs_read(fileSystem, offset, reinterpret_cast<char*>(into), size) == static_cast<ssize_t>(size);
+    return Tsk().tsk_fs_read(fileSystem, offset, reinterpret_cast<char*>(into), size) == static_cast<ssize_t>(size);
 }
 
 // Whether the table's copies differ (read a piece at a time); false
