@@ -14,6 +14,8 @@
 
 #include "batch.h"
 #include "batch/outcome.h"
+#include "identify.h"
+#include "path_kind.h"
 #include "pfshost/text.h"
 
 #ifndef _WIN32
@@ -36,14 +38,6 @@ constexpr std::string_view kInputError = OutcomeName(Outcome::InputError);
 constexpr std::string_view kDocument = "document";
 constexpr std::string_view kFolder = "folder";
 
-// What one input turned out to be.
-struct Finding {
-    std::string path;
-    std::string status;   // "document", "not-a-document", "folder", "not-a-file", "input-error"
-    std::optional<pfshost::Identification> kind;
-    std::string message;  // why, for everything but a document
-};
-
 Finding Identify(const std::string& path) {
     Finding f;
     f.path = path;
@@ -62,9 +56,8 @@ Finding Identify(const std::string& path) {
     return f;
 }
 
-// Plain: tab-separated name (printable form), status, MIME type, type id
-// and kind, "-" standing for a field that does not apply.  JSON: the name
-// exactly and the same fields.
+}  // namespace
+
 void Print(const Finding& f, bool json) {
     if (json) {
         std::cout << "{" << pfshost::JsonName("file", f.path) << ",\"status\":" << pfshost::JsonString(f.status);
@@ -76,16 +69,23 @@ void Print(const Finding& f, bool json) {
         } else {
             std::cout << ",\"kind\":null,\"mimeType\":null,\"error\":" << pfshost::JsonString(f.message);
         }
+#ifndef _WIN32
+        if (f.origin) std::cout << OriginJson(*f.origin);
+#endif
         std::cout << "}\n";
         return;
     }
     std::cout << pfshost::PrintableName(f.path) << '\t' << f.status << '\t';
     if (f.kind) {
-        std::cout << f.kind->mimeType << '\t' << f.kind->typeId << '\t' << f.kind->kindName << '\n';
+        std::cout << f.kind->mimeType << '\t' << f.kind->typeId << '\t' << f.kind->kindName;
     } else {
-        std::cout << "-\t-\t-\n";
+        std::cout << "-\t-\t-";
     }
+    if (!f.place.empty()) std::cout << '\t' << pfshost::PrintableName(f.place);
+    std::cout << '\n';
 }
+
+namespace {
 
 // The exit status a finding asks for: 1 for what is no document (when
 // named), 3 for what cannot be read.
@@ -136,7 +136,7 @@ bool Inputs(const CliOptions& o, std::vector<std::pair<std::string, std::optiona
     for (std::size_t i = 0; i < items.size(); ++i) {
         std::optional<Finding> judged;
         if (const ReportRecord* done = items.Judged(i)) {
-            judged = Finding{done->path, std::string(OutcomeName(done->outcome)), std::nullopt, done->message};
+            judged = Finding{done->path, std::string(OutcomeName(done->outcome)), std::nullopt, done->message, std::nullopt, ""};
         }
         inputs.emplace_back(items.Path(i), std::move(judged));
     }
@@ -147,6 +147,14 @@ bool Inputs(const CliOptions& o, std::vector<std::pair<std::string, std::optiona
 }  // namespace
 
 int RunIdentify(const CliOptions& o) {
+    if (!o.recurseDir.empty() && IsRegularFile(o.recurseDir)) {
+#ifdef _WIN32
+        std::cerr << "pfsconv: " << pfshost::PrintableName(o.recurseDir) << ": " << kNoImagesMessage << "\n";
+        return kExitUsage;
+#else
+        return IdentifyImage(o);
+#endif
+    }
     std::vector<std::pair<std::string, std::optional<Finding>>> inputs;
     int status = kExitConverted;
     if (!Inputs(o, inputs, status)) return status;

@@ -37,6 +37,13 @@ pfshost::ConvertOptions CliOptions::Convert(pfshost::Format resolved) const {
     return c;
 }
 
+pfshost::WalkOptions CliOptions::Walk() const {
+    pfshost::WalkOptions w;
+    w.carve = carve;
+    w.deleted = deleted;
+    return w;
+}
+
 namespace {
 
 // What an option with a value does with it; answers false with a message
@@ -55,6 +62,7 @@ struct OptionRow {
     bool flagValue = true;
     std::string CliOptions::*text = nullptr;
     ValueSetter parse = nullptr;
+    bool optionalValue = false;   // its value only as "--name=value"; parse gets "" without one
 };
 
 bool SetOutput(CliOptions& o, const std::string& name, const std::string& value, std::string& error) {
@@ -107,6 +115,19 @@ bool SetTempLimit(CliOptions& o, const std::string&, const std::string& value, s
     return limit.has_value();
 }
 
+bool SetCarve(CliOptions& o, const std::string& name, const std::string& value, std::string& error) {
+    if (value.empty()) {
+        o.carve = pfshost::WalkOptions::Carve::Unallocated;
+    } else if (value == "all") {
+        o.carve = pfshost::WalkOptions::Carve::All;
+    } else {
+        error = name + " takes no value or =all (the whole image, not only its unallocated space), not '" +
+                pfshost::PrintableName(value) + "'";
+        return false;
+    }
+    return true;
+}
+
 constexpr OptionRow kOptions[] = {
     {.shortName = "-o", .longName = "--output", .takesValue = true, .parse = SetOutput},
     {.shortName = "-t", .longName = "--to", .takesValue = true, .parse = SetFormat},
@@ -133,6 +154,9 @@ constexpr OptionRow kOptions[] = {
     {.longName = "--report", .takesValue = true, .text = &CliOptions::reportPath},
     {.longName = "--info", .flag = &CliOptions::info},
     {.longName = "--temp-limit", .takesValue = true, .parse = SetTempLimit},
+    {.longName = "--images", .flag = &CliOptions::images},
+    {.longName = "--carve", .takesValue = true, .parse = SetCarve, .optionalValue = true},
+    {.longName = "--no-deleted", .flag = &CliOptions::deleted, .flagValue = false},
 };
 
 // Each row sets one thing, a flag exactly when it takes no value.
@@ -188,6 +212,8 @@ bool Apply(const OptionRow& row, const WrittenOption& w, int argc, char** argv, 
     std::string value;
     if (w.value) {
         value = *w.value;
+    } else if (row.optionalValue) {
+        value.clear();
     } else if (i + 1 >= argc) {
         error = "option " + w.name + " needs a value";
         return false;
@@ -263,7 +289,8 @@ bool CheckOptionsApply(const CliOptions& o, std::string& error) {
         return false;
     }
     if (!batch) {
-        const std::string b = FirstGiven(o, {"--jobs", "--timeout", "--force", "--report"});
+        const std::string b =
+            FirstGiven(o, {"--jobs", "--timeout", "--force", "--report", "--images", "--carve", "--no-deleted"});
         if (!b.empty()) {
             error = b + " applies to a batch only (-r DIR, --files-from FILE or --output-dir DIR); leave it out";
             return false;
@@ -351,7 +378,9 @@ Other modes:
       --json             with --identify only: one JSON record per file
       --info             print each INPUT's facts as JSON (margins, tabs,
                          counts)
-  -r, --recursive DIR    convert every document under DIR (with --output-dir)
+  -r, --recursive DIR    convert every document under DIR (with --output-dir);
+                         DIR may be a disk image or archive, whose tree the
+                         outputs mirror
       --files-from FILE  convert the documents listed in FILE (- = stdin)
       --output-dir DIR   where batch outputs go: the tree of -r mirrored, INPUT
                          files side by side
@@ -362,6 +391,12 @@ Other modes:
       --force            batch: overwrite existing outputs (without it, a
                          re-run says in one line how many were left)
       --report FILE      batch: write a report of every conversion to FILE
+      --images           batch: also convert the documents inside the disk
+                         images and archives found, each into a folder of
+                         its own name (without it they are skipped)
+      --carve[=all]      images: also look for documents by their signatures
+                         in unallocated space (=all: in the whole image)
+      --no-deleted       images: leave out the files marked deleted
       --module PATH      the filter module to load (else $PFSFILTER_MODULE,
                          else beside the program)
   -h, --help             this text

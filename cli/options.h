@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pfshost/containers.h"
 #include "pfshost/convert.h"
 #include "pfshost/temporary_limit.h"
 
@@ -47,6 +48,13 @@ struct CliOptions {
     std::string filesFrom;               // --files-from FILE|-
     std::string reportPath;              // --report FILE
     bool info = false;                   // --info
+    // Disk images and archives (cli/batch/, pfshost/containers.h).
+    bool images = false;                 // --images: walk those found in a batch
+    pfshost::WalkOptions::Carve carve = pfshost::WalkOptions::Carve::None;   // --carve[=all]
+    bool deleted = true;                 // --no-deleted clears it
+
+    // The walk of an image or archive these stand for.
+    pfshost::WalkOptions Walk() const;
 
     std::vector<std::string> given;      // the options given, as written ("-w", "--to")
 

@@ -36,7 +36,7 @@ void Batch::Hashed(Running& job, const WorkerAnswer& answer) {
     ReportRecord r = std::move(job.record);
     r.size = answer.size;
     r.sha256 = answer.sha256;
-    Record(job.index, std::move(r));
+    Record(job, std::move(r));
 }
 
 // An input that could not be hashed is an input error; its size is
@@ -44,7 +44,7 @@ void Batch::Hashed(Running& job, const WorkerAnswer& answer) {
 void Batch::Unreadable(Running& job, std::string message) {
     ReportRecord r = Skipped(job.record.path, Outcome::InputError, std::move(message));
     r.size = job.record.size;
-    Record(job.index, std::move(r));
+    Record(job, std::move(r));
 }
 
 void Batch::Answered(std::size_t at) {
@@ -60,7 +60,7 @@ void Batch::Answered(std::size_t at) {
             // without a digest.
             kill(worker.pid, SIGKILL);
             Retire(at);
-            Record(job.index, std::move(job.record));
+            Record(job, std::move(job.record));
             return;
         }
         if (answer.last) Retire(at);
@@ -80,7 +80,7 @@ void Batch::Answered(std::size_t at) {
         r.outcome = Outcome::Crashed;
         r.message = "the conversion of " + PrintableName(r.path) + " ended without an answer that could be read; "
                     "please report it with the file";
-        Record(job.index, std::move(r));
+        Record(job, std::move(r));
         return;
     }
     if (answer.last) Retire(at);   // before anything more is handed to it
@@ -109,7 +109,7 @@ void Batch::Answered(std::size_t at) {
         PlaceOutput(job, r);
         if (!r.output.empty()) r.outputSha256 = answer.outputSha256;
     }
-    Record(job.index, std::move(r));
+    Record(job, std::move(r));
 }
 
 // The worker converting job ended (status from waitpid) before it answered.
@@ -122,7 +122,7 @@ void Batch::Died(Running& job, int status) {
             return;
         }
         // Its record stands, without the digest the worker did not give.
-        Record(job.index, std::move(job.record));
+        Record(job, std::move(job.record));
         return;
     }
     ReportRecord r = std::move(job.record);
@@ -150,7 +150,7 @@ void Batch::Died(Running& job, int status) {
                     std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
                     "); please report it with the file";
     }
-    Record(job.index, std::move(r));
+    Record(job, std::move(r));
 }
 
 std::string Batch::TimeoutText() const {

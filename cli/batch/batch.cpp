@@ -22,6 +22,11 @@
 // once; the temporary files it leaves where the file system gives no
 // unnamed ones are removed by the next run into the same folders.
 //
+// A disk image or archive (-r IMAGE, or one found with --images) is walked
+// in a process of its own, never in the batch, and each of its files is
+// handed over as a copy and converted like a file of a folder
+// (containers.cpp).
+//
 // Here: the run from the first input to the last and its signals, and the
 // entry, which checks the options, finds the inputs and makes the output
 // directory.
@@ -43,6 +48,7 @@
 #include <system_error>
 #include <vector>
 
+#include "pfshost/containers.h"
 #include "pfshost/convert.h"
 #include "pfshost/office.h"
 #include "file_list.h"
@@ -68,9 +74,9 @@ int Batch::Run() {
     // batch to open it and make its output (at -j 1 the two would
     // otherwise take turns).
     // (A worker's answer takes it at once: HandReady.)
-    while (!interrupted_ && (ready_ || next < inputs_.list.size() || Busy() > 0)) {
-        while (!interrupted_ && (ready_ || next < inputs_.list.size()) && CanTakeJob()) {
-            if (!ready_) ready_ = Prepare(next++);
+    while (!interrupted_ && (ready_ || next < inputs_.list.size() || Busy() > 0 || Walking())) {
+        while (!interrupted_ && (ready_ || HasNext(next)) && CanTakeJob()) {
+            if (!ready_) ready_ = PrepareNext(next);
             if (ready_) {
                 Running job = std::move(*ready_);
                 ready_.reset();
@@ -78,17 +84,28 @@ int Batch::Run() {
             }
             ReadSignals();
         }
-        if (!interrupted_ && !ready_ && next < inputs_.list.size()) ready_ = Prepare(next++);
-        if (Busy() > 0) Gather(50);
+        if (!interrupted_ && !ready_ && HasNext(next)) ready_ = PrepareNext(next);
+        AnswerWalk();
+        if (Busy() > 0 || walk_ != nullptr) Gather(50);
         StopLateWorkers();
+        StopLateWalk();
         tally_.Progress(false);
     }
     if (ready_) {
         // Stopped before it began: its temporary output goes, and it is
-        // recorded as not begun, as those after it are.
+        // recorded as not begun, as those after it are (an image's entry
+        // among its image's records).
         ready_->outFd.Reset();
         if (!ready_->tempName.empty()) unlinkat(ready_->dirFd.Get(), ready_->tempName.c_str(), 0);
-        next = ready_->index;
+        if (ready_->sub) {
+            ReportRecord r = Skipped(ready_->record.path, Outcome::NotStarted,
+                                     "the batch was interrupted before " + PrintableName(ready_->record.path) +
+                                         " was begun; nothing was written for it");
+            r.origin = ready_->record.origin;
+            Record(*ready_, std::move(r));
+        } else {
+            next = ready_->index;
+        }
         ready_.reset();
     }
     if (interrupted_) StopAll();
@@ -99,6 +116,20 @@ int Batch::Run() {
     signals_.Reset();
     sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
     return Finish(next);
+}
+
+// Whether there is more to prepare: an image's entry that came, or an
+// input past no container that waits for the walk before it.
+bool Batch::HasNext(std::size_t next) const {
+    return !entries_.empty() || (next < inputs_.list.size() && !held_);
+}
+
+// The entries of an image first, so that its walk goes on.
+std::optional<Running> Batch::PrepareNext(std::size_t& next) {
+    if (entries_.empty()) return Prepare(next++);
+    QueuedEntry entry = std::move(entries_.front());
+    entries_.pop_front();
+    return PrepareEntry(std::move(entry));
 }
 
 // The stopping signals stop the batch.
@@ -131,6 +162,10 @@ bool CheckBatch(const CliOptions& options) {
     }
     if (!options.output.empty()) {
         std::cerr << "pfsconv: -o names one output; with -r, --files-from or several inputs use --output-dir\n";
+        return false;
+    }
+    if (options.images && !pfshost::ContainersSupported()) {
+        std::cerr << "pfsconv: --images: " << kNoImagesMessage << "\n";
         return false;
     }
     const int sources = (options.recurseDir.empty() ? 0 : 1) + (options.filesFrom.empty() ? 0 : 1) +
@@ -191,12 +226,36 @@ bool AddNamed(const std::vector<std::string>& named, InputList& list) {
     return true;
 }
 
+// -r IMAGE: the one input is the disk image or archive at path, its tree
+// mirrored under the output directory.  A document there is told to be
+// converted without -r; a build without the image libraries says so.
+int FindImageRoot(const std::string& path, BatchInputs& inputs) {
+    if (!pfshost::ContainersSupported()) {
+        std::cerr << "pfsconv: " << PrintableName(path) << " is a file, not a directory, and " << kNoImagesMessage
+                  << "\n";
+        return kExitUsage;
+    }
+    if (pfshost::IdentifyFile(path).kind) {
+        std::cerr << "pfsconv: " << PrintableName(path) << " is a document, not a directory, disk image or archive; "
+                  << "convert it without -r (pfsconv " << PrintableName(path) << " -o OUTPUT, or with --output-dir)\n";
+        return kExitUsage;
+    }
+    inputs.source = Source::Tree;
+    inputs.imageRoot = true;
+    inputs.list.Add(path);
+    return kExitConverted;
+}
+
 // The inputs are found to be there before the output directory is made,
 // so that a mistyped -r or --files-from leaves nothing behind: the tree's
 // root is opened (and walked once the output directory is known), or the
 // paths listed or named are taken.  Answers the exit status of a failure,
 // else kExitConverted.
 int FindInputs(const CliOptions& options, FdGuard& root, BatchInputs& inputs) {
+    struct stat st {};
+    if (!options.recurseDir.empty() && stat(options.recurseDir.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        return FindImageRoot(options.recurseDir, inputs);
+    }
     if (!options.recurseDir.empty()) {
         inputs.source = Source::Tree;
         inputs.treePrefix = JoinedPrefix(options.recurseDir);

@@ -48,6 +48,7 @@ struct BatchInputs {
     InputList list;
     Source source = Source::Named;
     std::size_t treePrefix = 0;   // for a tree, its path's length with the separator after it
+    bool imageRoot = false;       // -r IMAGE: the one input is a disk image or archive, its tree under the output directory
 
     std::vector<std::string> PlaceOf(std::size_t index) const {
         return pfsconv::PlaceOf(list.Path(index), source, treePrefix);

@@ -20,21 +20,37 @@
 
 namespace pfsconv {
 
-void Batch::Record(std::size_t index, ReportRecord record) {
+void Batch::Record(std::size_t index, ReportRecord record, std::optional<std::size_t> sub) {
     record.format = std::string(pfshost::FormatName(format_));
     tally_.Count(record);
     // Into the report in the inputs' order, as soon as every input
-    // before is done; only those that wait for an earlier one are kept.
-    if (index != reported_) {
-        waiting_.emplace(index, std::move(record));
-        return;
-    }
-    if (report_ != nullptr) report_->Put(record);
-    ++reported_;
-    for (auto next = waiting_.begin(); next != waiting_.end() && next->first == reported_;
-         next = waiting_.erase(next)) {
-        if (report_ != nullptr) report_->Put(next->second);
-        ++reported_;
+    // before is done, a container's records in the order its walk found them.
+    waiting_.emplace(std::pair(index, sub.value_or(0)), std::move(record));
+    Flush();
+}
+
+void Batch::Record(const Running& job, ReportRecord record) {
+    heldBytes_ -= job.heldBytes;
+    Record(job.index, std::move(record), job.sub);
+}
+
+// Writes the records that no earlier one waits for.
+void Batch::Flush() {
+    for (;;) {
+        const auto container = containers_.find(reported_);
+        const auto next = waiting_.find(std::pair(reported_, reportedSub_));
+        if (next != waiting_.end()) {
+            if (report_ != nullptr) report_->Put(next->second);
+            waiting_.erase(next);
+            ++reportedSub_;
+        } else if (container == containers_.end() || container->second != reportedSub_) {
+            return;
+        }
+        if (container == containers_.end() || container->second == reportedSub_) {
+            if (container != containers_.end()) containers_.erase(container);
+            ++reported_;
+            reportedSub_ = 0;
+        }
     }
 }
 
@@ -113,6 +129,7 @@ void Batch::PlaceOutput(Running& job, ReportRecord& r) {
 
 int Batch::Finish(std::size_t started) {
     if (interrupted_) {
+        StopWalk();
         for (std::size_t i = started; i < inputs_.list.size(); ++i) {
             const std::string path = inputs_.list.Path(i);
             Record(i, Skipped(path, Outcome::NotStarted,
@@ -133,7 +150,7 @@ int Batch::Finish(std::size_t started) {
     if (interrupted_) {
         // What was finished: not the input stopped midway, nor those after.
         std::cerr << "pfsconv: interrupted after " << tally_.finished - tally_.stopped << " of "
-                  << inputs_.list.size()
+                  << tally_.total()
                   << " inputs; outputs of finished conversions were kept"
                   << (options_.reportPath.empty() ? "" : ", and the report lists them") << "\n";
         return 128 + stoppedBy_;

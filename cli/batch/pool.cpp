@@ -49,7 +49,7 @@ void Batch::Dispatch(Running job) {
 // worker cannot take it (it died while idle).
 bool Batch::Hand(Worker& worker, Running& job) {
     if (!SendJob(worker.socket.Get(), job.index, job.record.path, job.inFd.Get(),
-                 job.converting ? job.outFd.Get() : -1)) {
+                 job.converting ? job.outFd.Get() : -1, job.origin)) {
         return false;
     }
     job.started = Clock::now();
@@ -77,7 +77,7 @@ void Batch::Abandon(Running& job, std::string message) {
         r.outcome = Outcome::OutputError;
         r.message = std::move(message);
     }
-    Record(job.index, std::move(r));
+    Record(job, std::move(r));
 }
 
 Worker* Batch::IdleWorker(const Running& pending, int& error) {
@@ -127,6 +127,7 @@ Worker* Batch::StartWorker(const Running& pending, int& error) {
         for (int fd : {pending.inFd.Get(), pending.outFd.Get(), pending.dirFd.Get(), signals_.Get()}) {
             if (fd >= 0) close(fd);
         }
+        CloseWalkInChild();
         RunWorker(theirs.Get(), answer.Get(), convert_, options_.timeoutSeconds, oldMask_);
     }
     if (pid < 0) {
@@ -159,9 +160,13 @@ void Batch::Gather(int ms) {
     fds.clear();
     fds.push_back({signals_.Get(), POLLIN, 0});
     for (const Worker& w : workers_) fds.push_back({w.socket.Get(), POLLIN, 0});
+    // The walk of an image, when it has something to say (not while it waits for leave to).
+    const bool walk = walk_ != nullptr && !walk_->client.Asking();
+    if (walk) fds.push_back({walk_->client.Socket(), POLLIN, 0});
     const int ready = poll(fds.data(), fds.size(), ms);
     if (signals_.Get() < 0 || (ready > 0 && fds[0].revents != 0)) ReadSignals();
     if (ready <= 0) return;
+    if (walk && fds.back().revents != 0) ReadWalk();
     for (std::size_t i = workers_.size(); i-- > 0;) {
         const short events = fds[i + 1].revents;
         if (events == 0) continue;
@@ -224,7 +229,7 @@ void Batch::StopAll() {
         Retire(workers_.size() - 1);
         if (!job) continue;
         if (!job->converting) {
-            Record(job->index, std::move(job->record));
+            Record(*job, std::move(job->record));
             continue;
         }
         unlinkat(job->dirFd.Get(), job->tempName.c_str(), 0);
@@ -232,7 +237,7 @@ void Batch::StopAll() {
         r.outcome = Outcome::Interrupted;
         r.message = "the batch was interrupted before " + PrintableName(r.path) +
                     " was converted; nothing was written for it";
-        Record(job->index, std::move(r));
+        Record(*job, std::move(r));
     }
 }
 

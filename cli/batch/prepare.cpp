@@ -30,16 +30,18 @@ namespace pfsconv {
 // and digest of what it holds: recorded at once when its head, whole,
 // holds it whole; else answered as a job for a worker, which hashes it.
 std::optional<Running> Batch::Settle(std::size_t index, ReportRecord r, FdGuard& in,
-                                     std::optional<std::span<const std::uint8_t>> whole, std::uint64_t size) {
+                                     std::optional<std::span<const std::uint8_t>> whole, std::uint64_t size,
+                                     std::optional<std::size_t> sub) {
     if (whole) {
         r.size = whole->size();
         r.sha256 = Sha256Bytes(std::string_view(reinterpret_cast<const char*>(whole->data()), whole->size()));
-        Record(index, std::move(r));
+        Record(index, std::move(r), sub);
         return std::nullopt;
     }
     r.size = size;
     Running job;
     job.index = index;
+    job.sub = sub;
     job.converting = false;
     job.inFd = std::move(in);
     job.record = std::move(r);
@@ -110,6 +112,20 @@ bool OpenItem(const std::string& path, OpenedItem& input, ReportRecord& r) {
     return true;
 }
 
+// The head that shows a disk image or archive, longer than a document's
+// (an ISO 9660 volume is named at 32 KiB): read only for an input that
+// is no document.  Its own head where the rest cannot be read.
+std::vector<std::uint8_t> ContainerHead(const OpenedItem& input) {
+    std::vector<std::uint8_t> head(std::size_t{64} << 10);
+    ssize_t got = 0;
+    do {
+        got = pread(input.fd.Get(), head.data(), head.size(), 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return {input.head, input.head + input.headSize};
+    head.resize(static_cast<std::size_t>(got));
+    return head;
+}
+
 }  // namespace
 
 // Everything the batch does before a worker: open and identify the
@@ -127,18 +143,22 @@ std::optional<Running> Batch::Prepare(std::size_t index) {
         Record(index, std::move(r));
         return std::nullopt;
     }
-    const auto kind = pfshost::IdentifyBytes(input.Head());
+    const auto kind = inputs_.imageRoot ? std::nullopt : pfshost::IdentifyBytes(input.Head());
     if (!kind) {
         r.outcome = Outcome::NotADocument;
         // As single-file mode says it.
         r.message = input.Size() == 0 ? pfshost::EmptyMessage(r.path) : pfshost::UnidentifiedMessage(r.path, input.Head());
+        if (input.Size() > 0 && IsContainer(index, ContainerHead(input), input.Size(), r)) {
+            BeginContainer(index);
+            return std::nullopt;
+        }
         return Settle(index, std::move(r), input.fd, input.Whole(), input.Size());
     }
     r.kind = kind->kindName;
     r.typeId = kind->typeId;
     OutputPlace place;
     Running job;
-    if (!FindOutputPlace(index, input.st, r, place) || !MakeOutput(place, r, job)) {
+    if (!FindOutputPlace(inputs_.PlaceOf(index), input.st, false, r, place) || !MakeOutput(place, r, job)) {
         return Settle(index, std::move(r), input.fd, input.Whole(), input.Size());
     }
     job.index = index;
@@ -170,8 +190,8 @@ std::optional<std::string> Batch::ReplacedInput(const struct stat& existing, dev
 // taken) in its directory, opened, where --force decides whether a file
 // already there may be replaced.  Answers false with r's outcome and
 // message set.
-bool Batch::FindOutputPlace(std::size_t index, const struct stat& input, ReportRecord& r, OutputPlace& place) {
-    std::vector<std::string> dirs = inputs_.PlaceOf(index);
+bool Batch::FindOutputPlace(std::vector<std::string> dirs, const struct stat& input, bool numbered, ReportRecord& r,
+                            OutputPlace& place) {
     if (dirs.empty()) {
         r.outcome = Outcome::OutputError;
         r.message = "the name " + PrintableName(r.path) +
@@ -183,13 +203,20 @@ bool Batch::FindOutputPlace(std::size_t index, const struct stat& input, ReportR
     std::string relDir;
     for (const std::string& d : dirs) relDir = JoinPath(relDir, d);
     place.name = OutputName(inputName, format_);
-    if (claimed_.count(JoinPath(relDir, place.name)) != 0) {
+    if (Taken(JoinPath(relDir, place.name))) {
         // Two inputs that differ only in their extension keep both.
         place.name = inputName + std::string(pfshost::FormatExtension(format_));
     }
+    // The entries of an image cannot be renamed: the later of two that
+    // would still meet is numbered ("LETTER~2.txt").
+    const std::string stem = OutputName(inputName, format_);
+    const std::size_t dot = stem.size() - pfshost::FormatExtension(format_).size();
+    for (int n = 2; numbered && Taken(JoinPath(relDir, place.name)); ++n) {
+        place.name = stem.substr(0, dot) + "~" + std::to_string(n) + stem.substr(dot);
+    }
     const std::string rel = JoinPath(relDir, place.name);
     place.shown = JoinPath(options_.outputDir, rel);
-    if (!claimed_.insert(rel).second) {
+    if (folders_.count(rel) != 0 || !claimed_.insert(rel).second) {
         r.outcome = Outcome::OutputError;
         r.message = "the output " + PrintableName(place.shown) + " of " + PrintableName(r.path) +
                     " is also the output of an earlier input; rename one of them";

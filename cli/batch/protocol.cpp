@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fields.h"
 #include "pfshost/input.h"
 
 namespace pfsconv {
@@ -17,47 +18,8 @@ constexpr char kAnswerInFile = 'f';
 constexpr std::size_t kMaxInlineAnswer = std::size_t{32} << 10;
 
 constexpr std::size_t kIndexBytes = 8;
-constexpr std::size_t kMaxJobMessage = kIndexBytes + (std::size_t{1} << 16);
-
-void PutString(std::string& out, const std::string& s) {
-    out += std::to_string(s.size());
-    out += ':';
-    out += s;
-}
-
-bool GetString(const std::string& in, std::size_t& at, std::string& s) {
-    const std::size_t colon = in.find(':', at);
-    if (colon == std::string::npos || colon == at || colon - at > 12) return false;
-    std::size_t length = 0;
-    for (std::size_t i = at; i < colon; ++i) {
-        if (in[i] < '0' || in[i] > '9') return false;
-        length = length * 10 + static_cast<std::size_t>(in[i] - '0');
-    }
-    if (length > in.size() - colon - 1) return false;
-    s = in.substr(colon + 1, length);
-    at = colon + 1 + length;
-    return true;
-}
-
-bool GetNumber(const std::string& in, std::size_t& at, std::uint64_t& value, std::uint64_t high) {
-    std::string s;
-    if (!GetString(in, at, s) || s.empty() || s.size() > 19) return false;
-    std::uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (v > high) return false;
-    value = v;
-    return true;
-}
-
-bool GetNumber(const std::string& in, std::size_t& at, int& value, int high) {
-    std::uint64_t v = 0;
-    if (!GetNumber(in, at, v, static_cast<std::uint64_t>(high))) return false;
-    value = static_cast<int>(v);
-    return true;
-}
+// The path, and where the document lies when it is inside an image.
+constexpr std::size_t kMaxJobMessage = kIndexBytes + (std::size_t{1} << 17);
 
 // Replaces the whole of a file with data, leaving its offset alone (the
 // batch reads the same open file).
@@ -157,26 +119,22 @@ bool ReadFromStart(int fd, std::string& data) {
     }
 }
 
-bool SendJob(int socketFd, std::size_t index, const std::string& path, int inFd, int outFd) {
-    std::string message(kIndexBytes, '\0');
-    std::uint64_t n = index;
-    std::memcpy(message.data(), &n, kIndexBytes);
-    message += path;
-    if (message.size() > kMaxJobMessage) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
-    JobHeader job(message.data(), message.size());
+bool SendWithDescriptors(int socketFd, const std::string& message, int firstFd, int secondFd) {
+    JobHeader job(const_cast<char*>(message.data()), message.size());
     msghdr& header = job.header;
-    // A job that only hashes its input has no output to carry.
-    const std::size_t count = outFd >= 0 ? 2 : 1;
-    header.msg_controllen = CMSG_SPACE(count * sizeof(int));
-    cmsghdr* rights = CMSG_FIRSTHDR(&header);
-    rights->cmsg_level = SOL_SOCKET;
-    rights->cmsg_type = SCM_RIGHTS;
-    rights->cmsg_len = CMSG_LEN(count * sizeof(int));
-    const int fds[2] = {inFd, outFd};
-    std::memcpy(CMSG_DATA(rights), fds, count * sizeof(int));
+    const int fds[2] = {firstFd, secondFd};
+    const std::size_t count = firstFd < 0 ? 0 : secondFd < 0 ? 1 : 2;
+    if (count == 0) {
+        header.msg_control = nullptr;
+        header.msg_controllen = 0;
+    } else {
+        header.msg_controllen = CMSG_SPACE(count * sizeof(int));
+        cmsghdr* rights = CMSG_FIRSTHDR(&header);
+        rights->cmsg_level = SOL_SOCKET;
+        rights->cmsg_type = SCM_RIGHTS;
+        rights->cmsg_len = CMSG_LEN(count * sizeof(int));
+        std::memcpy(CMSG_DATA(rights), fds, count * sizeof(int));
+    }
     ssize_t sent = 0;
     do {
         sent = sendmsg(socketFd, &header, MSG_NOSIGNAL);
@@ -184,8 +142,8 @@ bool SendJob(int socketFd, std::size_t index, const std::string& path, int inFd,
     return sent == static_cast<ssize_t>(message.size());
 }
 
-bool ReceiveJob(int socketFd, std::string& path, FdGuard& in, FdGuard& out) {
-    std::vector<char> buffer(kMaxJobMessage);
+bool ReceiveWithDescriptors(int socketFd, std::vector<char>& buffer, std::string& message, FdGuard& first,
+                            FdGuard& second) {
     JobHeader job(buffer.data(), buffer.size());
     msghdr& header = job.header;
     ssize_t got = 0;
@@ -200,14 +158,44 @@ bool ReceiveJob(int socketFd, std::string& path, FdGuard& in, FdGuard& out) {
             std::memcpy(fds, CMSG_DATA(c), c->cmsg_len - CMSG_LEN(0));
         }
     }
-    in = FdGuard(fds[0]);
-    out = FdGuard(fds[1]);
-    if ((header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 || static_cast<std::size_t>(got) < kIndexBytes ||
+    first = FdGuard(fds[0]);
+    second = FdGuard(fds[1]);
+    if ((header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0) return false;
+    message.assign(buffer.data(), static_cast<std::size_t>(got));
+    return true;
+}
+
+bool SendJob(int socketFd, std::size_t index, const std::string& path, int inFd, int outFd,
+             const std::string& origin) {
+    std::string message(kIndexBytes, '\0');
+    std::uint64_t n = index;
+    std::memcpy(message.data(), &n, kIndexBytes);
+    PutString(message, origin);
+    message += path;
+    if (message.size() > kMaxJobMessage) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    // A job that only hashes its input has no output to carry.
+    return SendWithDescriptors(socketFd, message, inFd, outFd);
+}
+
+bool ReceiveJob(int socketFd, std::string& path, FdGuard& in, FdGuard& out, std::string& origin) {
+    std::vector<char> buffer(kMaxJobMessage);
+    std::string message;
+    if (!ReceiveWithDescriptors(socketFd, buffer, message, in, out) || message.size() < kIndexBytes ||
         in.Get() < 0) {
         return false;
     }
-    path.assign(buffer.data() + kIndexBytes, static_cast<std::size_t>(got) - kIndexBytes);
+    std::size_t at = kIndexBytes;
+    if (!GetString(message, at, origin)) return false;
+    path = message.substr(at);
     return true;
+}
+
+bool ReceiveJob(int socketFd, std::string& path, FdGuard& in, FdGuard& out) {
+    std::string origin;
+    return ReceiveJob(socketFd, path, in, out, origin);
 }
 
 bool SendAnswer(int socketFd, int answerFd, const WorkerAnswer& answer) {

@@ -41,12 +41,22 @@ bool Decode(const std::string& encoded, WorkerAnswer& answer);
 // The batch hands a job to a worker; false when the socket did not take it.
 // Without an output (outFd -1) the job is only to hash the input: one the
 // batch does not convert, read by a worker so that no input's size holds
-// up the batch.
-bool SendJob(int socketFd, std::size_t index, const std::string& path, int inFd, int outFd);
+// up the batch.  origin: where a document of an image lies
+// (origin_codec.h), "" for a file of its own.
+bool SendJob(int socketFd, std::size_t index, const std::string& path, int inFd, int outFd,
+             const std::string& origin = "");
 // The worker takes its next job; false at the end of the batch (the socket
 // closed) or on a message that is not a job.  out is closed (-1) for a job
 // that only hashes its input.
+bool ReceiveJob(int socketFd, std::string& path, FdGuard& in, FdGuard& out, std::string& origin);
 bool ReceiveJob(int socketFd, std::string& path, FdGuard& in, FdGuard& out);
+
+// A message with up to two descriptors riding along (-1: none), and the
+// same received into buffer (whose size bounds the message); false when
+// nothing whole came (the socket closed, or a message too long).
+bool SendWithDescriptors(int socketFd, const std::string& message, int firstFd, int secondFd);
+bool ReceiveWithDescriptors(int socketFd, std::vector<char>& buffer, std::string& message, FdGuard& first,
+                            FdGuard& second);
 
 // The worker answers a job on the socket, or into answerFd when it is long.
 bool SendAnswer(int socketFd, int answerFd, const WorkerAnswer& answer);

@@ -91,7 +91,13 @@ std::string Seconds(double seconds) {
 constexpr const char* kCsvColumns[] = {
     "path", "pathHex", "size", "sha256", "kind", "typeId", "mimeType", "status", "message", "warnings",
     "output", "outputHex", "outputSha256", "format", "lost", "seconds", "tool", "toolVersion",
+    // Of entries of disk images and archives, empty for other inputs.
+    "image", "imageSha256", "imageType", "within", "fileSystem", "partition", "partitionOffset", "pathInside",
+    "address", "storedSize", "modified", "modifiedLocal", "accessed", "accessedLocal", "created", "createdLocal",
+    "deleted", "nameGuessed", "carvedOffset",
 };
+// The columns of the entries of images and archives, the last ones.
+constexpr std::size_t kOriginColumns = 19;
 
 // The name in hex when it is not UTF-8, else "".
 std::string HexUnlessUtf8(const std::string& name) { return ValidUtf8(name) ? std::string() : Hex(name); }
@@ -149,6 +155,63 @@ std::string MimeTypeOf(std::uint16_t typeId) {
     return kind ? std::string(pfshost::MimeType(*kind)) : std::string();
 }
 
+// The names of the archives inside the image, outermost first.
+std::vector<std::string> Within(const pfshost::SourceOrigin& o) {
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i < o.levels.size(); ++i) names.push_back(o.levels[i].name);
+    return names;
+}
+
+std::string JsonOrNull(const std::string& text) { return text.empty() ? std::string("null") : JsonString(text); }
+
+std::string JsonTime(std::string_view key, const pfshost::StoredTime& t) {
+    std::string out = ",\"" + std::string(key) + "\":" + JsonOrNull(t.value);
+    out += ",\"" + std::string(key) + "Local\":" + (t.value.empty() ? "null" : t.local ? "true" : "false");
+    return out;
+}
+
+}  // namespace
+
+std::string OriginJson(const pfshost::SourceOrigin& o) {
+    const pfshost::ContainerLevel outer = o.levels.empty() ? pfshost::ContainerLevel{} : o.levels.front();
+    std::string out = "," + (outer.name.empty() ? std::string("\"image\":null") : pfshost::JsonName("image", outer.name));
+    out += ",\"imageSha256\":" + JsonOrNull(outer.sha256);
+    out += ",\"imageType\":" + JsonOrNull(outer.type);
+    out += ",\"within\":" + JsonArray(Within(o));
+    out += ",\"fileSystem\":" + JsonOrNull(o.fileSystem);
+    out += ",\"partition\":" + (o.partition < 0 ? std::string("null") : std::to_string(o.partition));
+    out += ",\"partitionOffset\":" + (o.partition < 0 ? std::string("null") : std::to_string(o.partitionOffset));
+    out += "," + (o.path.empty() ? std::string("\"pathInside\":null") : pfshost::JsonName("pathInside", Join(o.path, "/")));
+    out += ",\"address\":" + std::to_string(o.address);
+    out += ",\"storedSize\":" + std::to_string(o.size);
+    out += JsonTime("modified", o.modified) + JsonTime("accessed", o.accessed) + JsonTime("created", o.created);
+    out += std::string(",\"deleted\":") + (o.deleted ? "true" : "false");
+    out += std::string(",\"nameGuessed\":") + (o.nameGuessed ? "true" : "false");
+    out += ",\"carvedOffset\":" + (o.carved ? std::to_string(o.carvedOffset) : std::string("null"));
+    return out;
+}
+
+namespace {
+
+std::string CsvFlag(bool flag) { return flag ? "true" : "false"; }
+
+// The same as CSV cells, empty for an input that is a file of its own.
+std::vector<std::string> OriginCsv(const std::optional<pfshost::SourceOrigin>& origin) {
+    if (!origin) return std::vector<std::string>(kOriginColumns);
+    const pfshost::SourceOrigin& o = *origin;
+    const pfshost::ContainerLevel outer = o.levels.empty() ? pfshost::ContainerLevel{} : o.levels.front();
+    auto local = [](const pfshost::StoredTime& t) { return t.value.empty() ? std::string() : CsvFlag(t.local); };
+    const bool partitioned = o.partition >= 0;
+    return {
+        CsvField(outer.name), outer.sha256, CsvField(outer.type), CsvField(Join(Within(o), " > ")),
+        CsvField(o.fileSystem), partitioned ? std::to_string(o.partition) : std::string(),
+        partitioned ? std::to_string(o.partitionOffset) : std::string(), CsvField(Join(o.path, "/")),
+        std::to_string(o.address), std::to_string(o.size), CsvField(o.modified.value), local(o.modified),
+        CsvField(o.accessed.value), local(o.accessed), CsvField(o.created.value), local(o.created),
+        CsvFlag(o.deleted), CsvFlag(o.nameGuessed), o.carved ? std::to_string(o.carvedOffset) : std::string(),
+    };
+}
+
 }  // namespace
 
 std::string RecordJson(const ReportRecord& r) {
@@ -169,6 +232,7 @@ std::string RecordJson(const ReportRecord& r) {
     out += ",\"lost\":" + JsonArray(r.lost);
     out += ",\"seconds\":" + Seconds(r.seconds);
     out += ",\"tool\":\"pfsconv\",\"toolVersion\":" + JsonString(ToolVersion());
+    if (r.origin) out += OriginJson(*r.origin);
     out += "}";
     return out;
 }
@@ -197,6 +261,7 @@ std::string RecordCsv(const ReportRecord& r) {
         if (i > 0) text += ',';
         text += fields[i];
     }
+    for (const std::string& field : OriginCsv(r.origin)) text += "," + field;
     return text;
 }
 

@@ -11,6 +11,7 @@
 
 #include "pfshost/convert.h"
 #include "pfshost/document.h"
+#include "pfshost/origin.h"
 #include "outcome.h"
 
 namespace pfsconv {
@@ -29,6 +30,12 @@ struct ReportRecord {
     std::string format;             // "odt", ...
     std::vector<std::string> lost;  // what the format could not keep of this document
     double seconds = 0;             // wall time of the worker
+    // Where the input lies when it is an entry of a disk image or archive,
+    // or where a problem of one was found; its fields follow the others.
+    std::optional<pfshost::SourceOrigin> origin;
+    // Not written: the input is a disk image or archive that --images
+    // would have read (the batch's last line says so once).
+    bool imageSkipped = false;
 };
 
 // The version of pfsconv written into every record.
@@ -38,6 +45,9 @@ std::string_view ToolVersion();
 bool IsCsvReport(const std::string& path);
 // The JSON Lines form of one record, without the newline.
 std::string RecordJson(const ReportRecord& record);
+// The fields of where an entry of a disk image or archive lies, as they
+// follow the others in its JSON record (",\"image\":...").
+std::string OriginJson(const pfshost::SourceOrigin& origin);
 // The CSV header line and the CSV form of one record, without the line end.
 std::string CsvHeader();
 std::string RecordCsv(const ReportRecord& record);

@@ -1,8 +1,10 @@
 // The batch as it runs: the documents in hand, the pool's workers, and the
 // class that drives them.  Its members are defined by job: the run and its
 // signals in batch.cpp, preparing a document in prepare.cpp, the worker
-// pool in pool.cpp, a worker's answer or death in answers.cpp, and each
-// input's record, its output's placing and the batch's end in outcomes.cpp.
+// pool in pool.cpp, a worker's answer or death in answers.cpp, each
+// input's record, its output's placing and the batch's end in outcomes.cpp,
+// and the walks of disk images and archives and their entries in
+// containers.cpp.
 #pragma once
 
 #include <poll.h>
@@ -15,7 +17,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -33,6 +37,7 @@
 #include "system.h"
 #include "tally.h"
 #include "temporaries.h"
+#include "walk_client.h"
 
 namespace pfsconv {
 
@@ -60,6 +65,41 @@ struct Running {
     std::optional<std::uint64_t> bytesRead;
     Clock::time_point lastRead;
     ReportRecord record;
+    // An entry of a disk image or archive: its place among the records of
+    // its container, where it lies (origin_codec.h) and the bytes its copy
+    // holds of the temporary limit.
+    std::optional<std::size_t> sub;
+    std::string origin;
+    std::uint64_t heldBytes = 0;
+};
+
+// A disk image or archive among the inputs, whose entries are converted:
+// its path, the folder its tree goes into under the output directory, and
+// the image file's identity, which no output may replace.
+struct ContainerInfo {
+    std::size_t index = 0;
+    std::string path;
+    std::vector<std::string> base;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+// An entry the walk sent, waiting for a worker.
+struct QueuedEntry {
+    std::shared_ptr<const ContainerInfo> container;
+    std::size_t sub = 0;
+    pfshost::SourceOrigin origin;
+    FdGuard content;        // its bytes; closed when they did not come
+    std::uint64_t size = 0;
+    std::string message;    // why they did not come
+};
+
+// The walk running now, and how many records of its container it made.
+struct ContainerWalk {
+    std::shared_ptr<const ContainerInfo> container;
+    WalkClient client;
+    std::size_t subs = 0;
+    std::size_t problems = 0;
 };
 
 // Where a document's output goes: its directory, open, its name there,
@@ -107,12 +147,32 @@ private:
 
     // Preparing a document (prepare.cpp).
     std::optional<Running> Settle(std::size_t index, ReportRecord r, FdGuard& in,
-                                  std::optional<std::span<const std::uint8_t>> whole, std::uint64_t size);
+                                  std::optional<std::span<const std::uint8_t>> whole, std::uint64_t size,
+                                  std::optional<std::size_t> sub = std::nullopt);
     std::optional<Running> Prepare(std::size_t index);
-    bool FindOutputPlace(std::size_t index, const struct stat& input, ReportRecord& r, OutputPlace& place);
+    bool FindOutputPlace(std::vector<std::string> dirs, const struct stat& input, bool numbered, ReportRecord& r,
+                         OutputPlace& place);
+    bool Taken(const std::string& rel) const { return claimed_.count(rel) != 0 || folders_.count(rel) != 0; }
     std::optional<std::string> ReplacedInput(const struct stat& existing, dev_t inputDev, ino_t inputIno,
                                              const std::string& shown, const std::string& path) const;
     bool MakeOutput(const OutputPlace& place, ReportRecord& r, Running& job);
+
+    // Disk images and archives (containers.cpp).
+    bool IsContainer(std::size_t index, std::span<const std::uint8_t> head, std::uint64_t size, ReportRecord& r);
+    void BeginContainer(std::size_t index);
+    void StartWalk(std::size_t index);
+    std::vector<std::string> ContainerFolder(std::size_t index);
+    void ReadWalk();
+    void AnswerWalk();
+    void StopLateWalk();
+    void WalkDied(bool late);
+    void EndWalk();
+    void StopWalk();
+    std::optional<Running> PrepareEntry(QueuedEntry entry);
+    void CloseWalkInChild();
+    bool Walking() const { return walk_ != nullptr || held_.has_value() || !entries_.empty(); }
+    bool HasNext(std::size_t next) const;
+    std::optional<Running> PrepareNext(std::size_t& next);
 
     // The worker pool (pool.cpp).
     void Dispatch(Running job);
@@ -135,7 +195,9 @@ private:
     std::string TimeoutText() const;
 
     // Each input's record, its output's placing, the batch's end (outcomes.cpp).
-    void Record(std::size_t index, ReportRecord record);
+    void Record(std::size_t index, ReportRecord record, std::optional<std::size_t> sub = std::nullopt);
+    void Record(const Running& job, ReportRecord record);
+    void Flush();
     void PlaceOutput(Running& job, ReportRecord& r);
     int Finish(std::size_t started);
 
@@ -146,8 +208,18 @@ private:
     InputIdentities identities_;          // with --force only
     int outFd_;
     ReportFile* report_;
-    std::map<std::size_t, ReportRecord> waiting_;   // finished before an earlier input, until it is
+    // Finished before an earlier record, until it is: by input and, for
+    // a container, by its records in the order its walk found them.
+    std::map<std::pair<std::size_t, std::size_t>, ReportRecord> waiting_;
     std::size_t reported_ = 0;                      // records before this one are written
+    std::size_t reportedSub_ = 0;                   // and of it, when a container, those before this one
+    // The containers walked: the number of their records once the walk ended.
+    std::map<std::size_t, std::optional<std::size_t>> containers_;
+    std::unique_ptr<ContainerWalk> walk_;
+    std::optional<std::size_t> held_;              // a container waiting for the walk before it
+    std::deque<QueuedEntry> entries_;
+    std::uint64_t heldBytes_ = 0;                   // the bytes of entries' copies held
+    std::set<std::string> folders_;                 // the containers' folders below the output directory
     std::vector<Worker> workers_;
     std::optional<Running> ready_;       // the next input, prepared while the workers convert
     std::vector<char> message_;          // the last message from a worker, in its first messageLength_ bytes

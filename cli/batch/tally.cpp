@@ -9,6 +9,8 @@ Tally::Tally(bool quiet, bool progress, std::size_t total)
     : quiet_(quiet), progress_(progress), total_(total), start_(std::chrono::steady_clock::now()) {}
 
 void Tally::Count(const ReportRecord& record) {
+    if (record.imageSkipped) ++imagesSkipped;
+    if (IsContainerProblem(record.outcome)) ++problems;
     switch (record.outcome) {
         case Outcome::Converted: ++converted; break;
         case Outcome::NotADocument:
@@ -16,6 +18,7 @@ void Tally::Count(const ReportRecord& record) {
         case Outcome::Exists: ++existing; break;
         case Outcome::Interrupted:
         case Outcome::NotStarted: ++stopped; break;
+        case Outcome::CarvedUnopened: break;
         default: ++failed; break;
     }
     if (!record.warnings.empty()) ++warned;
@@ -38,8 +41,17 @@ void Tally::Count(const ReportRecord& record) {
 }
 
 std::string Tally::Summary() const {
-    std::string line = std::to_string(converted) + " converted, " + std::to_string(skipped) +
-                       " skipped (not documents), " + std::to_string(failed) + " failed";
+    std::string line = std::to_string(converted) + " converted, " + std::to_string(skipped) + " skipped (not documents";
+    if (imagesSkipped > 0) {
+        line += imagesSkipped == 1 ? "; 1 is a disk image or archive"
+                                   : "; " + std::to_string(imagesSkipped) + " are disk images or archives";
+        line += ", whose documents --images converts";
+    }
+    line += "), " + std::to_string(failed) + " failed";
+    if (problems > 0) {
+        line += "; " + std::to_string(problems) + (problems == 1 ? " part" : " parts") +
+                " of disk images or archives could not be read, each said above";
+    }
     if (existing == 1) line += "; 1 output exists and was left as it is (give --force to overwrite it)";
     if (existing > 1) {
         line += "; " + std::to_string(existing) +

@@ -29,6 +29,14 @@ public:
     std::size_t finished = 0, converted = 0, skipped = 0, existing = 0, failed = 0, warned = 0;
     // Of the finished records, those of inputs a stopped batch did not finish.
     std::size_t stopped = 0;
+    // Problems of images and archives (among the failures, but for the
+    // carved candidates that did not open), and the images and archives
+    // skipped that --images would read.
+    std::size_t problems = 0, imagesSkipped = 0;
+
+    // Entries found inside images and archives join the inputs counted.
+    void Expect(std::size_t more) { total_ += more; }
+    std::size_t total() const { return total_; }
 
 private:
     void ClearProgress();

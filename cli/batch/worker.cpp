@@ -21,6 +21,7 @@
 #include "pfshost/input.h"
 #include "pfshost/office.h"
 #include "pfshost/text.h"
+#include "origin_codec.h"
 #include "protocol.h"
 #include "report.h"
 
@@ -287,13 +288,21 @@ void LimitCpuForNextJob(double timeoutSeconds, bool converting) {
     if (pfshost::WrittenByOffice(options.format)) pfshost::KeepOfficeRunning();
     AnswerReserve reserve;
     for (;;) {
-        std::string path;
+        std::string path, origin;
         FdGuard in, out;
-        if (!ReceiveJob(socketFd, path, in, out)) _exit(0);
+        if (!ReceiveJob(socketFd, path, in, out, origin)) _exit(0);
         const bool converting = out.Get() >= 0;
         LimitCpuForNextJob(timeoutSeconds, converting);
         bool exhausted = false;
-        WorkerAnswer answer = converting ? ConvertOne(path, socketFd, in.Get(), out.Get(), options, reserve, exhausted)
+        // An entry of a disk image or archive: the output records where it lies.
+        std::optional<pfshost::ConvertOptions> inside;
+        if (!origin.empty() && converting) {
+            inside = options;
+            inside->origin.emplace();
+            if (!DecodeOrigin(origin, *inside->origin)) _exit(70);
+        }
+        WorkerAnswer answer = converting ? ConvertOne(path, socketFd, in.Get(), out.Get(), inside ? *inside : options,
+                                                      reserve, exhausted)
                                          : DigestOne(path, in.Get());
         in.Reset();
         out.Reset();

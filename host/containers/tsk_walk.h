@@ -28,4 +28,8 @@ void WalkFileSystem(WalkState& state, TSK_FS_INFO* fileSystem, const SourceOrigi
 // False when the entry cannot be found where the file's address says.
 bool FatStoredTimes(TSK_FS_INFO* fileSystem, const TSK_FS_FILE& file, SourceOrigin& origin);
 
+// Whether a FAT file system's allocation table is damaged (fat_check.cpp);
+// false for other file systems.
+bool FatTableDamaged(TSK_FS_INFO* fileSystem);
+
 }  // namespace pfshost

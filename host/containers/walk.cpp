@@ -100,6 +100,12 @@ WalkResult WalkContainer(const std::string& path, const WalkOptions& options, Co
     const std::vector<std::uint8_t> head = Head(input);
     ContainerKind kind = SniffContainer(head, input.Size());
     if (kind == ContainerKind::None && ZeroSectors(head, input.Size())) kind = ContainerKind::DiskImage;
+    // Carving the whole image is asked for images with no structure left:
+    // any file of whole sectors is such a raw image then.
+    if (kind == ContainerKind::None && options.carve == WalkOptions::Carve::All && input.Size() >= 512 &&
+        input.Size() % 512 == 0) {
+        kind = ContainerKind::DiskImage;
+    }
     if (kind == ContainerKind::None) {
         return NotOpened(state, where, ContainerProblemKind::NotAContainer,
                          shown + " is no disk image or archive this build reads (raw, E01, VMDK, VHD images; zip, LHA,"

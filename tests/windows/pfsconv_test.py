@@ -128,14 +128,21 @@ def paths_as_given(samples, win_pfsconv, work):
 
 
 def refusals(samples, win_pfsconv, work):
+    # This build reads no disk images: asked for one, it says so.
+    with open(os.path.join(work, "floppy.img"), "wb") as f:
+        f.write(bytes(1474560))
+    image = windows_path(os.path.join(work, "floppy.img"))
     for args, what in ((["-t", "odt", "letter-write-a.pfs"], "ODT"),
                        (["letter-write-a.pfs", "-o", windows_path(os.path.join(work, "x.fodt"))], "ODT"),
-                       (["-r", "."], "batch mode")):
+                       (["-r", "."], "batch mode"),
+                       (["-r", image, "--output-dir", "out"], image + ": this build reads no disk images"),
+                       (["--identify", "-r", image], image + ": this build reads no disk images"),
+                       (["-r", ".", "--images", "--output-dir", "out"], "this build reads no disk images")):
         r = run([win_pfsconv] + args, cwd=samples, wine=True)
         lines = r.stderr.decode().splitlines()
         expect(r.returncode == 2 and len(lines) == 1 and what in lines[0],
                f"pfsconv.exe {' '.join(args)}: exit {r.returncode}, {r.stderr!r}")
-    print("-t odt, .fodt and -r refused in one line")
+    print("-t odt, .fodt, -r and disk images refused in one line")
 
 
 def output_over_input(samples, win_pfsconv, work):

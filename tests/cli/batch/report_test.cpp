@@ -144,3 +144,61 @@ TEST(Report, WhatEachFormatCannotKeep) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fields of an entry of a disk image follow every field a record had
+// before, in JSON and CSV, so that scripts reading the earlier ones read on;
+// a file of its own has none of them in JSON and empty cells in CSV.
+TEST(Report, AnImagesEntryNamesWhereItLiesAfterTheOtherFields) {
+    const std::string before =
+        "path,pathHex,size,sha256,kind,typeId,mimeType,status,message,warnings,output,outputHex,outputSha256,"
+        "format,lost,seconds,tool,toolVersion";
+    const std::string header = pfsconv::CsvHeader();
+    ASSERT_EQ(header.substr(0, before.size() + 1), before + ",");
+    EXPECT_EQ(header.substr(before.size()),
+              ",image,imageSha256,imageType,within,fileSystem,partition,partitionOffset,pathInside,address,"
+              "storedSize,modified,modifiedLocal,accessed,accessedLocal,created,createdLocal,deleted,nameGuessed,"
+              "carvedOffset");
+
+    pfsconv::ReportRecord plain;
+    plain.path = "a.pfs";
+    plain.outcome = pfsconv::Outcome::Converted;
+    const std::string plainJson = pfsconv::RecordJson(plain);
+    EXPECT_EQ(plainJson.find("\"image\""), std::string::npos);
+    EXPECT_EQ(pfsconv::RecordCsv(plain).substr(pfsconv::RecordCsv(plain).size() - 19), std::string(19, ','));
+
+    pfsconv::ReportRecord entry = plain;
+    entry.path = "floppy.img/DOCS/LETTER.DOC";
+    pfshost::SourceOrigin o;
+    o.levels = {{"floppy.img", "raw", "ab12"}, {"OLD.ZIP", "zip", ""}};
+    o.fileSystem = "fat12";
+    o.partition = 1;
+    o.partitionOffset = 32256;
+    o.path = {"DOCS", "LETTER.DOC"};
+    o.address = 5;
+    o.size = 2084;
+    o.modified = {"1991-03-04T10:15:30", true};
+    o.deleted = true;
+    entry.origin = o;
+    const std::string json = pfsconv::RecordJson(entry);
+    const std::size_t tool = json.find("\"toolVersion\"");
+    ASSERT_NE(tool, std::string::npos);
+    EXPECT_EQ(json.substr(json.find(',', tool)),
+              ",\"image\":\"floppy.img\",\"imageSha256\":\"ab12\",\"imageType\":\"raw\",\"within\":[\"OLD.ZIP\"],"
+              "\"fileSystem\":\"fat12\",\"partition\":1,\"partitionOffset\":32256,\"pathInside\":\"DOCS/LETTER.DOC\","
+              "\"address\":5,\"storedSize\":2084,\"modified\":\"1991-03-04T10:15:30\",\"modifiedLocal\":true,"
+              "\"accessed\":null,\"accessedLocal\":null,\"created\":null,\"createdLocal\":null,\"deleted\":true,"
+              "\"nameGuessed\":false,\"carvedOffset\":null}");
+    const std::string csv = pfsconv::RecordCsv(entry);
+    const std::string tail = ",floppy.img,ab12,raw,OLD.ZIP,fat12,1,32256,DOCS/LETTER.DOC,5,2084,1991-03-04T10:15:30,"
+                             "true,,,,,true,false,";
+    ASSERT_GT(csv.size(), tail.size());
+    EXPECT_EQ(csv.substr(csv.size() - tail.size()), tail);
+    pfsconv::ReportRecord bare = entry;
+    bare.origin.reset();
+    const std::string bareCsv = pfsconv::RecordCsv(bare);
+    EXPECT_EQ(csv.substr(0, csv.size() - tail.size()), bareCsv.substr(0, bareCsv.size() - 19));
+}
+
+}  // namespace

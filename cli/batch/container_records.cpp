@@ -1,0 +1,77 @@
+#include "container_records.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "pfshost/text.h"
+
+#include "names.h"
+
+namespace pfsconv {
+
+std::string EntryPath(const pfshost::SourceOrigin& origin) {
+    std::string shown;
+    for (const pfshost::ContainerLevel& level : origin.levels) shown = JoinPath(shown, level.name);
+    for (const std::string& part : origin.path) shown = JoinPath(shown, part);
+    if (origin.carved && origin.path.empty()) shown += "@" + std::to_string(origin.carvedOffset);
+    return shown;
+}
+
+Outcome ProblemOutcome(pfshost::ContainerProblemKind kind) {
+    using K = pfshost::ContainerProblemKind;
+    switch (kind) {
+        case K::NotAContainer: return Outcome::NotAnImage;
+        case K::Truncated: return Outcome::ImageTruncated;
+        case K::DamagedFileSystem: return Outcome::ImageDamaged;
+        case K::DirectoryLoop: return Outcome::ImageLoop;
+        case K::PartitionPastEnd: return Outcome::ImagePartitionPastEnd;
+        case K::Empty: return Outcome::ImageEmpty;
+        case K::DamagedArchive: return Outcome::ArchiveDamaged;
+        case K::ExpansionLimit: return Outcome::ArchiveExpansionLimit;
+        case K::DepthLimit: return Outcome::ArchiveDepthLimit;
+        case K::ReadError: return Outcome::ImageReadError;
+        case K::Unsupported: return Outcome::ImageUnsupported;
+        case K::CarvedUnopened: return Outcome::CarvedUnopened;
+    }
+    return Outcome::ImageDamaged;
+}
+
+ReportRecord ProblemRecord(const std::string& imagePath, Outcome outcome, const pfshost::SourceOrigin& where,
+                           std::string message) {
+    ReportRecord r;
+    r.path = where.levels.empty() ? imagePath : EntryPath(where);
+    r.outcome = outcome;
+    r.message = std::move(message);
+    r.origin = where;
+    if (r.origin->levels.empty()) r.origin->levels.push_back(pfshost::ContainerLevel{imagePath, "", ""});
+    return r;
+}
+
+std::string EmptyContainerMessage(const std::string& imagePath) {
+    return pfshost::PrintableName(imagePath) + " holds no files; check that it is the image or archive meant, or "
+           "give --carve=all to look for documents in its raw sectors";
+}
+
+std::string WalkFailedMessage(const std::string& imagePath, int status, bool late, double seconds,
+                              std::size_t entries) {
+    const std::string shown = pfshost::PrintableName(imagePath);
+    std::string what;
+    if (late) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g s", seconds);
+        what = "reading " + shown + " made no progress for " + limit + " and was stopped";
+    } else if (WIFSIGNALED(status)) {
+        const char* name = strsignal(WTERMSIG(status));
+        what = "reading " + shown + " crashed (" + (name != nullptr ? name : "signal") + ")";
+    } else {
+        what = "reading " + shown + " ended without saying it was done";
+    }
+    return what + " after " + std::to_string(entries) + (entries == 1 ? " entry" : " entries") +
+           ", which stand; the image is probably damaged: image the medium again, or try --carve=all to look "
+           "for documents in its raw sectors" + (late ? ", or give a larger --timeout" : "");
+}
+
+}  // namespace pfsconv
