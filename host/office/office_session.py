@@ -89,12 +89,14 @@ def main():
             "--accept=pipe,name=%s;urp;" % pipe]
 
     def start():
-        return subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, preexec_fn=die_with_parent, start_new_session=True)
-
-    def restart():
+        """Starts LibreOffice as the one stop() stops: never while stop()
+        runs, so that none starts after the folder is removed and writes
+        its profile there again."""
         nonlocal office
-        office = start()
+        with stopping:
+            office = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL, preexec_fn=die_with_parent,
+                                      start_new_session=True)
 
     def connect(poll, again):
         """LibreOffice's desktop, once it answers on its pipe."""
@@ -118,8 +120,8 @@ def main():
     # written because the worker is gone, even while LibreOffice starts),
     # LibreOffice stops and the folder goes.
     try:
-        office = start()
-        desktop = connect(lambda: office.poll(), restart)
+        start()
+        desktop = connect(lambda: office.poll(), start)
         print("ready", flush=True)
         serve(desktop)
         desktop.terminate()
