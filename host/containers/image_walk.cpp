@@ -33,6 +33,7 @@ bool WalkVolume(WalkState& state, TSK_FS_INFO* fileSystem, SourceOrigin base) {
                    ": the image is cut short, and files past its end are cut or empty; image the whole medium if you"
                    " can");
     }
+    if (FatTables(*fileSystem)) CheckFatTables(state, fileSystem, base);
     WalkFileSystem(state, fileSystem, base);
     if (state.options.carve == WalkOptions::Carve::Unallocated) CarveUnallocatedBlocks(state, fileSystem, base);
     Tsk().tsk_fs_close(fileSystem);

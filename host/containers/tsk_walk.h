@@ -48,4 +48,9 @@ bool FatTables(const TSK_FS_INFO& fileSystem);
 // named after the label: no file of the disk.
 bool FatVolumeLabel(TSK_FS_INFO* fileSystem, const TSK_FS_FILE& file);
 
+// Checks a FAT12/16/32 file system's tables (the media byte in the first
+// entry, the copies alike, no chain past the last cluster); one
+// DamagedFileSystem problem of base when they fail.
+void CheckFatTables(WalkState& state, TSK_FS_INFO* fileSystem, const SourceOrigin& base);
+
 }  // namespace pfshost
