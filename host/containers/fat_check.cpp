@@ -1,81 +1,111 @@
-// Whether a FAT file system's allocation table still looks like one: its
-// first entry repeats the media byte of the boot sector, with the other
-// bits of the first two entries set, and its copies agree, as DOS writes
-// them.  A table overwritten by noise or a failing medium fails this, and
-// its files' chains are not to be trusted: said once, the walk goes on.
-#include <algorithm>
-#include <array>
-#include <cstdint>
+// A FAT's tables checked before its tree is walked.  TSK follows whatever
+// chains the table holds, so a table overwritten by garbage gives files of
+// other files' bytes and says nothing.  What holds on every FAT a DOS or a
+// formatting tool wrote: the first entry carries the boot sector's media
+// byte, the copies agree, and no chain points past the last cluster.  The
+// tables are read through the image, as TSK reads them.
+#include <string>
 #include <vector>
 
-#include "host/containers/container_libraries.h"
 #include "host/containers/tsk_walk.h"
 
 namespace pfshost {
-
 namespace {
 
-std::uint16_t Little16(const std::uint8_t* bytes) {
-    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+struct FatLayout {
+    std::uint64_t fatOffset = 0;  // the first copy's byte inside the file system
+    std::uint64_t fatBytes = 0;   // one copy's size
+    std::uint32_t copies = 0;
+    std::uint32_t media = 0;
+    std::uint64_t lastCluster = 0;
+    int bits = 0;  // 12, 16 or 32
+};
+
+// False when the boot sector makes no sense (TSK would not have opened it).
+bool Layout(TSK_FS_INFO* fileSystem, FatLayout& layout) {
+    std::array<std::uint8_t, 512> boot{};
+    if (Tsk().tsk_fs_read(fileSystem, 0, reinterpret_cast<char*>(boot.data()), boot.size()) != 512) return false;
+    const std::uint32_t sectorSize = FatLe(&boot[11], 2), perCluster = boot[13], reserved = FatLe(&boot[14], 2);
+    const std::uint32_t rootEntries = FatLe(&boot[17], 2);
+    std::uint64_t sectors = FatLe(&boot[19], 2), fatSectors = FatLe(&boot[22], 2);
+    if (sectors == 0) sectors = FatLe(&boot[32], 4);
+    if (fatSectors == 0) fatSectors = FatLe(&boot[36], 4);
+    layout.copies = boot[16];
+    layout.media = boot[21];
+    if (sectorSize < 512 || perCluster == 0 || layout.copies == 0 || fatSectors == 0) return false;
+    const std::uint64_t rootSectors = (std::uint64_t{rootEntries} * kFatEntrySize + sectorSize - 1) / sectorSize;
+    const std::uint64_t dataStart = reserved + layout.copies * fatSectors + rootSectors;
+    if (sectors <= dataStart) return false;
+    layout.lastCluster = (sectors - dataStart) / perCluster + 1;
+    layout.fatOffset = std::uint64_t{reserved} * sectorSize;
+    layout.fatBytes = fatSectors * sectorSize;
+    layout.bits = fileSystem->ftype == TSK_FS_TYPE_FAT12 ? 12 : fileSystem->ftype == TSK_FS_TYPE_FAT16 ? 16 : 32;
+    return true;
 }
 
-std::uint32_t Little32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(Little16(bytes)) | (static_cast<std::uint32_t>(Little16(bytes + 2)) << 16);
+std::uint64_t Entry(const std::vector<std::uint8_t>& fat, int bits, std::uint64_t index) {
+    if (bits == 32) return index * 4 + 4 <= fat.size() ? FatLe(&fat[index * 4], 4) & 0x0FFFFFFFu : 0;
+    if (bits == 16) return index * 2 + 2 <= fat.size() ? FatLe(&fat[index * 2], 2) : 0;
+    const std::uint64_t at = index * 3 / 2;
+    if (at + 2 > fat.size()) return 0;
+    const std::uint32_t pair = FatLe(&fat[at], 2);
+    return (index % 2 == 0) ? (pair & 0xFFF) : (pair >> 4);
 }
 
-bool Read(TSK_FS_INFO* fileSystem, TSK_OFF_T offset, std::uint8_t* into, std::size_t size) {
-    return Tsk().tsk_fs_read(fileSystem, offset, reinterpret_cast<char*>(into), size) == static_cast<ssize_t>(size);
-}
-
-// Whether the table's copies differ (read a piece at a time); false
-// when there is one copy or they cannot be read.
-bool CopiesDiffer(TSK_FS_INFO* fileSystem, TSK_OFF_T table, std::uint64_t tableBytes, unsigned copies) {
-    constexpr std::size_t kPiece = 64 << 10;
-    std::vector<std::uint8_t> first(kPiece), other(kPiece);
-    for (unsigned copy = 1; copy < copies; ++copy) {
-        for (std::uint64_t done = 0; done < tableBytes; done += kPiece) {
-            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, tableBytes - done));
-            const auto at = table + static_cast<TSK_OFF_T>(done);
-            if (!Read(fileSystem, at, first.data(), size) ||
-                !Read(fileSystem, at + static_cast<TSK_OFF_T>(copy * tableBytes), other.data(), size)) {
-                return false;
-            }
-            if (!std::equal(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(size), other.begin())) {
-                return true;
-            }
-        }
+// What is wrong with one copy, "" when nothing is.
+std::string CopyFault(const std::vector<std::uint8_t>& fat, const FatLayout& layout) {
+    const std::uint64_t top = layout.bits == 12 ? 0xFFF : layout.bits == 16 ? 0xFFFF : 0x0FFFFFFF;
+    std::string fault;
+    if (Entry(fat, layout.bits, 0) != ((top & ~std::uint64_t{0xFF}) | layout.media)) {
+        fault = "its first entry does not hold the boot sector's media byte";
     }
-    return false;
+    std::uint64_t past = 0;
+    for (std::uint64_t cluster = 2; cluster <= layout.lastCluster; ++cluster) {
+        const std::uint64_t next = Entry(fat, layout.bits, cluster);
+        // Free, a bad cluster's mark or a chain's end; else a next cluster.
+        if (next == 0 || next >= top - 8) continue;
+        if (next < 2 || next > layout.lastCluster) ++past;
+    }
+    if (past > 0) {
+        fault += (fault.empty() ? "" : ", and ") + std::to_string(past) + " of its entries point past the last cluster (" +
+                 std::to_string(layout.lastCluster) + ")";
+    }
+    return fault;
+}
+
+std::string VolumeName(const SourceOrigin& base) {
+    return (base.partition >= 0 ? "partition " + std::to_string(base.partition) + " of " : std::string()) +
+           LevelName(base);
 }
 
 }  // namespace
 
-bool FatTableDamaged(TSK_FS_INFO* fileSystem) {
-    if (fileSystem->ftype != TSK_FS_TYPE_FAT12 && fileSystem->ftype != TSK_FS_TYPE_FAT16 &&
-        fileSystem->ftype != TSK_FS_TYPE_FAT32) {
-        return false;
+void CheckFatTables(WalkState& state, TSK_FS_INFO* fileSystem, const SourceOrigin& base) {
+    FatLayout layout;
+    if (!Layout(fileSystem, layout)) return;
+    std::vector<std::string> faults;
+    std::vector<std::uint8_t> first;
+    for (std::uint32_t copy = 0; copy < layout.copies; ++copy) {
+        std::vector<std::uint8_t> fat(layout.fatBytes);
+        const auto at = static_cast<TSK_OFF_T>(layout.fatOffset + copy * layout.fatBytes);
+        if (Tsk().tsk_fs_read(fileSystem, at, reinterpret_cast<char*>(fat.data()), fat.size()) !=
+            static_cast<ssize_t>(fat.size())) {
+            Tsk().tsk_error_reset();
+            return;  // a cut image, said as such by the walk
+        }
+        const std::string fault = CopyFault(fat, layout);
+        if (!fault.empty()) faults.push_back("FAT " + std::to_string(copy + 1) + ": " + fault);
+        if (copy == 0) first = std::move(fat);
+        else if (fat != first && fault.empty()) faults.push_back("FAT " + std::to_string(copy + 1) + " differs from FAT 1");
     }
-    std::array<std::uint8_t, 512> boot{};
-    if (!Read(fileSystem, 0, boot.data(), boot.size())) return false;
-    const std::uint16_t sectorSize = Little16(&boot[11]);
-    const std::uint16_t reserved = Little16(&boot[14]);
-    const unsigned copies = boot[16];
-    const std::uint8_t media = boot[21];
-    const std::uint32_t tableSectors = Little16(&boot[22]) != 0 ? Little16(&boot[22]) : Little32(&boot[36]);
-    std::array<std::uint8_t, 4> first{};
-    const TSK_OFF_T table = static_cast<TSK_OFF_T>(sectorSize) * reserved;
-    if (sectorSize == 0 || !Read(fileSystem, table, first.data(), first.size())) return false;
-    if (copies <= 4 && CopiesDiffer(fileSystem, table, std::uint64_t{tableSectors} * sectorSize, copies)) return true;
-    // FAT12: F0 FF FF; FAT16: F0 FF FF FF; FAT32 as FAT16 and more.
-    const std::size_t ones = fileSystem->ftype == TSK_FS_TYPE_FAT12 ? 3 : 4;
-    if (first[0] != media) return true;
-    for (std::size_t i = 1; i < ones; ++i) {
-        // FAT16 and FAT32 keep the clean-shutdown and no-error flags in the
-        // top bits of the second entry; the rest are set.
-        const std::uint8_t mask = (ones == 4 && i == 3) ? 0x3F : 0xFF;
-        if ((first[i] & mask) != mask) return true;
-    }
-    return false;
+    if (faults.empty()) return;
+    std::string list;
+    for (const std::string& fault : faults) list += (list.empty() ? "" : "; ") + fault;
+    Report(state, ContainerProblemKind::DamagedFileSystem, base,
+           "the file allocation table of the " + base.fileSystem + " file system of " + VolumeName(base) +
+               " is damaged (" + list +
+               "): its files are still walked, but may be cut or hold other files' bytes; image the disk again if you"
+               " can, or carve its raw sectors (pfsconv --carve=all) to find its documents by their signatures");
 }
 
 }  // namespace pfshost

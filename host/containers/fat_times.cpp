@@ -1,11 +1,9 @@
 // FAT keeps a file's times in its directory entry as local date and time
 // fields with no zone; TSK turns them into seconds with this process's
 // zone, which cannot always be undone (an hour a zone skips in spring has
-// no seconds).  So the entry's own fields are read: TSK numbers a FAT
-// file's address by its directory entry (from 3, entry by entry from the
-// first sector after the FATs), and the entry found there must carry the
-// file's short name, else nothing is taken from it.
-#include <array>
+// no seconds).  So the entry's own fields are read, and the entry found
+// where the file's address says must carry the file's short name, else
+// nothing is taken from it.
 #include <cctype>
 #include <cstring>
 
@@ -14,29 +12,6 @@
 
 namespace pfshost {
 namespace {
-
-constexpr TSK_INUM_T kFirstEntryAddress = 3;
-constexpr std::size_t kEntrySize = 32;
-
-std::uint32_t Le(const std::uint8_t* bytes, int count) {
-    std::uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
-    return value;
-}
-
-// The entry's image offset inside the file system, 0 when the boot sector
-// makes no sense.
-std::uint64_t EntryOffset(TSK_FS_INFO* fileSystem, TSK_INUM_T address) {
-    std::array<std::uint8_t, 512> boot{};
-    if (Tsk().tsk_fs_read(fileSystem, 0, reinterpret_cast<char*>(boot.data()), boot.size()) != 512) return 0;
-    const std::uint32_t sectorSize = Le(&boot[11], 2), reserved = Le(&boot[14], 2), fats = boot[16];
-    std::uint32_t fatSectors = Le(&boot[22], 2);
-    if (fatSectors == 0) fatSectors = Le(&boot[36], 4);
-    if (sectorSize < kEntrySize || address < kFirstEntryAddress) return 0;
-    const std::uint64_t perSector = sectorSize / kEntrySize, index = address - kFirstEntryAddress;
-    const std::uint64_t sector = reserved + std::uint64_t{fats} * fatSectors + index / perSector;
-    return sector * sectorSize + (index % perSector) * kEntrySize;
-}
 
 // The entry's 8.3 name as TSK writes it ("NAME.EXT"), from its second
 // character on: a deleted entry's first is lost.
@@ -63,17 +38,12 @@ bool SameTail(const std::string& entryTail, const char* tskName) {
 
 bool FatStoredTimes(TSK_FS_INFO* fileSystem, const TSK_FS_FILE& file, SourceOrigin& origin) {
     if (file.name == nullptr) return false;
-    const std::uint64_t offset = EntryOffset(fileSystem, file.name->meta_addr);
-    std::array<std::uint8_t, kEntrySize> entry{};
-    if (offset == 0 || Tsk().tsk_fs_read(fileSystem, static_cast<TSK_OFF_T>(offset), reinterpret_cast<char*>(entry.data()),
-                                   entry.size()) != static_cast<ssize_t>(entry.size())) {
-        Tsk().tsk_error_reset();
-        return false;
-    }
+    FatEntry entry{};
+    if (!ReadFatEntry(fileSystem, file.name->meta_addr, entry)) return false;
     const char* shortName = file.name->shrt_name != nullptr && file.name->shrt_name[0] != '\0' ? file.name->shrt_name
                                                                                               : file.name->name;
     if ((entry[11] & 0x0F) == 0x0F || !SameTail(ShortNameTail(entry.data()), shortName)) return false;
-    const auto field = [&entry](std::size_t at) { return static_cast<std::uint16_t>(Le(&entry[at], 2)); };
+    const auto field = [&entry](std::size_t at) { return static_cast<std::uint16_t>(FatLe(&entry[at], 2)); };
     origin.modified = DosTime(field(24), field(22));
     origin.created = DosTime(field(16), field(14));
     origin.accessed = DosTime(field(18), 0);

@@ -12,7 +12,8 @@
 // for, since what it holds are the disk's own deleted files.  The file
 // systems' own metadata files that are real files (NTFS's $MFT, ...) are
 // regular and go out like any file: they are no documents, and the
-// identification of their first bytes says so.
+// identification of their first bytes says so.  A FAT's volume label,
+// which TSK lists as a regular file, is left out: it is the disk's name.
 #include <set>
 #include <utility>
 
@@ -106,6 +107,7 @@ void VisitFile(FsWalk& walk, TSK_FS_FILE& file, std::vector<std::string>& path, 
         return;
     }
     if (name.type != TSK_FS_NAME_TYPE_REG || file.meta == nullptr || file.meta->type != TSK_FS_META_TYPE_REG) return;
+    if (walk.fat && FatVolumeLabel(walk.fileSystem, file)) return;
     const SourceOrigin origin = FileOrigin(walk, file, path, deleted);
     FsFileInput content(file, deleted, LevelName(walk.base) + ": " + Joined(origin.path));
     if (!HandOver(walk.state, origin, content)) walk.state.stopped = true;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <memory>
 
+#include "host/containers/carving.h"
 #include "host/containers/tsk_walk.h"
 
 namespace pfshost {
@@ -69,7 +70,7 @@ ImageType ImageTypeOf(std::span<const std::uint8_t> head, std::span<const std::u
 }
 
 bool WalkImageFiles(WalkState& state, const std::vector<std::string>& segments, ImageType type,
-                    SourceOrigin& where, std::string& message) {
+                    SourceOrigin& where, std::string& message, bool volumes) {
     std::vector<const char*> names;
     for (const std::string& segment : segments) names.push_back(segment.c_str());
     const TSK_IMG_TYPE_ENUM tskType = type == ImageType::Ewf    ? TSK_IMG_TYPE_EWF_EWF
@@ -83,7 +84,11 @@ bool WalkImageFiles(WalkState& state, const std::vector<std::string>& segments, 
         return false;
     }
     where.levels[0].type = TypeName(*image);
-    WalkOpenedImage(state, image, where);
+    if (volumes) {
+        WalkOpenedImage(state, image, where);
+    } else {
+        CarveWholeImage(state, image, where);
+    }
     Tsk().tsk_img_close(image);
     return true;
 }

@@ -27,8 +27,9 @@ ImageType ImageTypeOf(std::span<const std::uint8_t> head, std::span<const std::u
 
 // Walks the image made of segments; false (message says why, naming the
 // image, and what to do) when TSK cannot open it.  Sets where's first
-// level type from the image's.
+// level type from the image's.  With volumes false, the image is carved
+// whole and no partition table or file system is looked for (a raw dump).
 bool WalkImageFiles(WalkState& state, const std::vector<std::string>& segments, ImageType type,
-                    SourceOrigin& where, std::string& message);
+                    SourceOrigin& where, std::string& message, bool volumes = true);
 
 }  // namespace pfshost

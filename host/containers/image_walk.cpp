@@ -33,12 +33,7 @@ bool WalkVolume(WalkState& state, TSK_FS_INFO* fileSystem, SourceOrigin base) {
                    ": the image is cut short, and files past its end are cut or empty; image the whole medium if you"
                    " can");
     }
-    if (FatTableDamaged(fileSystem)) {
-        Report(state, ContainerProblemKind::DamagedFileSystem, base,
-               "the FAT of the " + base.fileSystem + " file system of " + LevelName(base) +
-                   " is damaged; files listed below it may be incomplete or hold other files' bytes: image the disk"
-                   " again, or give --carve=all to look for documents in its raw sectors");
-    }
+    if (FatTables(*fileSystem)) CheckFatTables(state, fileSystem, base);
     WalkFileSystem(state, fileSystem, base);
     if (state.options.carve == WalkOptions::Carve::Unallocated) CarveUnallocatedBlocks(state, fileSystem, base);
     Tsk().tsk_fs_close(fileSystem);

@@ -2,6 +2,8 @@
 // systems, and a file system's tree.  Only this folder's sources see TSK.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "host/containers/container_libraries.h"
@@ -28,8 +30,27 @@ void WalkFileSystem(WalkState& state, TSK_FS_INFO* fileSystem, const SourceOrigi
 // False when the entry cannot be found where the file's address says.
 bool FatStoredTimes(TSK_FS_INFO* fileSystem, const TSK_FS_FILE& file, SourceOrigin& origin);
 
-// Whether a FAT file system's allocation table is damaged (fat_check.cpp);
-// false for other file systems.
-bool FatTableDamaged(TSK_FS_INFO* fileSystem);
+// A FAT directory entry as stored, and the little-endian field of count
+// bytes at bytes.
+constexpr std::size_t kFatEntrySize = 32;
+using FatEntry = std::array<std::uint8_t, kFatEntrySize>;
+std::uint32_t FatLe(const std::uint8_t* bytes, int count);
+
+// The entry of the file at address; false when it cannot be read where the
+// address says.
+bool ReadFatEntry(TSK_FS_INFO* fileSystem, TSK_INUM_T address, FatEntry& entry);
+
+// True for FAT12, FAT16 and FAT32 (not exFAT, whose entries differ).
+bool FatTables(const TSK_FS_INFO& fileSystem);
+
+// True when the file TSK found is the volume's label (an entry with the
+// volume bit of its attribute byte set), which TSK lists as a regular file
+// named after the label: no file of the disk.
+bool FatVolumeLabel(TSK_FS_INFO* fileSystem, const TSK_FS_FILE& file);
+
+// Checks a FAT12/16/32 file system's tables (the media byte in the first
+// entry, the copies alike, no chain past the last cluster); one
+// DamagedFileSystem problem of base when they fail.
+void CheckFatTables(WalkState& state, TSK_FS_INFO* fileSystem, const SourceOrigin& base);
 
 }  // namespace pfshost

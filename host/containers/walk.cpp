@@ -100,24 +100,24 @@ WalkResult WalkContainer(const std::string& path, const WalkOptions& options, Co
     const std::vector<std::uint8_t> head = Head(input);
     ContainerKind kind = SniffContainer(head, input.Size());
     if (kind == ContainerKind::None && ZeroSectors(head, input.Size())) kind = ContainerKind::DiskImage;
-    // Carving the whole image is asked for images with no structure left:
-    // any file of whole sectors is such a raw image then.
-    if (kind == ContainerKind::None && options.carve == WalkOptions::Carve::All && input.Size() >= 512 &&
-        input.Size() % 512 == 0) {
-        kind = ContainerKind::DiskImage;
-    }
+    // Carving everything asked of a file that is none of these: a raw dump
+    // of a medium whose start is lost, carved whole.
+    const bool rawDump = kind == ContainerKind::None && options.carve == WalkOptions::Carve::All;
+    if (rawDump) kind = ContainerKind::DiskImage;
     if (kind == ContainerKind::None) {
         return NotOpened(state, where, ContainerProblemKind::NotAContainer,
                          shown + " is no disk image or archive this build reads (raw, E01, VMDK, VHD images; zip, LHA,"
-                                 " CAB, 7-Zip, RAR, tar, cpio, ISO 9660): convert it as a document, or check the file");
+                                 " CAB, 7-Zip, RAR, tar, cpio, ISO 9660): convert it as a document, check the file, or, if it"
+                                 " is a raw dump of a disk whose start is lost, carve it whole (pfsconv's"
+                                 " --carve=all)");
     }
     const std::vector<std::string> segments =
-        kind == ContainerKind::DiskImage ? ImageSegments(path) : std::vector<std::string>{path};
+        kind == ContainerKind::DiskImage && !rawDump ? ImageSegments(path) : std::vector<std::string>{path};
     if (options.digest) where.levels[0].sha256 = DigestOf(segments);
     WalkResult result;
     if (kind == ContainerKind::DiskImage) {
-        const ImageType type = ImageTypeOf(head, Tail(input));
-        result.opened = WalkImageFiles(state, segments, type, where, result.message);
+        const ImageType type = rawDump ? ImageType::Raw : ImageTypeOf(head, Tail(input));
+        result.opened = WalkImageFiles(state, segments, type, where, result.message, !rawDump);
         if (!result.opened) Report(state, ContainerProblemKind::NotAContainer, where, result.message);
     } else {
         result.opened = WalkArchiveInput(state, input, where);

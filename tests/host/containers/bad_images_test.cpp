@@ -63,6 +63,28 @@ std::vector<BadCase> Cases() {
              Overwrite(f / "b.img", 11, std::string(25, '\0'));
              return std::string("b.img");
          }, ContainerProblemKind::DamagedFileSystem, true, {}},
+        // A 1.44 MB floppy's two FATs, nine sectors each, from sector 1;
+        // each starts with the media byte 0xF0 and the end mark.
+        {"fat_tables_overwritten", [](const fs::path& f) {
+             Floppy(f, "t.img");
+             Overwrite(f / "t.img", 512 + 3, std::string(9 * 512 - 3, '\xF7'));
+             std::string noise(9 * 512 - 3, '\0');
+             std::uint32_t state = 7;
+             for (char& byte : noise) byte = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+             Overwrite(f / "t.img", 10 * 512 + 3, noise);
+             return std::string("t.img");
+         }, ContainerProblemKind::DamagedFileSystem, true, {"LETTER.PFS"}},
+        {"fat_media_byte_not_the_boot_sectors", [](const fs::path& f) {
+             Floppy(f, "m.img");
+             Overwrite(f / "m.img", 512, "\xF8");
+             Overwrite(f / "m.img", 10 * 512, "\xF8");
+             return std::string("m.img");
+         }, ContainerProblemKind::DamagedFileSystem, true, {"LETTER.PFS"}},
+        {"fat_copies_differ", [](const fs::path& f) {
+             Floppy(f, "d.img");
+             Overwrite(f / "d.img", 10 * 512 + 300, "\xFF\x0F");  // cluster 200 a chain's end in the second copy alone
+             return std::string("d.img");
+         }, ContainerProblemKind::DamagedFileSystem, true, {"LETTER.PFS"}},
         {"image_cut_short", [](const fs::path& f) {
              Floppy(f, "c.img");
              fs::resize_file(f / "c.img", 500000);

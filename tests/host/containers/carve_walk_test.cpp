@@ -49,6 +49,51 @@ TEST(CarveFromTheWalk, ANoFileSystemImageCarvedWholeWhenUnallocatedIsAsked) {
     EXPECT_TRUE(uncarved.entries.empty());
 }
 
+// Bytes of no image or archive: a dump of a medium's sectors with its
+// start lost, noise around a document at an odd sector, of a size no
+// floppy has.
+std::string NoiseAround(const std::string& document, std::size_t at, std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    bytes.replace(at, document.size(), document);
+    return bytes;
+}
+
+struct RawCase {
+    std::string name;
+    std::string bytes;
+    WalkOptions::Carve carve;
+    std::vector<std::string> carved;  // none: refused as no image or archive
+};
+
+TEST(CarveFromTheWalk, AFileOfNoImageOrArchiveCarvedWholeOnlyWhenAllIsAsked) {
+    const std::string letter = pfstest::FileBytes(pfstest::Sample(kLetter));
+    const std::string noise = NoiseAround(letter, 7 * 512, 100001);
+    const std::vector<RawCase> cases{
+        {"noise, all", noise, WalkOptions::Carve::All, {"carved/000000003584.pfs"}},
+        {"noise, unallocated", noise, WalkOptions::Carve::Unallocated, {}},
+        {"noise, none", noise, WalkOptions::Carve::None, {}},
+        {"a document itself, all", letter, WalkOptions::Carve::All, {"carved/000000000000.pfs"}},
+    };
+    pfstest::TempDir folder("pfs-containers");
+    for (const RawCase& raw : cases) {
+        SCOPED_TRACE(raw.name);
+        std::ofstream(folder / "dump.bin", std::ios::binary | std::ios::trunc) << raw.bytes;
+        pfstest::Recorder recorder;
+        const pfshost::WalkResult result = pfshost::WalkContainer((folder / "dump.bin").string(), Carving(raw.carve), recorder);
+        EXPECT_EQ(result.opened, !raw.carved.empty()) << result.message;
+        EXPECT_EQ(CarvedTrees(recorder, kLetter), raw.carved);
+        for (const auto& found : recorder.entries) EXPECT_EQ(found.origin.levels.at(0).type, "raw");
+        for (const auto& problem : recorder.problems) {
+            EXPECT_EQ(problem.kind == pfshost::ContainerProblemKind::NotAContainer, raw.carved.empty()) << problem.message;
+        }
+    }
+}
+
 TEST(CarveFromTheWalk, APartitionWithNoFileSystemIsUnallocatedSpace) {
     pfstest::TempDir folder("pfs-containers");
     std::string image(20 << 20, '\0');

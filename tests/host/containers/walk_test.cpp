@@ -106,6 +106,21 @@ std::vector<ImageCase> Cases() {
              return std::string("g.img");
          },
          {{"LETTER.PFS", false, false, kLetter}}, "fat12"},
+        // A volume label is the disk's name, kept as a root entry: no file.
+        {"fat12_volume_label_is_no_file",
+         [](const fs::path& folder) {
+             RunTool(folder, {"mformat", "-C", "-f", "1440", "-v", "PFSDOCS", "-i", "v.img", "::"});
+             RunTool(folder, {"mcopy", "-i", "v.img", pfstest::Sample(kLetter), "::LETTER.PFS"});
+             return std::string("v.img");
+         },
+         {{"LETTER.PFS", false, false, kLetter}}, "fat12"},
+        {"fat32_volume_label_is_no_file",
+         [](const fs::path& folder) {
+             RunTool(folder, {"mkfs.fat", "-F", "32", "-n", "PFSDOCS", "-C", "w.img", "40960"});
+             RunTool(folder, {"mcopy", "-i", "w.img", pfstest::Sample(kLetter), "::LETTER.PFS"});
+             return std::string("w.img");
+         },
+         {{"LETTER.PFS", false, false, kLetter}}, "fat32"},
         {"fat16_dos_partition_table", [](const fs::path& folder) { return PartitionedDisk(folder, "dos"); },
          {{"partition-0/A.PFS", false, false, kLetter}, {"partition-1/B.PFS", false, false, kMemo}}, "fat16"},
         {"fat16_gpt_partition_table", [](const fs::path& folder) { return PartitionedDisk(folder, "gpt"); },
