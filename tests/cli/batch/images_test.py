@@ -308,7 +308,11 @@ class ImagesInABatch(ImagesBase):
         cases = [("crash:2", "crashed"), ("stall:2", "made no progress")]
         for fault, said in cases:
             with self.subTest(fault):
-                env = dict(os.environ, LD_PRELOAD=IMAGES.walk_faults, PFS_WALK_FAULT=fault)
+                # A sanitized build's own handler would turn the fault into
+                # an ordinary exit: the walk must die of it as a release
+                # build's does.
+                env = dict(os.environ, LD_PRELOAD=IMAGES.walk_faults, PFS_WALK_FAULT=fault,
+                           ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":handle_segv=0")
                 out = os.path.join(self.tmp, fault.replace(":", "-"))
                 report = out + ".jsonl"
                 r = pfsconv("-r", self.image("docs.tar"), "--output-dir", out, "--report", report, "-j", "1",
