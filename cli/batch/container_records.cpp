@@ -20,25 +20,6 @@ std::string EntryPath(const pfshost::SourceOrigin& origin) {
     return shown;
 }
 
-Outcome ProblemOutcome(pfshost::ContainerProblemKind kind) {
-    using K = pfshost::ContainerProblemKind;
-    switch (kind) {
-        case K::NotAContainer: return Outcome::NotAnImage;
-        case K::Truncated: return Outcome::ImageTruncated;
-        case K::DamagedFileSystem: return Outcome::ImageDamaged;
-        case K::DirectoryLoop: return Outcome::ImageLoop;
-        case K::PartitionPastEnd: return Outcome::ImagePartitionPastEnd;
-        case K::Empty: return Outcome::ImageEmpty;
-        case K::DamagedArchive: return Outcome::ArchiveDamaged;
-        case K::ExpansionLimit: return Outcome::ArchiveExpansionLimit;
-        case K::DepthLimit: return Outcome::ArchiveDepthLimit;
-        case K::ReadError: return Outcome::ImageReadError;
-        case K::Unsupported: return Outcome::ImageUnsupported;
-        case K::CarvedUnopened: return Outcome::CarvedUnopened;
-    }
-    return Outcome::ImageDamaged;
-}
-
 ReportRecord ProblemRecord(const std::string& imagePath, Outcome outcome, const pfshost::SourceOrigin& where,
                            std::string message) {
     ReportRecord r;

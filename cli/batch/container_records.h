@@ -18,9 +18,6 @@ namespace pfsconv {
 // ("raw.img@12800").
 std::string EntryPath(const pfshost::SourceOrigin& origin);
 
-// The status of each kind of problem.
-Outcome ProblemOutcome(pfshost::ContainerProblemKind kind);
-
 // The record of a problem found in the container at imagePath: where, what
 // and what to do, in the walk's own words (which name the image).
 ReportRecord ProblemRecord(const std::string& imagePath, Outcome outcome, const pfshost::SourceOrigin& where,
