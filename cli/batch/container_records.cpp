@@ -1,7 +1,9 @@
 #include "container_records.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -9,6 +11,7 @@
 #include "pfshost/text.h"
 
 #include "names.h"
+#include "system.h"
 
 namespace pfsconv {
 
@@ -18,6 +21,24 @@ std::string EntryPath(const pfshost::SourceOrigin& origin) {
     for (const std::string& part : origin.path) shown = JoinPath(shown, part);
     if (origin.carved && origin.path.empty()) shown += "@" + std::to_string(origin.carvedOffset);
     return shown;
+}
+
+bool ReadEntryHead(int fd, const std::string& path, const std::string& walkMessage, EntryHead& head,
+                   std::string& message) {
+    ssize_t got = -1;
+    if (fd >= 0) {
+        do {
+            got = pread(fd, head.bytes, sizeof head.bytes, 0);
+        } while (got < 0 && errno == EINTR);
+    }
+    if (got < 0) {
+        message = "cannot read " + pfshost::PrintableName(path) + ": " +
+                  (walkMessage.empty() ? "its copy could not be read: " + Errno(errno) + "; check the temporary folder"
+                                       : walkMessage);
+        return false;
+    }
+    head.size = static_cast<std::size_t>(got);
+    return true;
 }
 
 ReportRecord ProblemRecord(const std::string& imagePath, Outcome outcome, const pfshost::SourceOrigin& where,
