@@ -10,8 +10,8 @@
 # trailing ':', an empty entry, which is the current folder, so that a
 # program of the build tree run in a folder holding a library of a name it
 # needs would load that one.  Where the build tree does not hold the
-# target and the library as the install does (the Python package), the
-# way from one to the other in the build tree follows the installed one.
+# target and the library as the install does (the Python package), its
+# run path in the build tree also names the build tree's way to the library.
 function(pfs_install_rpath target destination)
   file(RELATIVE_PATH rel ${CMAKE_INSTALL_PREFIX}/${destination} ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
   get_target_property(type ${target} TYPE)
@@ -23,9 +23,11 @@ function(pfs_install_rpath target destination)
   file(RELATIVE_PATH built_rel ${built} ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
   set(rpath "$ORIGIN/${rel}")
   if(NOT built_rel STREQUAL rel)
-    string(APPEND rpath ":$ORIGIN/${built_rel}")
-    # The installed copy keeps only its own way (a shorter run path is
-    # written in place with no padding).
+    # The build tree's way first, so that the build tree's copy finds the
+    # build tree's library before anything the installed way names; the
+    # installed copy keeps only its own (a shorter run path is written in
+    # place with no padding).
+    set(rpath "$ORIGIN/${built_rel}:${rpath}")
     install(CODE "file(RPATH_CHANGE FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/$<TARGET_FILE_NAME:${target}>\"
       OLD_RPATH \"${rpath}\" NEW_RPATH \"$ORIGIN/${rel}\")")
   endif()
