@@ -5,9 +5,33 @@
 # Programs installed beside the library find it from where they lie.
 # pfs_install_rpath(TARGET DESTINATION): TARGET installed in DESTINATION
 # (relative to the prefix) looks for libpfshost in the installed libdir.
+# It is built with that run path, not given the build tree's for the
+# install to rewrite: CMake pads a run path it rewrites in place with a
+# trailing ':', an empty entry, which is the current folder, so that a
+# program of the build tree run in a folder holding a library of a name it
+# needs would load that one.  Where the build tree does not hold the
+# target and the library as the install does (the Python package), its
+# run path in the build tree also names the build tree's way to the library.
 function(pfs_install_rpath target destination)
   file(RELATIVE_PATH rel ${CMAKE_INSTALL_PREFIX}/${destination} ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
-  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${rel}")
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    get_target_property(built ${target} RUNTIME_OUTPUT_DIRECTORY)
+  else()
+    get_target_property(built ${target} LIBRARY_OUTPUT_DIRECTORY)
+  endif()
+  file(RELATIVE_PATH built_rel ${built} ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+  set(rpath "$ORIGIN/${rel}")
+  if(NOT built_rel STREQUAL rel)
+    # The build tree's way first, so that the build tree's copy finds the
+    # build tree's library before anything the installed way names; the
+    # installed copy keeps only its own (a shorter run path is written in
+    # place with no padding).
+    set(rpath "$ORIGIN/${built_rel}:${rpath}")
+    install(CODE "file(RPATH_CHANGE FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/$<TARGET_FILE_NAME:${target}>\"
+      OLD_RPATH \"${rpath}\" NEW_RPATH \"$ORIGIN/${rel}\")")
+  endif()
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "${rpath}" BUILD_WITH_INSTALL_RPATH ON)
 endfunction()
 
 if(NOT PFS_SHARED_HOST)

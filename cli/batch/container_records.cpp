@@ -1,7 +1,9 @@
 #include "container_records.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -9,6 +11,7 @@
 #include "pfshost/text.h"
 
 #include "names.h"
+#include "system.h"
 
 namespace pfsconv {
 
@@ -20,23 +23,22 @@ std::string EntryPath(const pfshost::SourceOrigin& origin) {
     return shown;
 }
 
-Outcome ProblemOutcome(pfshost::ContainerProblemKind kind) {
-    using K = pfshost::ContainerProblemKind;
-    switch (kind) {
-        case K::NotAContainer: return Outcome::NotAnImage;
-        case K::Truncated: return Outcome::ImageTruncated;
-        case K::DamagedFileSystem: return Outcome::ImageDamaged;
-        case K::DirectoryLoop: return Outcome::ImageLoop;
-        case K::PartitionPastEnd: return Outcome::ImagePartitionPastEnd;
-        case K::Empty: return Outcome::ImageEmpty;
-        case K::DamagedArchive: return Outcome::ArchiveDamaged;
-        case K::ExpansionLimit: return Outcome::ArchiveExpansionLimit;
-        case K::DepthLimit: return Outcome::ArchiveDepthLimit;
-        case K::ReadError: return Outcome::ImageReadError;
-        case K::Unsupported: return Outcome::ImageUnsupported;
-        case K::CarvedUnopened: return Outcome::CarvedUnopened;
+bool ReadEntryHead(int fd, const std::string& path, const std::string& walkMessage, EntryHead& head,
+                   std::string& message) {
+    ssize_t got = -1;
+    if (fd >= 0) {
+        do {
+            got = pread(fd, head.bytes, sizeof head.bytes, 0);
+        } while (got < 0 && errno == EINTR);
     }
-    return Outcome::ImageDamaged;
+    if (got < 0) {
+        message = "cannot read " + pfshost::PrintableName(path) + ": " +
+                  (walkMessage.empty() ? "its copy could not be read: " + Errno(errno) + "; check the temporary folder"
+                                       : walkMessage);
+        return false;
+    }
+    head.size = static_cast<std::size_t>(got);
+    return true;
 }
 
 ReportRecord ProblemRecord(const std::string& imagePath, Outcome outcome, const pfshost::SourceOrigin& where,

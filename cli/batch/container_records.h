@@ -3,9 +3,13 @@
 // parts that could not be walked.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "pfshost/containers.h"
+#include "pfshost/kinds.h"
 #include "pfshost/origin.h"
 #include "outcome.h"
 #include "report.h"
@@ -18,8 +22,18 @@ namespace pfsconv {
 // ("raw.img@12800").
 std::string EntryPath(const pfshost::SourceOrigin& origin);
 
-// The status of each kind of problem.
-Outcome ProblemOutcome(pfshost::ContainerProblemKind kind);
+// The first bytes of an entry's copy, as identification looks at them.
+struct EntryHead {
+    std::uint8_t bytes[pfshost::kIdentifyBytes] = {};
+    std::size_t size = 0;
+    std::span<const std::uint8_t> Bytes() const { return {bytes, size}; }
+};
+
+// Reads the head of the copy of the entry shown as path (fd, -1 when the
+// walk made none, then walkMessage says why); false with message set to
+// what went wrong and what to do when it cannot be read.
+bool ReadEntryHead(int fd, const std::string& path, const std::string& walkMessage, EntryHead& head,
+                   std::string& message);
 
 // The record of a problem found in the container at imagePath: where, what
 // and what to do, in the walk's own words (which name the image).

@@ -227,22 +227,13 @@ std::optional<Running> Batch::PrepareEntry(QueuedEntry entry) {
     r.path = EntryPath(entry.origin);
     r.origin = entry.origin;
     std::optional<Running> job;
-    std::uint8_t head[pfshost::kIdentifyBytes] = {};
-    ssize_t got = -1;
-    if (entry.content.Get() >= 0) {
-        do {
-            got = pread(entry.content.Get(), head, sizeof head, 0);
-        } while (got < 0 && errno == EINTR);
-    }
-    if (got < 0) {
+    EntryHead head;
+    if (!ReadEntryHead(entry.content.Get(), r.path, entry.message, head, r.message)) {
         r.outcome = Outcome::InputError;
         r.size = entry.origin.size;
-        r.message = "cannot read " + PrintableName(r.path) + ": " +
-                    (entry.message.empty() ? "its copy could not be read: " + Errno(errno) + "; check the temporary folder"
-                                           : entry.message);
         Record(info.index, std::move(r), entry.sub);
     } else {
-        const std::span<const std::uint8_t> bytes(head, static_cast<std::size_t>(got));
+        const std::span<const std::uint8_t> bytes = head.Bytes();
         const std::optional<std::span<const std::uint8_t>> whole =
             entry.size == bytes.size() ? std::optional(bytes) : std::nullopt;
         const auto kind = pfshost::IdentifyBytes(bytes);

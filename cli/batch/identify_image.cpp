@@ -34,21 +34,12 @@ Finding EntryFinding(WalkMessage& m) {
     for (const std::string& part : pfshost::TreeOf(m.origin)) place = JoinPath(place, part);
     f.place = place.empty() ? "-" : place;
     f.origin = std::move(m.origin);
-    std::uint8_t head[pfshost::kIdentifyBytes] = {};
-    ssize_t got = -1;
-    if (m.content.Get() >= 0) {
-        do {
-            got = pread(m.content.Get(), head, sizeof head, 0);
-        } while (got < 0 && errno == EINTR);
-    }
-    if (got < 0) {
+    EntryHead head;
+    if (!ReadEntryHead(m.content.Get(), f.path, m.message, head, f.message)) {
         f.status = OutcomeName(Outcome::InputError);
-        f.message = "cannot read " + pfshost::PrintableName(f.path) + ": " +
-                    (m.message.empty() ? "its copy could not be read: " + Errno(errno) + "; check the temporary folder"
-                                       : m.message);
         return f;
     }
-    const std::span<const std::uint8_t> bytes(head, static_cast<std::size_t>(got));
+    const std::span<const std::uint8_t> bytes = head.Bytes();
     f.kind = pfshost::IdentifyBytes(bytes);
     if (f.kind) {
         f.status = "document";

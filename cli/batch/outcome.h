@@ -4,7 +4,17 @@
 
 #include <string_view>
 
+#include "pfshost/containers.h"
+
 namespace pfsconv {
+
+// The outcomes of the kinds of container problems stand this far past
+// their kinds, so that each problem's outcome and name follow from its kind.
+inline constexpr int kFirstProblemOutcome = 100;
+
+constexpr int ProblemValue(pfshost::ContainerProblemKind kind) {
+    return kFirstProblemOutcome + static_cast<int>(kind);
+}
 
 enum class Outcome {
     Converted,      // output written
@@ -20,25 +30,27 @@ enum class Outcome {
     Killed,         // the worker was killed from outside (SIGKILL, SIGTERM, ...)
     Interrupted,    // the batch was stopped (SIGINT) while this one ran
     NotStarted,     // the batch was stopped before this one was begun
+    WalkFailed,     // the walk of a disk image or archive died or stopped answering
     // A part of a disk image or archive that could not be walked (one
-    // record each; the rest of the container is still converted).
-    ImageTruncated,         // the image or archive ends before its own structures say
-    ImageDamaged,           // a file system's structures cannot be read
-    ImageLoop,              // a directory chain leads back into itself
-    ImagePartitionPastEnd,  // a partition table entry points past the image's end
-    ImageEmpty,             // all zeros, or no file system and nothing carved
-    NotAnImage,             // the file is no image or archive this build reads
-    ArchiveDamaged,         // an archive member or header cannot be read
-    ArchiveExpansionLimit,  // the archives expanded past the limit of one walk
-    ArchiveDepthLimit,      // archives nested deeper than the walk follows
-    ImageReadError,         // the image file itself could not be read
-    ImageUnsupported,       // a type this build's libraries do not read
-    CarvedUnopened,         // carving found candidates that did not open as documents
-    WalkFailed,             // the walk died or stopped answering
+    // record each; the rest of the container is still converted): one for
+    // each kind of problem, named as the kind is.
+    NotAnImage = ProblemValue(pfshost::ContainerProblemKind::NotAContainer),
+    ImageEmpty = ProblemValue(pfshost::ContainerProblemKind::Empty),
+    CarvedUnopened = ProblemValue(pfshost::ContainerProblemKind::CarvedUnopened),
 };
+
+// The status of each kind of problem.
+constexpr Outcome ProblemOutcome(pfshost::ContainerProblemKind kind) { return static_cast<Outcome>(ProblemValue(kind)); }
+
+// Whether the outcome is one of a kind of container problem.
+constexpr bool IsProblemKind(Outcome outcome) { return static_cast<int>(outcome) >= kFirstProblemOutcome; }
 
 // "converted", "not-a-document", ...
 constexpr std::string_view OutcomeName(Outcome outcome) {
+    if (IsProblemKind(outcome)) {
+        return pfshost::ContainerProblemName(
+            static_cast<pfshost::ContainerProblemKind>(static_cast<int>(outcome) - kFirstProblemOutcome));
+    }
     switch (outcome) {
         case Outcome::Converted: return "converted";
         case Outcome::NotADocument: return "not-a-document";
@@ -53,24 +65,13 @@ constexpr std::string_view OutcomeName(Outcome outcome) {
         case Outcome::Killed: return "killed";
         case Outcome::Interrupted: return "interrupted";
         case Outcome::NotStarted: return "not-started";
-        case Outcome::ImageTruncated: return "image-truncated";
-        case Outcome::ImageDamaged: return "image-damaged";
-        case Outcome::ImageLoop: return "image-loop";
-        case Outcome::ImagePartitionPastEnd: return "image-partition-past-end";
-        case Outcome::ImageEmpty: return "image-empty";
-        case Outcome::NotAnImage: return "not-an-image";
-        case Outcome::ArchiveDamaged: return "archive-damaged";
-        case Outcome::ArchiveExpansionLimit: return "archive-expansion-limit";
-        case Outcome::ArchiveDepthLimit: return "archive-depth-limit";
-        case Outcome::ImageReadError: return "image-read-error";
-        case Outcome::ImageUnsupported: return "image-unsupported";
-        case Outcome::CarvedUnopened: return "carved-unopened";
         case Outcome::WalkFailed: return "image-walk-failed";
+        default: break;
     }
     return "unknown";
 }
 
 // Whether the outcome is a problem of an image or archive's walk.
-constexpr bool IsContainerProblem(Outcome outcome) { return outcome >= Outcome::ImageTruncated; }
+constexpr bool IsContainerProblem(Outcome outcome) { return outcome == Outcome::WalkFailed || IsProblemKind(outcome); }
 
 }  // namespace pfsconv

@@ -16,25 +16,6 @@ namespace {
 using namespace pfshost_c;
 using pfshost::ContainerProblemKind;
 
-// The names pfsconv's batch report gives these records' outcomes.
-const char* ProblemName(ContainerProblemKind kind) {
-    switch (kind) {
-    case ContainerProblemKind::NotAContainer: return "not-an-image";
-    case ContainerProblemKind::Truncated: return "image-truncated";
-    case ContainerProblemKind::DamagedFileSystem: return "image-damaged";
-    case ContainerProblemKind::DirectoryLoop: return "image-loop";
-    case ContainerProblemKind::PartitionPastEnd: return "image-partition-past-end";
-    case ContainerProblemKind::Empty: return "image-empty";
-    case ContainerProblemKind::DamagedArchive: return "archive-damaged";
-    case ContainerProblemKind::ExpansionLimit: return "archive-expansion-limit";
-    case ContainerProblemKind::DepthLimit: return "archive-depth-limit";
-    case ContainerProblemKind::ReadError: return "image-read-error";
-    case ContainerProblemKind::Unsupported: return "image-unsupported";
-    case ContainerProblemKind::CarvedUnopened: return "carved-unopened";
-    }
-    return "";
-}
-
 // The archives inside the image the entry lies in, then its path.
 std::string PathOf(const pfshost::SourceOrigin& origin) {
     std::string path;
@@ -194,7 +175,7 @@ void pfshost_image_free(pfshost_image* image) { delete image; }
 int pfshost_image_entry_status(const pfshost_image_entry* e) { return e ? e->status : PFSHOST_USAGE; }
 const char* pfshost_image_entry_message(const pfshost_image_entry* e) { return e ? e->message.c_str() : ""; }
 const char* pfshost_image_entry_problem(const pfshost_image_entry* e) {
-    return e && e->step && e->step->problem ? ProblemName(e->step->problem->kind) : "";
+    return e && e->step && e->step->problem ? pfshost::ContainerProblemName(e->step->problem->kind) : "";
 }
 const char* pfshost_image_entry_path(const pfshost_image_entry* e) { return e ? e->path.c_str() : ""; }
 int pfshost_image_entry_deleted(const pfshost_image_entry* e) { return e && e->step && e->step->origin.deleted; }

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/input/input_head.h"
+
 namespace pfshost {
 
 // The walk's visitor: each entry and problem handed over in turn.
@@ -29,15 +31,8 @@ public:
 private:
     // The kind the first bytes show, as a file's are identified.
     static std::optional<Identification> KindOf(Input& content) {
-        std::vector<std::uint8_t> head(kIdentifyBytes);
-        std::size_t got = 0;
-        while (got < head.size()) {
-            const std::int64_t n = content.ReadAt(got, head.data() + got, head.size() - got);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        head.resize(got);
-        return got == 0 ? std::nullopt : IdentifyBytes(head);
+        const std::vector<std::uint8_t> head = ReadHead(content, kIdentifyBytes);
+        return head.empty() ? std::nullopt : IdentifyBytes(head);
     }
 
     ImageWalk& walk_;

@@ -6,24 +6,12 @@
 #include <vector>
 
 #include "host/containers/walk_state.h"
+#include "host/input/input_head.h"
 
 namespace pfshost {
 namespace {
 
-// What SniffContainer needs to see: ISO 9660's signature lies at 0x8001.
-constexpr std::size_t kSniffBytes = 0x8010;
-
-ContainerKind Sniff(Input& content) {
-    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(content.Size(), kSniffBytes)));
-    std::size_t have = 0;
-    while (have < head.size()) {
-        const std::int64_t got = content.ReadAt(have, head.data() + have, head.size() - have);
-        if (got <= 0) break;
-        have += static_cast<std::size_t>(got);
-    }
-    head.resize(have);
-    return SniffContainer(head, content.Size());
-}
+ContainerKind Sniff(Input& content) { return SniffContainer(ReadHead(content, kSniffBytes), content.Size()); }
 
 // The level the file makes: its path inside the level above and where it
 // lay there.

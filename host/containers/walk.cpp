@@ -15,13 +15,12 @@
 #include "host/containers/container_libraries.h"
 #include "host/containers/image_open.h"
 #include "host/containers/walk_state.h"
+#include "host/input/input_head.h"
 #include "host/platform/digest.h"
 #include "pfshost/messages.h"
 
 namespace pfshost {
 namespace {
-
-constexpr std::size_t kHeadBytes = 0x8010;  // ISO 9660's signature lies at 0x8001
 
 std::string DigestOf(const std::vector<std::string>& segments) {
     Sha256 digest;
@@ -39,23 +38,13 @@ std::string DigestOf(const std::vector<std::string>& segments) {
     return digest.Hex();
 }
 
-std::vector<std::uint8_t> Head(Input& input) {
-    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(input.Size(), kHeadBytes)));
-    std::size_t have = 0;
-    while (have < head.size()) {
-        const std::int64_t got = input.ReadAt(have, head.data() + have, head.size() - have);
-        if (got <= 0) break;
-        have += static_cast<std::size_t>(got);
-    }
-    head.resize(have);
-    return head;
-}
+std::vector<std::uint8_t> Head(Input& input) { return ReadHead(input, kSniffBytes); }
 
 // The last 512 bytes, where a fixed VHD keeps its footer; none when the
 // file is no longer than its head.
 std::vector<std::uint8_t> Tail(Input& input) {
     std::vector<std::uint8_t> tail(512);
-    if (input.Size() <= kHeadBytes || input.ReadAt(input.Size() - tail.size(), tail.data(), tail.size()) != 512) {
+    if (input.Size() <= kSniffBytes || input.ReadAt(input.Size() - tail.size(), tail.data(), tail.size()) != 512) {
         return {};
     }
     return tail;

@@ -4,6 +4,7 @@
 // Each walker of this folder (images, file systems, archives) takes it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,10 @@
 #include "pfshost/origin.h"
 
 namespace pfshost {
+
+// What SniffContainer needs to see of a file: ISO 9660's signature lies at
+// 0x8001.
+inline constexpr std::size_t kSniffBytes = 0x8010;
 
 struct WalkState {
     WalkState(const WalkOptions& walkOptions, ContainerVisitor& walkVisitor)

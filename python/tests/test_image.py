@@ -4,7 +4,6 @@ every document placed): each document found converts as its original
 does as a plain file, its outputs name where it lay, and bad images, bad
 arguments and an entry the walk has passed raise as the package raises."""
 import csv
-import html.parser
 import json
 import os
 import pathlib
@@ -29,26 +28,9 @@ def entry_path(row):
     return "/".join(part.lstrip("/") for part in row["path"].split("|"))
 
 
-class Metas(html.parser.HTMLParser):
-    def __init__(self):
-        super().__init__()
-        self.items = {}
-
-    def handle_starttag(self, tag, attrs):
-        attrs = dict(attrs)
-        if tag == "meta" and "name" in attrs:
-            self.items[attrs["name"]] = attrs["content"]
-
-
-def html_metas(page):
-    parser = Metas()
-    parser.feed(page)
-    return parser.items
-
-
 @pytest.mark.parametrize("image", ["floppy-144.img", "hd-fat16.img", "cd.iso", "docs.zip", "docs.lzh",
                                    "docs.7z", "nested.tar.gz", "floppy-720.zip"])
-def test_every_whole_document_converts_as_its_file(image):
+def test_every_whole_document_converts_as_its_file(image, html_metas):
     expected = {entry_path(row): row for row in manifest(image) if row["outcome"] == "whole"}
     assert expected, image
     found = {}
@@ -81,7 +63,7 @@ def test_a_deleted_short_name_shows_its_lost_letter():
     assert lost[0].origin["source-deleted"] is True and lost[0].origin["source-name-guessed"] is True
 
 
-def test_fat_times_are_said_to_be_local():
+def test_fat_times_are_said_to_be_local(html_metas):
     with pfsfilter.image(IMAGES / "floppy-144.img") as files:
         memo = next(e for e in files if e.path == "DOCS/MEMO.PFS")
         assert memo.origin["source-modified-time-zone"] == "local"

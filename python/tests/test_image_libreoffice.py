@@ -3,7 +3,6 @@ whose member's name holds markup, quotes, a control character and a
 non-ASCII letter; its document converted to ODT by pfsfilter.image, then
 opened by LibreOffice, which writes the document's properties into its
 own HTML export."""
-import html.parser
 import os
 import shutil
 import subprocess
@@ -19,18 +18,7 @@ if SOFFICE is None or shutil.which("bsdtar") is None:
 NAME = b'A<b>&"c\x01\xc3\xa9.pfs'
 
 
-class Metas(html.parser.HTMLParser):
-    def __init__(self):
-        super().__init__()
-        self.items = {}
-
-    def handle_starttag(self, tag, attrs):
-        attrs = dict(attrs)
-        if tag == "meta" and "name" in attrs:
-            self.items[attrs["name"]] = attrs["content"]
-
-
-def test_libreoffice_reads_the_provenance_of_a_hostile_name(tmp_path, samples):
+def test_libreoffice_reads_the_provenance_of_a_hostile_name(tmp_path, samples, html_metas):
     members = tmp_path / "members"
     members.mkdir()
     (members / os.fsdecode(NAME)).write_bytes((samples / "memo-write-b.pfs").read_bytes())
@@ -44,9 +32,7 @@ def test_libreoffice_reads_the_provenance_of_a_hostile_name(tmp_path, samples):
     subprocess.run([SOFFICE, f"-env:UserInstallation={profile}", "--headless", "--convert-to", "html",
                     "--outdir", str(tmp_path), str(tmp_path / "out.odt")],
                    check=True, stdout=subprocess.DEVNULL, timeout=300)
-    parser = Metas()
-    parser.feed((tmp_path / "out.html").read_text(encoding="utf-8"))
-    metas = parser.items
+    metas = html_metas((tmp_path / "out.html").read_text(encoding="utf-8"))
     assert metas["source-container"] == str(archive)
     assert metas["source-container-type"] == "zip"
     assert metas["source-path"] == 'A<b>&"c\ufffd\u00e9.pfs'

@@ -44,6 +44,10 @@ enum class ContainerProblemKind {
     CarvedUnopened,     // carving found candidates that did not open as documents (one problem per walk)
 };
 
+// The kind's name in pfsconv's report and the C interface ("image-truncated",
+// "not-an-image", ...); "" for a value that is none of the kinds.
+PFSHOST_API const char* ContainerProblemName(ContainerProblemKind kind);
+
 struct ContainerProblem {
     ContainerProblemKind kind = ContainerProblemKind::NotAContainer;
     SourceOrigin where;     // levels (and partition, path) as far as known

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/platform/system_library.h"
+#include "host/platform/opened_library.h"
 
 // The soname the build compiled against (host/CMakeLists.txt reads it from
 // the library itself).
@@ -26,27 +26,30 @@ namespace pfshost {
 
 namespace {
 
-// Nettle's SHA-256, each function as a pointer of its declared type; all
-// null when the library cannot be opened (every digest then fails).
-struct Sha256Functions {
-    decltype(&::nettle_sha256_init) init = nullptr;
-    decltype(&::nettle_sha256_update) update = nullptr;
-    decltype(&::nettle_sha256_digest) digest = nullptr;
+#define PFSHOST_NETTLE_FUNCTIONS(X) \
+    X(nettle_sha256_init) \
+    X(nettle_sha256_update) \
+    X(nettle_sha256_digest)
 
-    Sha256Functions() {
-        std::string why;
-        void* lib = loader::OpenSystem(PFSHOST_DIGEST_LIBRARY, why);
-        if (lib == nullptr) return;
-        init = reinterpret_cast<decltype(init)>(loader::Find(lib, "nettle_sha256_init"));
-        update = reinterpret_cast<decltype(update)>(loader::Find(lib, "nettle_sha256_update"));
-        digest = reinterpret_cast<decltype(digest)>(loader::Find(lib, "nettle_sha256_digest"));
-        if (init == nullptr || update == nullptr || digest == nullptr) init = nullptr;
+struct Sha256Functions {
+    PFSHOST_NETTLE_FUNCTIONS(PFSHOST_FUNCTION_MEMBER)
+};
+
+// Nettle's SHA-256; complete is false when the library cannot be opened or
+// lacks one of them (every digest then fails).
+struct NettleLoaded {
+    Sha256Functions functions{};
+    loader::OpenedLibrary library{PFSHOST_DIGEST_LIBRARY};
+    bool complete = false;
+    NettleLoaded() {
+        PFSHOST_NETTLE_FUNCTIONS(PFSHOST_FUNCTION_TAKE)
+        complete = library.Why().empty();
     }
 };
 
-const Sha256Functions& Nettle() {
-    static const Sha256Functions functions;
-    return functions;
+const NettleLoaded& Nettle() {
+    static const NettleLoaded loaded;
+    return loaded;
 }
 
 }  // namespace
@@ -56,21 +59,21 @@ struct Sha256::Context {
 };
 
 Sha256::Sha256() : context_(std::make_unique<Context>()) {
-    failed_ = Nettle().init == nullptr;
-    if (!failed_) Nettle().init(&context_->md);
+    failed_ = !Nettle().complete;
+    if (!failed_) Nettle().functions.nettle_sha256_init(&context_->md);
 }
 
 Sha256::~Sha256() = default;
 
 bool Sha256::Update(std::string_view bytes) {
-    if (!failed_) Nettle().update(&context_->md, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    if (!failed_) Nettle().functions.nettle_sha256_update(&context_->md, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
     return !failed_;
 }
 
 std::string Sha256::Hex() {
     if (failed_) return "";
     std::array<std::uint8_t, SHA256_DIGEST_SIZE> digest{};
-    Nettle().digest(&context_->md, digest.size(), digest.data());
+    Nettle().functions.nettle_sha256_digest(&context_->md, digest.size(), digest.data());
     failed_ = true;   // the context is spent
     return HexDigest(digest.data(), digest.size());
 }

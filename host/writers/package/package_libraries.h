@@ -1,39 +1,46 @@
 // libxml2's xmlTextWriter and minizip's zip writer, opened on the first
 // package or XML document a conversion writes (host/platform/
 // system_library.h): a run that writes neither never loads them.  Each
-// function is kept as a pointer of its own declared type, taken from the
-// library's own header, so every call goes through a pointer of exactly
-// the function's type.
+// library's functions are listed once, as the tables of
+// host/platform/opened_library.h.
 #pragma once
 
 #include <libxml/xmlwriter.h>
 #include <zip.h>   // minizip's
 
+#include "host/platform/opened_library.h"
+
 namespace pfshost {
 
+#define PFSHOST_XML_FUNCTIONS(X) \
+    X(xmlSetGenericErrorFunc) \
+    X(xmlSetStructuredErrorFunc) \
+    X(xmlOutputBufferCreateIO) \
+    X(xmlOutputBufferClose) \
+    X(xmlNewTextWriter) \
+    X(xmlFreeTextWriter) \
+    X(xmlTextWriterStartDocument) \
+    X(xmlTextWriterEndDocument) \
+    X(xmlTextWriterStartElement) \
+    X(xmlTextWriterEndElement) \
+    X(xmlTextWriterWriteAttribute) \
+    X(xmlTextWriterWriteString) \
+    X(xmlTextWriterWriteRawLen) \
+    X(xmlTextWriterFlush)
+
 struct XmlFunctions {
-    decltype(&::xmlSetGenericErrorFunc) xmlSetGenericErrorFunc;
-    decltype(&::xmlSetStructuredErrorFunc) xmlSetStructuredErrorFunc;
-    decltype(&::xmlOutputBufferCreateIO) xmlOutputBufferCreateIO;
-    decltype(&::xmlOutputBufferClose) xmlOutputBufferClose;
-    decltype(&::xmlNewTextWriter) xmlNewTextWriter;
-    decltype(&::xmlFreeTextWriter) xmlFreeTextWriter;
-    decltype(&::xmlTextWriterStartDocument) xmlTextWriterStartDocument;
-    decltype(&::xmlTextWriterEndDocument) xmlTextWriterEndDocument;
-    decltype(&::xmlTextWriterStartElement) xmlTextWriterStartElement;
-    decltype(&::xmlTextWriterEndElement) xmlTextWriterEndElement;
-    decltype(&::xmlTextWriterWriteAttribute) xmlTextWriterWriteAttribute;
-    decltype(&::xmlTextWriterWriteString) xmlTextWriterWriteString;
-    decltype(&::xmlTextWriterWriteRawLen) xmlTextWriterWriteRawLen;
-    decltype(&::xmlTextWriterFlush) xmlTextWriterFlush;
+    PFSHOST_XML_FUNCTIONS(PFSHOST_FUNCTION_MEMBER)
 };
 
+#define PFSHOST_ZIP_FUNCTIONS(X) \
+    X(zipOpen2_64) \
+    X(zipOpenNewFileInZip4_64) \
+    X(zipWriteInFileInZip) \
+    X(zipCloseFileInZip) \
+    X(zipClose)
+
 struct ZipFunctions {
-    decltype(&::zipOpen2_64) zipOpen2_64;
-    decltype(&::zipOpenNewFileInZip4_64) zipOpenNewFileInZip4_64;
-    decltype(&::zipWriteInFileInZip) zipWriteInFileInZip;
-    decltype(&::zipCloseFileInZip) zipCloseFileInZip;
-    decltype(&::zipClose) zipClose;
+    PFSHOST_ZIP_FUNCTIONS(PFSHOST_FUNCTION_MEMBER)
 };
 
 // The functions, the library opened on the first call (once per process,

@@ -9,40 +9,9 @@
 #include <string.h>
 
 #include "pfshost/pfshost.h"
-
-static int failures = 0;
-
-#define CHECK(cond, ...)                                                  \
-    do {                                                                  \
-        if (!(cond)) {                                                    \
-            ++failures;                                                   \
-            fprintf(stderr, "%s:%d: failed: %s: ", __FILE__, __LINE__, #cond); \
-            fprintf(stderr, __VA_ARGS__);                                 \
-            fputc('\n', stderr);                                          \
-        }                                                                 \
-    } while (0)
+#include "support/capi_check.h"
 
 static const char *floppy, *samples, *golden;
-
-static int contains(const char *haystack, const char *needle) { return strstr(haystack, needle) != NULL; }
-
-static char *slurp(const char *dir, const char *name, size_t *size) {
-    char path[1024];
-    snprintf(path, sizeof path, "%s/%s", dir, name);
-    FILE *f = fopen(path, "rb");
-    if (!f) {
-        fprintf(stderr, "cannot open %s\n", path);
-        exit(2);
-    }
-    fseek(f, 0, SEEK_END);
-    *size = (size_t)ftell(f);
-    fseek(f, 0, SEEK_SET);
-    char *data = malloc(*size + 1);
-    if (!data || fread(data, 1, *size, f) != *size) exit(2);
-    data[*size] = '\0';
-    fclose(f);
-    return data;
-}
 
 /* The value of an entry's origin item, or NULL. */
 static const char *origin_item(const pfshost_image_entry *e, const char *name, int *type) {
@@ -68,11 +37,11 @@ static void check_converts(pfshost_image *image, const pfshost_image_entry *e, c
     pfshost_options *text = options_for("text"), *html = options_for("html");
     pfshost_result *r = NULL;
     CHECK(pfshost_image_convert(image, e, text, &r) == PFSHOST_OK, "%s: %s", path, pfshost_result_message(r));
-    size_t size = 0, expected_size = 0;
+    size_t size = 0;
     const void *data = pfshost_result_data(r, &size);
-    char *expected = slurp(golden, golden_text, &expected_size);
-    CHECK(size == expected_size && data && memcmp(data, expected, size) == 0, "%s: not the file's text", path);
-    free(expected);
+    bytes expected = slurp(golden, golden_text);
+    CHECK(size == expected.size && data && memcmp(data, expected.data, size) == 0, "%s: not the file's text", path);
+    free(expected.data);
     pfshost_result_free(r);
 
     CHECK(pfshost_image_convert(image, e, html, &r) == PFSHOST_OK, "%s: %s", path, pfshost_result_message(r));

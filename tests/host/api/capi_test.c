@@ -8,51 +8,15 @@
 #include <string.h>
 
 #include "pfshost/pfshost.h"
-
-static int failures = 0;
-
-#define CHECK(cond, ...)                                                  \
-    do {                                                                  \
-        if (!(cond)) {                                                    \
-            ++failures;                                                   \
-            fprintf(stderr, "%s:%d: failed: %s: ", __FILE__, __LINE__, #cond); \
-            fprintf(stderr, __VA_ARGS__);                                 \
-            fputc('\n', stderr);                                          \
-        }                                                                 \
-    } while (0)
+#include "support/capi_check.h"
 
 static const char *samples, *golden;
-
-typedef struct {
-    char *data;
-    size_t size;
-} bytes;
-
-static bytes slurp(const char *dir, const char *name) {
-    char path[1024];
-    bytes b = {NULL, 0};
-    snprintf(path, sizeof path, "%s/%s", dir, name);
-    FILE *f = fopen(path, "rb");
-    if (!f) {
-        fprintf(stderr, "cannot open %s\n", path);
-        exit(2);
-    }
-    fseek(f, 0, SEEK_END);
-    b.size = (size_t)ftell(f);
-    fseek(f, 0, SEEK_SET);
-    b.data = malloc(b.size + 1);
-    if (!b.data || fread(b.data, 1, b.size, f) != b.size) exit(2);
-    fclose(f);
-    return b;
-}
 
 static char *sample_path(const char *name) {
     static char path[1024];
     snprintf(path, sizeof path, "%s/%s", samples, name);
     return path;
 }
-
-static int contains(const char *haystack, const char *needle) { return strstr(haystack, needle) != NULL; }
 
 /* Each sample is identified from its bytes and from its file. */
 static void test_identify(void) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/containers/carve.h"
+#include "host/input/input_head.h"
 #include "pfshost/convert.h"
 #include "support/documents.h"
 #include "support/randombody.h"
@@ -41,15 +42,7 @@ class Recorder final : public pfshost::ContainerVisitor {
 public:
     explicit Recorder(std::size_t stopAfter = std::numeric_limits<std::size_t>::max()) : stopAfter_(stopAfter) {}
     bool Entry(const SourceOrigin& origin, pfshost::Input& content) override {
-        Bytes bytes(static_cast<std::size_t>(content.Size()));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const std::int64_t n = content.ReadAt(done, bytes.data() + done, bytes.size() - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        bytes.resize(done);
-        entries.push_back({origin, std::move(bytes)});
+        entries.push_back({origin, pfshost::ReadHead(content, static_cast<std::size_t>(content.Size()))});
         return entries.size() < stopAfter_;
     }
     void Problem(const ContainerProblem& problem) override { problems.push_back(problem); }
