@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatios(reporter, "Module with a counting host / floor, from the runs above", rows, 0.0);
     PrintCounterRatios(reporter, "Module with a counting host / floor, fastest of alternate runs", pairs,
-                       "ratio", 1.5);
+                       "ratio", 1.25);
     PrintCounterRatios(reporter, "For comparison, the DocType1 document without attributes",
                        {{"DocType1NoAttributes", "Pair/DocType1NoAttributes", ""}}, "ratio", 1.5);
     benchmark::Shutdown();
