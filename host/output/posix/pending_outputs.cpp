@@ -58,11 +58,11 @@ int LinkUnder(int fd, const std::string& pattern, char* into) {
 
 int PendingOutput::Link(int fd, std::vector<char>& templ) {
     const std::string pattern(templ.data());
-    if (pattern.size() < 6 || pattern.size() + 1 > kPendingPathMax) {
-        errno = ENAMETOOLONG;
+    if (!pattern.ends_with("XXXXXX")) {
+        errno = EINVAL;   // as mkstemp answers
         return -1;
     }
-    for (int i = 0; i < kPendingSlots; ++i) {
+    for (int i = 0; pattern.size() < kPendingPathMax && i < kPendingSlots; ++i) {
         int expected = 0;
         if (!gPendingState[i].compare_exchange_strong(expected, 1)) continue;
         // Until the link is made the slot names no file of this output: a
@@ -78,7 +78,8 @@ int PendingOutput::Link(int fd, std::vector<char>& templ) {
         slot_ = i;
         return 0;
     }
-    // No slot free: not removable on a signal; still removed on failure.
+    // No slot free, or a name longer than a slot: not removable on a
+    // signal; still removed on failure.
     return LinkUnder(fd, pattern, templ.data());
 }
 
