@@ -44,7 +44,7 @@ int Version(const CliOptions& o) {
 
 int ListEncodings() {
     for (const std::string& name : pfshost::AvailableEncodings()) {
-        std::cout << name << (name == "CP437" ? "  (default)" : "") << "\n";
+        std::cout << name << (name == kDefaultEncoding ? "  (default)" : "") << "\n";
     }
     return kExitConverted;
 }
@@ -66,7 +66,10 @@ int main(int argc, char** argv) {
     }
     if (o.version) return Version(o);
     if (o.listEncodings) return ListEncodings();
-    {
+    // A code page -e names that this system cannot decode is a usage
+    // error; the default one every build decodes (its tables are made with
+    // it), so the table is not built twice for it.
+    if (o.encoding != kDefaultEncoding) {
         pfshost::CodePage cp;
         if (!cp.Open(o.encoding, error)) return Usage(error);
     }

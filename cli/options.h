@@ -19,6 +19,9 @@ using pfshost::kExitNotADocument;
 using pfshost::kExitUsage;
 inline constexpr int kExitWarnings = 4;
 
+// The code page of the characters when -e names none.
+inline constexpr const char* kDefaultEncoding = "CP437";
+
 struct CliOptions {
     std::vector<std::string> inputs;     // INPUT ("-" = standard input)
     std::string output;                  // -o OUTPUT ("" or "-" = standard output)
@@ -26,7 +29,7 @@ struct CliOptions {
     int width = 0;                       // -w
     bool headers = true;                 // --no-headers clears it
     std::optional<bool> commands;        // --commands, --no-commands; unset: as the format has it
-    std::string encoding = "CP437";      // -e
+    std::string encoding = kDefaultEncoding;   // -e
     std::string modulePath;              // --module
     bool failIfWarnings = false;         // --fail-if-warnings
     bool quiet = false;                  // -q: no warnings on standard error

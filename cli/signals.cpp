@@ -47,18 +47,23 @@ extern "C" void OnCpuLimit(int) {
 #ifndef _WIN32
 // Handles sig with OnStopSignal unless it was ignored when pfsconv started
 // (nohup), or, for a fault's, unless someone else handles it already (the
-// sanitizers' runtime, whose report of a fault comes first).
+// sanitizers' runtime, whose report of a fault comes first).  One call
+// sets the handler and tells what it replaced, which is put back when it
+// was to be kept: with every signal held (HandleSignalsForOneFile), none
+// meets the handler in between, and an ignored one sent meanwhile is
+// dropped when its disposition is put back.
 void HandleStopping(int sig, bool onlyInPlaceOfDefault) {
-    struct sigaction old {};
-    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
-    if (onlyInPlaceOfDefault && ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)) return;
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = &OnStopSignal;
     // Reset on entry, so that the signal raised again ends pfsconv; a
     // fault's comes back once the handler returns, and ends it too.
     sa.sa_flags = SA_RESETHAND;
-    ::sigaction(sig, &sa, nullptr);
+    struct sigaction old {};
+    if (::sigaction(sig, &sa, &old) != 0) return;
+    const bool keep = old.sa_handler == SIG_IGN ||
+                      (onlyInPlaceOfDefault && ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL));
+    if (keep) ::sigaction(sig, &old, nullptr);
 }
 #endif
 
@@ -107,8 +112,12 @@ void HandleSignalsForOneFile(const std::string& input) {
     // The C runtime resets the handler to the default action on entry too.
     for (int sig : {SIGINT, SIGTERM, SIGBREAK}) ::signal(sig, &OnStopSignal);
 #else
+    sigset_t all, old;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &old);
     for (int sig : OutsideStoppingSignals()) HandleStopping(sig, false);
     for (int sig : FaultSignals()) HandleStopping(sig, true);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
     // Past the file-size limit a write fails (EFBIG) instead.
     ::signal(SIGXFSZ, SIG_IGN);
 #endif

@@ -23,6 +23,11 @@ public:
     // it does nothing).  The name made is copied back into templ.
     // Answers what mkstemp answers.
     int Create(std::vector<char>& templ);
+    // Links the unnamed file fd under a new name made from templ as Create
+    // makes one, in a slot that counts as naming a file once the link is
+    // made (POSIX).  The name made is copied back into templ.  Answers
+    // what linkat answers.
+    int Link(int fd, std::vector<char>& templ);
     // The file is gone or in place: a signal no longer removes it.
     void Release();
 

@@ -4,7 +4,8 @@ HTML and the JSON trace start and end without libxml2, minizip, the ICU,
 liblzma and zlib that libxml2 brings, and without OpenSSL's libcrypto;
 text and Markdown, which take no digest, without Nettle too.  ODT, FODT
 and EPUB load their writers' libraries when they write, and the formats
-that record the input's digest Nettle.  The
+that record the input's digest Nettle.  No format loads libpfshost.so,
+which is linked into pfsconv.  The
 dynamic linker itself says which files it opened (LD_DEBUG=files).
 
   check_loaded_libraries.py PFSCONV DOCUMENT
@@ -15,7 +16,8 @@ import subprocess
 import sys
 import tempfile
 
-WRITERS = ("libxml2.so", "libminizip.so", "libicuuc.so", "liblzma.so", "libz.so", "libcrypto.so",
+LINKED_IN = "libpfshost.so"
+WRITERS = (LINKED_IN, "libxml2.so", "libminizip.so", "libicuuc.so", "liblzma.so", "libz.so", "libcrypto.so",
            # the disk image and archive walker's, which no conversion of a file uses
            "libtsk.so", "libarchive.so", "libewf.so", "libvmdk.so", "libvhdi.so")
 DIGEST = "libnettle.so"
@@ -43,7 +45,9 @@ def main():
                 failures.append(f"-t {fmt}: the dynamic linker named no file it opened (LD_DEBUG=files)")
             extra = sorted(f for f in files if f.startswith(WRITERS + ((DIGEST,) if fmt in ("text", "markdown") else ())))
             if extra:
-                failures.append(f"-t {fmt} loaded {', '.join(extra)}, which it never uses")
+                failures.append(f"-t {fmt} loaded {', '.join(extra)}, which it never uses"
+                                + (" (the host library is linked into pfsconv)" if any(
+                                    f.startswith(LINKED_IN) for f in extra) else ""))
         for fmt, needed in NEEDED.items():
             files = loaded(pfsconv, document, fmt, folder)
             missing = [n for n in needed if not any(f.startswith(n) for f in files)]

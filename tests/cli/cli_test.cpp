@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "feeder.h"
 #include "host/base/json_string.h"
@@ -640,6 +641,49 @@ TEST(Cli, StoppedBySignalLeavesNothingHalfWritten) {
         EXPECT_EQ(clitest::Wait(pid), c.status);
         EXPECT_EQ(clitest::List(dir), std::vector<std::string>{"hangs.pfs"});
     }
+}
+
+// The signals of a process, from /proc/PID/status: its line named field
+// ("SigIgn", "SigCgt") as a mask, signal N at bit N - 1.
+std::uint64_t SignalMask(int pid, const std::string& field) {
+    std::istringstream status(clitest::ReadFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1), nullptr, 16);
+    }
+    ADD_FAILURE() << "no " << field << " in the status of " << pid;
+    return 0;
+}
+
+// A signal ignored when pfsconv starts (nohup, a fault's too) stays ignored
+// while it converts; the others stop it as ever.
+TEST(Cli, ASignalIgnoredAtTheStartStaysIgnored) {
+    const std::string dir = clitest::ScratchDir();
+    const std::string input = dir + "/hangs.pfs";
+    clitest::WriteFile(input,
+                       Bytes(pfstest::WriteDocument(1, pfstest::B("\rThis document says HANG! to the module.\r\x0e"))));
+    // The sanitizers' runtime handles the faults' signals itself.
+    std::vector<int> ignored = {SIGHUP, SIGUSR1, SIGRTMIN + 3};
+    if (!pfstest::kUnderAddressSanitizer) ignored.push_back(SIGSEGV);
+    for (const int sig : ignored) ::signal(sig, SIG_IGN);
+    const int pid = clitest::Start({"--module", PFS_MISBEHAVING_MODULE, "-t", "json", input, "-o", dir + "/hangs.jsonl"});
+    for (const int sig : ignored) ::signal(sig, SIG_DFL);
+    ASSERT_GT(pid, 0);
+    // The handlers are set before the output is opened.
+    while (!WritesInto(pid, dir, input)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::uint64_t ignoring = SignalMask(pid, "SigIgn"), catching = SignalMask(pid, "SigCgt");
+    for (const int sig : ignored) {
+        SCOPED_TRACE(sig);
+        EXPECT_NE(ignoring & (std::uint64_t{1} << (sig - 1)), 0u);
+        EXPECT_EQ(catching & (std::uint64_t{1} << (sig - 1)), 0u);
+    }
+    for (const int sig : {SIGTERM, SIGUSR2, SIGRTMIN + 4, SIGBUS}) {
+        SCOPED_TRACE(sig);
+        EXPECT_NE(catching & (std::uint64_t{1} << (sig - 1)), 0u);
+    }
+    ::kill(pid, SIGHUP);
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(clitest::Wait(pid), 128 + SIGTERM);
+    EXPECT_EQ(clitest::List(dir), std::vector<std::string>{"hangs.pfs"});
 }
 
 // `ulimit -t` sets the soft CPU limit to the hard one, where the system

@@ -125,12 +125,14 @@ status=0
 "$tmp/example/pfshost_convert" "$sample" rtf 2> "$tmp/err" || status=$?
 [ "$status" -eq 2 ] && grep -q "unknown output format 'rtf'" "$tmp/err" || fail "a bad format: status $status"
 
-# The installed pfsconv, with its libpfshost and module from the prefix.
+# The installed pfsconv, with the library linked in and the module from
+# the prefix: it needs no libpfshost.so and so no run path.
 "$prefix/bin/pfsconv" "$sample" > "$tmp/pfsconv.txt" || fail "the installed pfsconv failed"
 cmp "$tmp/pfsconv.txt" "$expected" || fail "the installed pfsconv converted $sample differently"
-loaded=$(ldd "$prefix/bin/pfsconv" | sed -n 's/^.*libpfshost\.so\.1 => \(.*\) (0x.*$/\1/p')
-[ -n "$loaded" ] && [ "$(readlink -f "$loaded")" = "$(readlink -f "$prefix/$libdir/libpfshost.so.1")" ] ||
-  fail "the installed pfsconv loads ${loaded:-no libpfshost}, not the installed one"
+! readelf -d "$prefix/bin/pfsconv" | grep -q 'NEEDED.*libpfshost' ||
+  fail "the installed pfsconv needs libpfshost.so, which is linked into it"
+! readelf -d "$prefix/bin/pfsconv" | grep -qE '[(]R(UN)?PATH[)]' ||
+  fail "the installed pfsconv has a run path: $(readelf -d "$prefix/bin/pfsconv" | grep -E '[(]R(UN)?PATH[)]')"
 if [ -n "$python" ]; then
   # The PYTHONPATH the install said this prefix needs, and nothing else.
   pythonpath=$(sed -n 's/^.*import it with PYTHONPATH=//p' "$tmp/install.log")

@@ -184,22 +184,18 @@ bool OutputFile::Open(const std::string& input, std::string& error) {
 }
 
 // Gives the complete unnamed file a temporary name beside the output, for
-// the rename onto it: the name mkstemp makes and at once gives back.
+// the rename onto it: linked straight under a new name of the kind mkstemp
+// makes (linkat never replaces a file), with no file made and removed for
+// the name first.
 bool OutputFile::NameUnnamed(std::string& error) {
     const std::string tmp = DirName(target_) + "/" + TemporaryPrefix(BaseName(target_)) + "XXXXXX";
     std::vector<char> templ(tmp.begin(), tmp.end());
     templ.push_back('\0');
-    const int fd = pending_.Create(templ);
-    if (fd >= 0) {
-        ::close(fd);
-        ::unlink(templ.data());
-        ::flock(tempFd_, LOCK_EX);   // the name is a living writer's
-        const std::string self = "/proc/self/fd/" + std::to_string(tempFd_);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, templ.data(), AT_SYMLINK_FOLLOW) == 0) {
-            temp_.assign(templ.data());
-            unnamed_ = false;
-            return true;
-        }
+    ::flock(tempFd_, LOCK_EX);   // the name is a living writer's
+    if (pending_.Link(tempFd_, templ) == 0) {
+        temp_.assign(templ.data());
+        unnamed_ = false;
+        return true;
     }
     const int e = errno;
     Discard();

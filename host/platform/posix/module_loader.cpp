@@ -1,6 +1,7 @@
 #include "host/platform/module_loader.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <climits>
@@ -29,14 +30,20 @@ std::string ProgramDir() {
     return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
 }
 
-// The folder of the file this code was loaded from: the shared host library,
-// or the program when the library is linked into it.
+// The folder of the shared host library this code was loaded from; "" when
+// the library is linked into the program (pfsconv), whose folder
+// ProgramDir gives.  The program's own entry of the loader's list has no
+// name: dladdr would answer the program's argv[0] for it, a name that
+// means a file of the current folder when the program was found on PATH.
 constexpr char kAnchor = 0;   // an object of this file, to ask where it was loaded from
 
 std::string LibraryDir() {
     Dl_info info {};
-    if (dladdr(&kAnchor, &info) == 0 || !info.dli_fname) return {};
-    char* real = ::realpath(info.dli_fname, nullptr);
+    void* entry = nullptr;
+    if (dladdr1(&kAnchor, &info, &entry, RTLD_DL_LINKMAP) == 0 || !entry) return {};
+    const auto* map = static_cast<const link_map*>(entry);
+    if (!map->l_name || map->l_name[0] == '\0') return {};
+    char* real = ::realpath(map->l_name, nullptr);
     if (!real) return {};
     std::string file(real);
     std::free(real);
@@ -78,11 +85,11 @@ std::vector<std::string> Candidates() {
     // Beside the shared host library first (build/lib/, or lib/pfsfilter/
     // below an installed lib/), so that any program using it finds the module.
     const std::string lib = LibraryDir();
-    if (!lib.empty() && lib != ProgramDir()) {
+    const std::string dir = ProgramDir();
+    if (!lib.empty() && lib != dir) {
         places.push_back(lib + "/libpfsfilter.so");
         places.push_back(lib + "/pfsfilter/libpfsfilter.so");
     }
-    const std::string dir = ProgramDir();
     if (!dir.empty()) {
         places.push_back(dir + "/../lib/libpfsfilter.so");
         places.push_back(dir + "/../" PFSHOST_INSTALL_MODULE_REL);
