@@ -40,8 +40,7 @@ void ParagraphAssembler::NoteGathered() {
     use_.AddAttributes(attrs_);
 }
 
-void ParagraphAssembler::TakeGathered() {
-    if (run_.Empty()) return;
+void ParagraphAssembler::TakeGatheredText() {
     const std::string_view text = run_.Text();
     NoteCharacter();
     NoteGathered();
@@ -61,10 +60,8 @@ void ParagraphAssembler::TakeGathered() {
     SpoolIfLarge();
 }
 
-void ParagraphAssembler::SpoolIfLarge() {
-    // Many short runs (an attribute change at every character) take more
-    // memory than their text: the runs count too.
-    if (textBytes_ + current_.runs.size() * sizeof(Run) < kSpoolAt || !sink_.TakesSpooled()) return;
+void ParagraphAssembler::Spool() {
+    if (!sink_.TakesSpooled()) return;
     if (spool_.Empty()) sink_.Spooling();
     for (const Run& r : current_.runs) spool_.Add(r);
     current_.runs.clear();

@@ -86,7 +86,10 @@ private:
     // The text run_ gathered goes into the runs, as text of the attributes
     // in force: before anything else changes the runs or what a character
     // notes (attributes, line spacing).
-    void TakeGathered();
+    void TakeGathered() {
+        if (!run_.Empty()) TakeGatheredText();
+    }
+    void TakeGatheredText();
     // Where runs join attributes: notes the attributes in force as used by
     // the text gathered since the last note, before they change.
     void NoteGathered();
@@ -106,7 +109,12 @@ private:
     bool Counting() const { return countOnly_ || (bodyCountsOnly_ && block_ == Block::Body); }
     // Moves the runs so far into the spool once they outgrow kSpoolAt in
     // memory (their text and the runs themselves).
-    void SpoolIfLarge();
+    void SpoolIfLarge() {
+        // Many short runs (an attribute change at every character) take
+        // more memory than their text: the runs count too.
+        if (textBytes_ + current_.runs.size() * sizeof(Run) >= kSpoolAt) Spool();
+    }
+    void Spool();
 
     const CodePage& codePage_;
     ParagraphSink& sink_;
