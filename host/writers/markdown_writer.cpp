@@ -234,13 +234,19 @@ private:
 
     void PutSpaces(std::size_t n) {
         if (n == 0) return;
+        last_ = ' ';
+        if (n == 1) {
+            // The space between two words, most often: no count to fill.
+            buf_ += ' ';
+            if (buf_.size() >= kFlushAt) Flush();
+            return;
+        }
         while (n > 0) {
             const std::size_t k = n < kFlushAt ? n : kFlushAt;
             buf_.append(k, ' ');
             n -= k;
             if (buf_.size() >= kFlushAt) Flush();
         }
-        last_ = ' ';
     }
 
     // The paragraph as one line of Markdown; false when it shows nothing.
