@@ -252,7 +252,7 @@ void ParagraphAssembler::Finish() {
 void ParagraphAssembler::PutSectionKind(std::uint16_t) {}
 
 void ParagraphAssembler::PutParaSpacing(std::uint16_t, std::int32_t lineSpacing, std::int32_t, std::int32_t) {
-    TakeGathered();   // the characters before noted the spacing before
+    TakeGathered();   // the characters gathered note the spacing they came in
     if (lineSpacing > 0) current_.lineSpacing = lineSpacing;
 }
 
