@@ -5,12 +5,14 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace pfshost {
 
-// Whether each byte value is in the set.
-using ByteSet = std::array<bool, 256>;
+// Whether each byte value is in the set (1) or not (0): bytes, so that
+// four look-ups join in one test.
+using ByteSet = std::array<std::uint8_t, 256>;
 
 // The first index at or after from at which text holds a byte of set;
 // text.size() when none is.

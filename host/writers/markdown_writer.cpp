@@ -351,7 +351,7 @@ private:
         // escapes of their own; after them only the markup bytes do.
         for (; i < text.size() && (atStart_ || listMark_); ++i) {
             const char c = text[i];
-            bool escape = kEscaped[static_cast<unsigned char>(c)];
+            bool escape = kEscaped[static_cast<unsigned char>(c)] != 0;
             if (atStart_) {
                 atStart_ = false;
                 escape = escape || c == '-' || c == '+' || c == '=';
