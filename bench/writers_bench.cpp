@@ -3,7 +3,8 @@
 // that the OpenDocument writer, which reads the document twice and
 // deflates its package, and the EPUB writer are measured beside the text
 // path.  The ratios format / text are printed after the run (target for
-// odt, fodt and epub: at most 4, a quarter of the text path's speed).
+// Markdown and HTML: at most 1.3; for odt, fodt and epub: at most 4, a
+// quarter of the text path's speed).
 //
 // Flags besides Google Benchmark's: --doc_mb=N (body size in MB, default
 // 64), --variant=NAME (default DocType1).
@@ -61,22 +62,23 @@ int main(int argc, char** argv) {
     g_output = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pfs_bench_writers.out";
 
     const std::pair<const char*, pfshost::Format> formats[] = {
-        {"text", pfshost::Format::Text}, {"html", pfshost::Format::Html},
-        {"odt", pfshost::Format::Odt},   {"fodt", pfshost::Format::Fodt},
-        {"epub", pfshost::Format::Epub},
+        {"text", pfshost::Format::Text}, {"markdown", pfshost::Format::Markdown},
+        {"html", pfshost::Format::Html}, {"odt", pfshost::Format::Odt},
+        {"fodt", pfshost::Format::Fodt}, {"epub", pfshost::Format::Epub},
     };
-    std::vector<RatioRow> rows;
+    std::vector<RatioRow> streamed, rows;
     for (const auto& [name, format] : formats) {
         const std::string bench = "Writer/" + std::string(name);
         benchmark::RegisterBenchmark(bench.c_str(), BM_Convert, format)->Unit(benchmark::kMillisecond);
-        if (format != pfshost::Format::Text && format != pfshost::Format::Html) {
-            rows.push_back({std::string(name) + " / text", bench, "Writer/text"});
-        }
+        if (format == pfshost::Format::Text) continue;
+        const bool streams = format == pfshost::Format::Markdown || format == pfshost::Format::Html;
+        (streams ? streamed : rows).push_back({std::string(name) + " / text", bench, "Writer/text"});
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::remove(g_output.c_str());
+    PrintRatios(reporter, "Markdown and HTML / text, whole conversions through the host", streamed, 1.3);
     PrintRatios(reporter, "OpenDocument and EPUB / text, whole conversions through the host", rows, 4.0);
     if (reporter.AnyError()) {
         std::fprintf(stderr, "pfs_bench_writers: a conversion failed (see the errors above)\n");

@@ -11,65 +11,82 @@ constexpr std::uint16_t kSpace = 0x20;
 }  // namespace
 
 ParagraphAssembler::ParagraphAssembler(const CodePage& codePage, ParagraphSink& sink, DocumentFacts& facts)
-    : codePage_(codePage), sink_(sink), facts_(facts), bodyCountsOnly_(sink.BodyCountsOnly()) {
+    : codePage_(codePage),
+      sink_(sink),
+      facts_(facts),
+      joinsAttributes_(!sink.ReadsAttributes()),
+      bodyCountsOnly_(sink.BodyCountsOnly()) {
     for (std::uint16_t b = 0; b <= 0xFF; ++b)
         if (b != kTab) run_.SetGlyph(static_cast<std::uint8_t>(b), codePage_.Utf8(b));
 }
 
-void ParagraphAssembler::AppendPending() {
-    const std::string_view text = run_.Text();
-    if (!Counting()) current_.runs.back().text.append(text);
-    textBytes_ += text.size();
-    facts_.characters += run_.Taken() - takenCounted_;
-    takenCounted_ = run_.Taken();
-    run_.Clear();
+bool ParagraphAssembler::JoinsLast(RunKind kind) const {
+    const auto& runs = current_.runs;
+    if (runs.empty() || kind == RunKind::Tab || kind == RunKind::PageBreak) return false;
+    const Run& last = runs.back();
+    return last.kind == kind && (joinsAttributes_ || last.attrs == attrs_);
 }
 
-void ParagraphAssembler::SpoolIfLarge() {
-    // Many short runs (an attribute change at every character) take more
-    // memory than their text: the runs count too.
-    if (textBytes_ + current_.runs.size() * sizeof(Run) < kSpoolAt || !sink_.TakesSpooled()) return;
+void ParagraphAssembler::NewRun(RunKind kind, std::string_view text) {
+    Run& run = current_.runs.emplace_back();
+    run.kind = kind;
+    run.text.assign(text);
+    run.attrs = attrs_;
+}
+
+void ParagraphAssembler::NoteGathered() {
+    if (run_.Taken() == takenNoted_) return;
+    takenNoted_ = run_.Taken();
+    use_.AddAttributes(attrs_);
+}
+
+void ParagraphAssembler::TakeGatheredText() {
+    const std::string_view text = run_.Text();
+    NoteCharacter();
+    NoteGathered();
+    facts_.characters += run_.Taken() - takenCounted_;
+    takenCounted_ = run_.Taken();
+    textBytes_ += text.size();
+    auto& runs = current_.runs;
+    if (Counting()) {
+        // One empty run says the paragraph holds something.
+        if (runs.empty()) NewRun(RunKind::Text, {});
+        run_.Clear();
+        return;
+    }
+    if (JoinsLast(RunKind::Text)) runs.back().text += text;
+    else NewRun(RunKind::Text, text);
+    run_.Clear();
+    SpoolIfLarge();
+}
+
+void ParagraphAssembler::Spool() {
+    if (!sink_.TakesSpooled()) return;
     if (spool_.Empty()) sink_.Spooling();
     for (const Run& r : current_.runs) spool_.Add(r);
     current_.runs.clear();
     textBytes_ = 0;
-    // The next character opens a run of its own (its neighbour in the
-    // spool reads on into it).
-    run_.Close();
-}
-
-void ParagraphAssembler::CloseTextRun() {
-    if (!run_.Empty()) AppendPending();
-    run_.Close();
 }
 
 void ParagraphAssembler::Append(RunKind kind, std::string_view text) {
-    CloseTextRun();
-    if (kind != RunKind::PageBreak) {
-        sawCharacter_ = true;
-        spacingAtCharacter_ = current_.lineSpacing;
-    }
+    TakeGathered();
+    if (kind != RunKind::PageBreak) NoteCharacter();
+    use_.Add(kind, attrs_);
     auto& runs = current_.runs;
     if (Counting()) {
         // One empty run says the paragraph holds something.
-        if (runs.empty()) runs.push_back(Run{kind, {}, attrs_});
-        if (kind == RunKind::Text) run_.Open();
+        if (runs.empty()) NewRun(kind, {});
         return;
     }
-    const bool merges = kind != RunKind::Tab && kind != RunKind::PageBreak;
-    if (merges && !runs.empty() && runs.back().kind == kind && runs.back().attrs == attrs_) {
-        runs.back().text += text;
-    } else {
-        runs.push_back(Run{kind, std::string(text), attrs_});
-    }
+    if (JoinsLast(kind)) runs.back().text += text;
+    else NewRun(kind, text);
     textBytes_ += text.size();
-    if (kind == RunKind::Text) run_.Open();
     SpoolIfLarge();
 }
 
 void ParagraphAssembler::PutChar(std::uint16_t ch) {
-    // Most characters continue the text run before them: they are gathered
-    // in run_ at the cost of a copy (the stream gives them to it at once).
+    // Characters are gathered in run_ at the cost of a copy (the stream
+    // gives them to it at once).
     if (!run_.Take(ch)) PutOtherChar(ch);
 }
 
@@ -117,7 +134,8 @@ void ParagraphAssembler::PutSpecial(std::uint16_t code, std::uint16_t) {
 }
 
 void ParagraphAssembler::PutCharAttr(std::uint16_t attr, std::uint16_t state) {
-    CloseTextRun();
+    if (joinsAttributes_) NoteGathered();
+    else TakeGathered();
     const bool on = state != SO_ATTR_OFF;
     switch (attr) {
     case SO_ATTR_BOLD: attrs_.bold = on; break;
@@ -130,7 +148,8 @@ void ParagraphAssembler::PutCharAttr(std::uint16_t attr, std::uint16_t state) {
 }
 
 void ParagraphAssembler::PutCharSize(std::uint16_t size) {
-    CloseTextRun();
+    if (joinsAttributes_) NoteGathered();
+    else TakeGathered();
     if (size > 0) attrs_.size = size;
 }
 
@@ -171,7 +190,7 @@ void ParagraphAssembler::PutHdrFtrKind(std::uint16_t kind, std::uint16_t) {
 }
 
 void ParagraphAssembler::Emit() {
-    CloseTextRun();
+    TakeGathered();
     // The paragraph goes out in outgoing_, and the storage of the one sent
     // before (unless its sink kept it) takes the next one's runs: streaming
     // a paragraph allocates nothing but its runs' text.
@@ -195,14 +214,11 @@ void ParagraphAssembler::Emit() {
     case Block::Header: ++facts_.headerLines; break;
     case Block::Footer: ++facts_.footerLines; break;
     }
-    if (spooled) {
-        IncomingParagraph incoming(p, spool_);
-        sink_.Put(block_, incoming);
-        spool_.Clear();
-        return;
-    }
-    IncomingParagraph incoming(p);
+    const RunsUse use = use_;
+    use_ = RunsUse{};
+    IncomingParagraph incoming(p, spooled ? &spool_ : nullptr, use);
     sink_.Put(block_, incoming);
+    if (spooled) spool_.Clear();
 }
 
 bool ParagraphAssembler::PutBreak(std::uint16_t code, std::uint16_t) {
@@ -236,7 +252,7 @@ void ParagraphAssembler::Finish() {
 void ParagraphAssembler::PutSectionKind(std::uint16_t) {}
 
 void ParagraphAssembler::PutParaSpacing(std::uint16_t, std::int32_t lineSpacing, std::int32_t, std::int32_t) {
-    CloseTextRun();   // a character after this one notes the spacing
+    TakeGathered();   // the characters gathered note the spacing they came in
     if (lineSpacing > 0) current_.lineSpacing = lineSpacing;
 }
 

@@ -31,6 +31,11 @@ public:
     // whose runs outgrow kSpoolAt in memory comes with its runs in a spool.
     // The others get every paragraph's runs in memory.
     virtual bool TakesSpooled() const { return false; }
+    // A sink that reads no attributes of text (plain text) may get text of
+    // other attributes joined to a run: every attribute change then costs
+    // no run.  What a paragraph uses of them is noted apart, for what a
+    // format loses (IncomingParagraph::Use).
+    virtual bool ReadsAttributes() const { return true; }
     // A sink that needs only the body's counts and paragraph properties
     // (a summary's) gets body paragraphs without their text, so that
     // memory stays bounded whatever the body holds; header and footer
@@ -78,18 +83,38 @@ public:
 private:
     void Append(RunKind kind, std::string_view text);
     void PutOtherChar(std::uint16_t ch);   // what PutChar does not do at once
-    void AppendPending();
-    // Ends the text run that characters continue: its pending text goes
-    // into it.  Before anything else changes the runs or what a character
+    // The text run_ gathered goes into the runs, as text of the attributes
+    // in force: before anything else changes the runs or what a character
     // notes (attributes, line spacing).
-    void CloseTextRun();
+    void TakeGathered() {
+        if (!run_.Empty()) TakeGatheredText();
+    }
+    void TakeGatheredText();
+    // Where runs join attributes: notes the attributes in force as used by
+    // the text gathered since the last note, before they change.
+    void NoteGathered();
+    // Whether text of kind joins the last run.
+    bool JoinsLast(RunKind kind) const;
+    // A run of kind, of text, in the attributes in force.
+    void NewRun(RunKind kind, std::string_view text);
+    // What a character notes of the paragraph: that it has one, and the line
+    // spacing in force.
+    void NoteCharacter() {
+        sawCharacter_ = true;
+        spacingAtCharacter_ = current_.lineSpacing;
+    }
     void Emit();
-    bool HasRuns() const { return !current_.runs.empty() || !spool_.Empty(); }
+    bool HasRuns() const { return !current_.runs.empty() || !spool_.Empty() || !run_.Empty(); }
     // Whether the runs being made keep no text (SetCountOnly, BodyCountsOnly).
     bool Counting() const { return countOnly_ || (bodyCountsOnly_ && block_ == Block::Body); }
     // Moves the runs so far into the spool once they outgrow kSpoolAt in
     // memory (their text and the runs themselves).
-    void SpoolIfLarge();
+    void SpoolIfLarge() {
+        // Many short runs (an attribute change at every character) take
+        // more memory than their text: the runs count too.
+        if (textBytes_ + current_.runs.size() * sizeof(Run) >= kSpoolAt) Spool();
+    }
+    void Spool();
 
     const CodePage& codePage_;
     ParagraphSink& sink_;
@@ -100,13 +125,15 @@ private:
     std::vector<TabStop> pendingTabs_;
     Block block_ = Block::Body;
     bool inCommand_ = false;
-    // Open while the last run is Text in the attributes in force and a
-    // character has noted the line spacing in force: the next character
-    // only adds to it.  Its text is that of the last run not yet appended
-    // to it; the UTF-8 it holds for the tab, and for a character of more
-    // than 4 bytes, is none: those take the ordinary way.
+    // Text characters gathered in the attributes and line spacing in
+    // force, not yet in the runs (TakeGathered).  The UTF-8 it holds for
+    // the tab, and for a character of more than 4 bytes, is none: those
+    // take the ordinary way.
     CharacterRun run_;
     std::uint64_t takenCounted_ = 0;   // of run_'s characters, those in facts_
+    std::uint64_t takenNoted_ = 0;     // of run_'s characters, those in use_
+    RunsUse use_;                      // of current_'s runs
+    bool joinsAttributes_ = false;     // the sink reads no attributes
     bool spacingFromText_ = false;
     bool countOnly_ = false;
     bool bodyCountsOnly_ = false;   // the sink's BodyCountsOnly

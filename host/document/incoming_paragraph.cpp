@@ -4,6 +4,12 @@
 
 namespace pfshost {
 
+RunsUse RunsUse::Of(RunReader runs) {
+    RunsUse use;
+    while (const Run* r = runs.Next()) use.Add(r->kind, r->attrs);
+    return use;
+}
+
 KeptParagraph IncomingParagraph::Keep() {
     if (spool_) {
         KeptParagraph kept = KeptParagraph::Copy(paragraph_, *spool_);

@@ -10,7 +10,7 @@ void FeatureScan::Present::Add(const Present& o) {
     pageBreaks |= o.pageBreaks, commands |= o.commands, margins |= o.margins;
 }
 
-void FeatureScan::Scan(Block block, const Paragraph& p, RunReader runs) {
+void FeatureScan::Scan(Block block, const Paragraph& p, const RunsUse& runs) {
     const bool body = block == Block::Body;
     if (!body) hasHeaderFooter_ = true;
     Present& has = body ? body_ : headerFooter_;
@@ -19,35 +19,15 @@ void FeatureScan::Scan(Block block, const Paragraph& p, RunReader runs) {
     if (p.leftIndent != 0 || p.rightIndent != 0) has.blockIndents = true;
     if (p.lineSpacing != kSingleSpacing) has.spacing = true;
     if (body && (p.leftMargin != 0 || p.rightMargin != 0)) has.margins = true;
-    // What the runs use, gathered in locals (kept in registers across the
-    // reader's calls) and added once.
-    bool pageBreaks = false, tabs = false, commands = false;
-    bool bold = false, italic = false, underline = false, superscript = false, subscript = false, size = false;
-    while (const Run* next = runs.Next()) {
-        const Run& run = *next;
-        switch (run.kind) {
-        case RunKind::PageBreak: pageBreaks = true; continue;
-        case RunKind::Tab: tabs = true; continue;
-        case RunKind::Command: commands = true; break;
-        case RunKind::Text: break;
-        default: continue;
-        }
-        bold |= run.attrs.bold;
-        italic |= run.attrs.italic;
-        underline |= run.attrs.underline;
-        superscript |= run.attrs.superscript;
-        subscript |= run.attrs.subscript;
-        size |= run.attrs.size != kDefaultCharSize;
-    }
-    has.pageBreaks |= pageBreaks && body;
-    has.tabStops |= tabs && !p.tabs.empty();
-    has.commands |= commands;
-    has.bold |= bold;
-    has.italic |= italic;
-    has.underline |= underline;
-    has.superscript |= superscript;
-    has.subscript |= subscript;
-    has.fontSize |= size;
+    has.pageBreaks |= runs.pageBreaks && body;
+    has.tabStops |= runs.tabs && !p.tabs.empty();
+    has.commands |= runs.commands;
+    has.bold |= runs.bold;
+    has.italic |= runs.italic;
+    has.underline |= runs.underline;
+    has.superscript |= runs.superscript;
+    has.subscript |= runs.subscript;
+    has.fontSize |= runs.fontSize;
 }
 
 std::vector<std::string> FeatureScan::Lost(Format format, const ConvertOptions& options,

@@ -15,9 +15,11 @@ namespace pfshost {
 class FeatureScan {
 public:
     // Notes what the paragraph uses.
-    void Scan(Block block, const Paragraph& paragraph) { Scan(block, paragraph, RunReader(paragraph.runs)); }
-    // The same for a paragraph whose runs a reader gives.
-    void Scan(Block block, const Paragraph& paragraph, RunReader runs);
+    void Scan(Block block, const Paragraph& paragraph) {
+        Scan(block, paragraph, RunsUse::Of(RunReader(paragraph.runs)));
+    }
+    // The same for a paragraph whose runs use what runs says.
+    void Scan(Block block, const Paragraph& paragraph, const RunsUse& runs);
     // What format loses of everything scanned, given the document's facts:
     // "bold", "alignment", ...
     std::vector<std::string> Lost(Format format, const ConvertOptions& options, const DocumentFacts& facts) const;
@@ -41,11 +43,12 @@ public:
     ScanningSink(ParagraphSink& next, FeatureScan& scan) : next_(next), scan_(scan) {}
     void Begin(const DocumentFacts& facts) override { next_.Begin(facts); }
     void Put(Block block, IncomingParagraph& paragraph) override {
-        scan_.Scan(block, paragraph.Properties(), paragraph.Runs());
+        scan_.Scan(block, paragraph.Properties(), paragraph.Use());
         next_.Put(block, paragraph);
     }
     void End(const DocumentFacts& facts) override { next_.End(facts); }
     bool TakesSpooled() const override { return next_.TakesSpooled(); }
+    bool ReadsAttributes() const override { return next_.ReadsAttributes(); }
     bool WantsSecondReading() const override { return next_.WantsSecondReading(); }
     void Spooling() override { next_.Spooling(); }
 

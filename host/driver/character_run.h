@@ -1,10 +1,11 @@
-// The text run a sink is gathering, taken straight from the module's
-// character callback: most characters continue the run before them, and
-// each then costs a look-up of its UTF-8 and a copy, with no virtual call
-// and no check that the stream makes once for the whole reading
-// (stream.cpp hands a character here first when the sink offers its run,
-// EventSink::Characters, and to the sink's PutChar only when Take refuses
-// it).
+// The text a sink is gathering, taken straight from the module's character
+// callback: every character that has a glyph goes in at the cost of a
+// look-up of its UTF-8 and a copy, with no virtual call and no check that
+// the stream makes once for the whole reading (stream.cpp hands a
+// character here first when the sink offers its run, EventSink::Characters,
+// and to the sink's PutChar only when Take refuses it).  The sink takes the
+// gathered text out before anything else changes what it belongs to (an
+// attribute, a tab, a paragraph's end).
 #pragma once
 
 #include <array>
@@ -27,18 +28,15 @@ public:
         g.size = static_cast<std::uint8_t>(utf8.size());
     }
 
-    // Whether characters continue a text run now (the sink opens and
-    // closes it: an attribute change, a tab or a paragraph's end closes it).
-    // Closed, the run takes no text: one comparison tells both.
-    void Open() { end_ = kEnd; }
-    void Close() { end_ = 0; }
-    bool IsOpen() const { return end_ != 0; }
+    // From now on the run takes nothing (its sink failed): every character
+    // goes to the stream's ordinary path, which drops it.
+    void Refuse() { size_ = kEnd; }
 
-    // Adds ch's UTF-8 to the open run; false, changing nothing, when no
-    // run is open, ch is no byte or has no glyph, or the text held is full:
-    // the sink's PutChar takes it then.
+    // Adds ch's UTF-8 to the text held; false, changing nothing, when ch is
+    // no byte or has no glyph, or the text held is full: the sink's PutChar
+    // takes it then.
     bool Take(std::uint16_t ch) {
-        if (size_ >= end_ || ch > 0xFF) return false;
+        if (size_ >= kEnd || ch > 0xFF) return false;
         const Glyph& g = glyphs_[ch];
         if (g.size == 0) return false;
         ++taken_;
@@ -64,9 +62,8 @@ private:
     static constexpr std::size_t kEnd = 256 - sizeof(Glyph::bytes) + 1;
 
     std::array<Glyph, 256> glyphs_{};
-    char text_[256];
+    char text_[256] = {};
     std::size_t size_ = 0;
-    std::size_t end_ = 0;   // kEnd while open, else 0
     std::uint64_t taken_ = 0;
 };
 

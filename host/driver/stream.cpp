@@ -13,8 +13,9 @@ constexpr std::uint8_t kEndOfText = 0x0E;
 // The context every callback receives, split over the two user words.
 struct Dispatch {
     EventSink* sink = nullptr;
-    // The sink's text run (EventSink::Characters), until the sink fails;
-    // the characters it takes are callbacks too, counted once at the end.
+    // The sink's text run (EventSink::Characters), which takes nothing
+    // once the sink fails; the characters it takes are callbacks too,
+    // counted once at the end.
     CharacterRun* run = nullptr;
     const std::function<bool()>* stop = nullptr;
     bool cancelled = false;
@@ -44,7 +45,7 @@ struct Dispatch {
     // A failed sink gets nothing more, its run included.
     void Fail(const char* why) {
         failed = true;
-        run = nullptr;
+        if (run) run->Refuse();
         error = why;
     }
 };
@@ -112,7 +113,7 @@ PFSHOST_CALLBACKS(PFSHOST_ROUTINE_)
 // no call; the others go to PutChar.
 static std::int32_t CbPutCharIntoRun(std::uint16_t ch, std::uint32_t u1, std::uint32_t u2) {
     Dispatch* d = From(u1, u2);
-    if (!d->run || !d->run->Take(ch)) DeliverChar(d, ch);
+    if (!d->run->Take(ch)) DeliverChar(d, ch);
     return 0;
 }
 }

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <ostream>
 #include <vector>
 
+#include "host/base/byte_set.h"
 #include "host/writers/footer_lines.h"
 #include "host/writers/layout.h"
 #include "host/base/utf8.h"
@@ -34,40 +34,22 @@ constexpr auto kEntities = [] {
     return e;
 }();
 
-// Whether any of the eight bytes of word is b (each byte equal to b is
-// zero after the xor; subtracting one from each byte sets the top bit of
-// those that were zero).
-constexpr bool HasByte(std::uint64_t word, std::uint8_t b) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    const std::uint64_t x = word ^ (kOnes * b);
-    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
-}
+constexpr auto kNeedsEntity = [] {
+    ByteSet e{};
+    for (int b = 0; b < 256; ++b) e[static_cast<std::size_t>(b)] = kEntities[static_cast<std::size_t>(b)] != nullptr;
+    return e;
+}();
 
-// Whether none of the eight bytes at p needs an entity.
-bool PlainWord(const char* p) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    return !HasByte(word, '&') && !HasByte(word, '<') && !HasByte(word, '>') && !HasByte(word, '"');
-}
-
-// Appends text to out with & < > " escaped.  Most text has none of them:
-// it is passed over eight bytes at a time.
+// Appends text to out with & < > " escaped; the stretches between them
+// are copied whole.
 void AppendEscaped(std::string& out, std::string_view text) {
     std::size_t from = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text.size() - i >= 8 && PlainWord(text.data() + i)) {
-            i += 8;
-            continue;
-        }
-        const char* entity = kEntities[static_cast<unsigned char>(text[i])];
-        ++i;
-        if (!entity) continue;
-        out.append(text, from, i - 1 - from);
-        out += entity;
-        from = i;
+    for (std::size_t i = FindInSet(text, 0, kNeedsEntity); i < text.size(); i = FindInSet(text, from, kNeedsEntity)) {
+        out.append(text.data() + from, i - from);
+        out += kEntities[static_cast<unsigned char>(text[i])];
+        from = i + 1;
     }
-    out.append(text, from, text.size() - from);
+    out.append(text.data() + from, text.size() - from);
 }
 
 }  // namespace
@@ -119,6 +101,42 @@ std::string PageTitle(std::string_view fileName) {
     }
     return title;
 }
+
+// The tags of a run's attributes, opening and closing, for each set of
+// them: made once, since runs are many and their sets few.
+struct Tags {
+    std::string opening, closing;
+};
+
+std::size_t TagsIndex(const Attributes& a) {
+    return static_cast<std::size_t>(a.bold) | static_cast<std::size_t>(a.italic) << 1 |
+           static_cast<std::size_t>(a.underline) << 2 | static_cast<std::size_t>(a.superscript) << 3 |
+           static_cast<std::size_t>(a.subscript) << 4;
+}
+
+const std::array<Tags, 32> kTags = [] {
+    std::array<Tags, 32> table;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        Attributes a;
+        a.bold = (i & 1) != 0;
+        a.italic = (i & 2) != 0;
+        a.underline = (i & 4) != 0;
+        a.superscript = (i & 8) != 0;
+        a.subscript = (i & 16) != 0;
+        Tags& t = table[TagsIndex(a)];
+        if (a.bold) t.opening += "<strong>";
+        if (a.italic) t.opening += "<em>";
+        if (a.underline) t.opening += "<u>";
+        if (a.superscript) t.opening += "<sup>";
+        if (a.subscript) t.opening += "<sub>";
+        if (a.subscript) t.closing += "</sub>";
+        if (a.superscript) t.closing += "</sup>";
+        if (a.underline) t.closing += "</u>";
+        if (a.italic) t.closing += "</em>";
+        if (a.bold) t.closing += "</strong>";
+    }
+    return table;
+}();
 
 // Page width assumed when turning the right margin into a print margin.
 constexpr std::int32_t kPageWidth = 8 * 1440 + 720;
@@ -272,6 +290,20 @@ private:
         return s;
     }
 
+    // Style, kept for the few layouts a document's paragraphs have: the
+    // figures of each are written once.
+    const std::string& StyleOf(const Paragraph& p, bool first) {
+        const StyleKey key{left_,         right_,        p.leftMargin, p.rightMargin, p.leftIndent, p.rightIndent,
+                           first ? p.firstLineIndent : p.leftIndent, p.lineSpacing, p.align};
+        for (std::size_t i = 0; i < styles_; ++i)
+            if (styleKeys_[i] == key) return styleTexts_[i];
+        // Past the last place, the oldest layout's gives way.
+        const std::size_t at = styles_ < kStyles ? styles_++ : nextStyle_++ % kStyles;
+        styleKeys_[at] = key;
+        styleTexts_[at] = Style(p, first);
+        return styleTexts_[at];
+    }
+
     void Open(const Paragraph& p, bool first) {
         // On screen the rule stands for the page's end; a printer starts
         // the page at the paragraph instead.
@@ -279,7 +311,7 @@ private:
         buf_ += "<p";
         if (pageBreak_) buf_ += " class=\"pb\"";
         pageBreak_ = false;
-        const std::string s = Style(p, first);
+        const std::string& s = StyleOf(p, first);
         if (!s.empty()) {
             buf_ += " style=\"";
             buf_ += s;
@@ -361,11 +393,8 @@ private:
         }
         buf_ += closing_;
         const Attributes& a = r.attrs;
-        if (a.bold) buf_ += "<strong>";
-        if (a.italic) buf_ += "<em>";
-        if (a.underline) buf_ += "<u>";
-        if (a.superscript) buf_ += "<sup>";
-        if (a.subscript) buf_ += "<sub>";
+        const Tags& tags = kTags[TagsIndex(a)];
+        if (!tags.opening.empty()) buf_ += tags.opening;
         const bool span = cls || a.size != kDefaultCharSize;
         if (span) {
             buf_ += "<span";
@@ -384,11 +413,7 @@ private:
         AppendEscaped(buf_, text);
         closing_.clear();
         if (span) closing_ += "</span>";
-        if (a.subscript) closing_ += "</sub>";
-        if (a.superscript) closing_ += "</sup>";
-        if (a.underline) closing_ += "</u>";
-        if (a.italic) closing_ += "</em>";
-        if (a.bold) closing_ += "</strong>";
+        if (!tags.closing.empty()) closing_ += tags.closing;
     }
 
     // Whether a tab comes in the runs from here on (a copy reads them).
@@ -425,6 +450,19 @@ private:
     const ConvertOptions& options_;
     std::string buf_;          // output not yet written
     std::string tabSpaces_;    // the spaces a tab stands for
+    // What Style reads of a paragraph (its first line's indent counts only
+    // as an indent against the left one).
+    struct StyleKey {
+        std::int32_t left, right;   // the page's, as the head set them
+        std::int32_t leftMargin, rightMargin, leftIndent, rightIndent, lineIndent, lineSpacing;
+        Align align;
+        bool operator==(const StyleKey&) const = default;
+    };
+    static constexpr std::size_t kStyles = 8;
+    std::array<StyleKey, kStyles> styleKeys_{};
+    std::array<std::string, kStyles> styleTexts_;   // Style of each key
+    std::size_t styles_ = 0;      // places taken
+    std::size_t nextStyle_ = 0;   // the next to give way, once all are taken
     std::string closing_;      // the tags that close the run last written
     std::string title_, kind_;
     const bool headFromBegin_;

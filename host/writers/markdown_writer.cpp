@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/base/byte_set.h"
 #include "host/writers/footer_lines.h"
 #include "host/writers/writers.h"
 
@@ -25,7 +26,7 @@ bool IsAsciiPunct(char c) {
 
 // The bytes CommonMark would read as markup, backslash-escaped.
 constexpr auto kEscaped = [] {
-    std::array<bool, 256> e{};
+    ByteSet e{};
     for (const char c : std::string_view("\\`*_[]<>&!|~#{}")) e[static_cast<unsigned char>(c)] = true;
     return e;
 }();
@@ -128,6 +129,56 @@ private:
     Edges edges_[2];             // of the last two pieces read
 };
 
+// The markup that opens and closes a piece's core, for each set of its
+// attributes and whether its emphasis is written as stars (where CommonMark
+// reads them so) or as inline HTML.
+struct Markup {
+    std::string opening, closing;
+};
+
+std::size_t MarkupIndex(const Attributes& a, bool stars) {
+    return static_cast<std::size_t>(a.bold) | static_cast<std::size_t>(a.italic) << 1 |
+           static_cast<std::size_t>(a.subscript) << 2 | static_cast<std::size_t>(a.superscript) << 3 |
+           static_cast<std::size_t>(a.underline) << 4 | static_cast<std::size_t>(stars) << 5;
+}
+
+Markup MakeMarkup(const Attributes& a, bool stars) {
+    Markup m;
+    if (a.bold || a.italic) {
+        if (stars) {
+            m.opening = a.bold && a.italic ? "***" : a.bold ? "**" : "*";
+            m.closing = m.opening;
+        } else {
+            if (a.bold) m.opening += "<strong>";
+            if (a.italic) m.opening += "<em>";
+            if (a.bold) m.closing = "</strong>";
+            if (a.italic) m.closing.insert(0, "</em>");
+        }
+    }
+    if (a.subscript) m.opening += "<sub>";
+    if (a.superscript) m.opening += "<sup>";
+    if (a.underline) m.opening += "<u>";
+    if (a.subscript) m.closing.insert(0, "</sub>");
+    if (a.superscript) m.closing.insert(0, "</sup>");
+    if (a.underline) m.closing.insert(0, "</u>");
+    return m;
+}
+
+// Made once: the pieces of a document are many, their markups few.
+const std::array<Markup, 64> kMarkup = [] {
+    std::array<Markup, 64> table;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        Attributes a;
+        a.bold = (i & 1) != 0;
+        a.italic = (i & 2) != 0;
+        a.subscript = (i & 4) != 0;
+        a.superscript = (i & 8) != 0;
+        a.underline = (i & 16) != 0;
+        table[i] = MakeMarkup(a, (i & 32) != 0);
+    }
+    return table;
+}();
+
 class MarkdownWriter final : public ParagraphSink {
 public:
     MarkdownWriter(std::ostream& out, const ConvertOptions& o) : out_(out), options_(o), footer_(o) {}
@@ -183,13 +234,19 @@ private:
 
     void PutSpaces(std::size_t n) {
         if (n == 0) return;
+        last_ = ' ';
+        if (n == 1) {
+            // The space between two words, most often: no count to fill.
+            buf_ += ' ';
+            if (buf_.size() >= kFlushAt) Flush();
+            return;
+        }
         while (n > 0) {
             const std::size_t k = n < kFlushAt ? n : kFlushAt;
             buf_.append(k, ' ');
             n -= k;
             if (buf_.size() >= kFlushAt) Flush();
         }
-        last_ = ' ';
     }
 
     // The paragraph as one line of Markdown; false when it shows nothing.
@@ -260,8 +317,7 @@ private:
             PutSpaces(spaces);
         }
         listMark_ = atStart_ && IsDigit(text.front()) && OpensList(text, a, shown);
-        closing_.clear();
-        std::string opening;
+        bool stars = false;
         if (a.bold || a.italic) {
             // CommonMark reads * as emphasis only where it flanks the text;
             // with a space or safe punctuation on both sides it always does.
@@ -273,23 +329,11 @@ private:
                 if (after >= 0) next = static_cast<char>(after);
             }
             const bool closeOk = IsSpace(next) || (IsAsciiPunct(next) && next != '*');
-            if (openOk && closeOk) {
-                opening = a.bold && a.italic ? "***" : a.bold ? "**" : "*";
-                closing_ = opening;
-            } else {
-                if (a.bold) opening += "<strong>";
-                if (a.italic) opening += "<em>";
-                if (a.bold) closing_ = "</strong>";
-                if (a.italic) closing_.insert(0, "</em>");
-            }
+            stars = openOk && closeOk;
         }
-        if (a.subscript) opening += "<sub>";
-        if (a.superscript) opening += "<sup>";
-        if (a.underline) opening += "<u>";
-        if (a.subscript) closing_.insert(0, "</sub>");
-        if (a.superscript) closing_.insert(0, "</sup>");
-        if (a.underline) closing_.insert(0, "</u>");
-        Put(opening);
+        const Markup& markup = kMarkup[MarkupIndex(a, stars)];
+        Put(markup.opening);
+        closing_ = markup.closing;
         coreOpen_ = true;
     }
 
@@ -307,7 +351,7 @@ private:
         // escapes of their own; after them only the markup bytes do.
         for (; i < text.size() && (atStart_ || listMark_); ++i) {
             const char c = text[i];
-            bool escape = kEscaped[static_cast<unsigned char>(c)];
+            bool escape = kEscaped[static_cast<unsigned char>(c)] != 0;
             if (atStart_) {
                 atStart_ = false;
                 escape = escape || c == '-' || c == '+' || c == '=';
@@ -318,8 +362,8 @@ private:
             }
             if (escape) Escape(text, from, i);
         }
-        for (; i < text.size(); ++i)
-            if (kEscaped[static_cast<unsigned char>(text[i])]) Escape(text, from, i);
+        for (i = FindInSet(text, i, kEscaped); i < text.size(); i = FindInSet(text, i + 1, kEscaped))
+            Escape(text, from, i);
         Put(text.substr(from));
     }
 
@@ -334,7 +378,7 @@ private:
     const ConvertOptions& options_;
     FooterLines footer_;
     std::string buf_;          // output not yet written
-    std::string closing_;      // the markup that closes the core being written
+    std::string_view closing_;   // the markup that closes the core being written (kMarkup's)
     char last_ = ' ';          // the line's last byte written
     bool started_ = false;     // the paragraph's line has begun
     bool coreOpen_ = false;

@@ -37,6 +37,8 @@ public:
     // Lines are written as the runs come, so that a paragraph of any length
     // takes bounded memory.
     bool TakesSpooled() const override { return true; }
+    // Plain text shows no attributes: runs may join text across them.
+    bool ReadsAttributes() const override { return false; }
 
     void End(const DocumentFacts&) override {
         if (!footer_.Empty()) {

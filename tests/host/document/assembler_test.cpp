@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <sstream>
 
 #include "host/document/assembler.h"
@@ -170,6 +172,18 @@ TEST(Assembler, BuildsParagraphsFromEvents) {
              a.PutBreak(1, 0);
          },
          "B[L m 1440-10080 tabs 2880 5760d: 'a' Tab 'b'] B[L m 1440-10080: 'c']"},
+        {"text that a header's or footer's start or end cuts off is a paragraph of its own",
+         [](ParagraphAssembler& a) {
+             Opening(a);
+             Text(a, "Tail");
+             a.PutBreak(6, 0);
+             a.PutHdrFtrKind(1, 3);
+             Text(a, "Top");
+             a.PutBreak(7, 0);
+             Text(a, "Body");
+             a.PutBreak(1, 0);
+         },
+         "H[L m 1440-10080: 'Top'] B[L m 1440-10080: 'Tail'] B[L m 1440-10080: 'Body']"},
         {"text before the end of the document is kept",
          [](ParagraphAssembler& a) {
              Opening(a);
@@ -225,6 +239,120 @@ TEST(Assembler, BuildsParagraphsFromEvents) {
         a.Finish();
         EXPECT_EQ(Describe(doc), c.expected);
         EXPECT_EQ(a.badCharacters(), c.bad);
+    }
+}
+
+// A sink that reads no attributes (plain text's) gets text joined across
+// them, and what each paragraph uses of them apart; one that reads them
+// gets what its runs show.
+class UseSink final : public pfshost::ParagraphSink {
+public:
+    explicit UseSink(bool readsAttributes) : readsAttributes_(readsAttributes) {}
+    void Put(pfshost::Block, pfshost::IncomingParagraph& p) override {
+        out += "[" + Named(p.Use());
+        const pfshost::RunsUse fromRuns = pfshost::RunsUse::Of(p.Runs());
+        if (readsAttributes_ && Named(fromRuns) != Named(p.Use())) out += " runs say " + Named(fromRuns);
+        out += ":";
+        pfshost::RunReader runs = p.Runs();
+        while (const pfshost::Run* r = runs.Next()) {
+            out += " ";
+            out += readsAttributes_ ? ::Describe(*r) : Unattributed(*r);
+        }
+        out += "] ";
+    }
+    bool ReadsAttributes() const override { return readsAttributes_; }
+    std::string out;
+
+private:
+    static std::string Named(const pfshost::RunsUse& u) {
+        std::string s;
+        for (const auto& [on, name] : std::initializer_list<std::pair<bool, const char*>>{
+                 {u.pageBreaks, "breaks"}, {u.tabs, "tabs"}, {u.commands, "commands"}, {u.bold, "bold"},
+                 {u.italic, "italic"}, {u.underline, "underline"}, {u.superscript, "sup"}, {u.subscript, "sub"},
+                 {u.fontSize, "size"}})
+            if (on) s += s.empty() ? name : std::string(" ") + name;
+        return s.empty() ? "plain" : s;
+    }
+    // A joined run's attributes are those of none of its text in
+    // particular: only its kind and text are shown.
+    static std::string Unattributed(pfshost::Run r) {
+        r.attrs = pfshost::Attributes{};
+        return ::Describe(r);
+    }
+    bool readsAttributes_;
+};
+
+TEST(Assembler, JoinsTextAcrossAttributesForASinkThatReadsNone) {
+    struct JoinCase {
+        const char* what;
+        std::function<void(ParagraphAssembler&)> events;
+        const char* joined;
+        const char* read;
+    };
+    const JoinCase cases[] = {
+        {"bold and italic words in plain text",
+         [](ParagraphAssembler& a) {
+             Text(a, "a ");
+             a.PutCharAttr(2, 1);
+             Text(a, "b");
+             a.PutCharAttr(2, 0);
+             Text(a, " ");
+             a.PutCharAttr(3, 1);
+             Text(a, "c");
+             a.PutBreak(1, 0);
+         },
+         "[bold italic: 'a b c'] ", "[bold italic: 'a ' B'b' ' ' I'c'] "},
+        {"an attribute or size with no text under it is not used",
+         [](ParagraphAssembler& a) {
+             Text(a, "x");
+             a.PutCharAttr(4, 1);
+             a.PutCharSize(20);
+             a.PutCharSize(24);
+             a.PutCharAttr(4, 0);
+             Text(a, "y");
+             a.PutBreak(1, 0);
+             a.PutCharSize(20);
+             Text(a, "z");
+             a.PutBreak(1, 0);
+         },
+         "[plain: 'xy'] [size: 'z'] ", "[plain: 'xy'] [size: @20'z'] "},
+        {"tabs, command text and page breaks still part runs",
+         [](ParagraphAssembler& a) {
+             a.PutCharAttr(11, 1);
+             Text(a, "1\t");
+             a.PutCharAttr(11, 0);
+             a.PutCharAttr(10, 1);
+             for (char c : std::string_view("*P*")) a.PutTypedChar(static_cast<std::uint8_t>(c), 7);
+             a.PutCharAttr(10, 0);
+             a.PutSpecial(4, 0);
+             Text(a, "2");
+             a.PutBreak(1, 0);
+         },
+         "[breaks tabs commands sup sub: '1' Tab Cmd'*P*' PageBreak '2'] ",
+         "[breaks tabs commands sup sub: ^'1' ^Tab _Cmd'*P*' PageBreak '2'] "},
+        {"the attributes of text a page break or a tab ends",
+         [](ParagraphAssembler& a) {
+             a.PutCharAttr(2, 1);
+             Text(a, "b\t");
+             a.PutCharAttr(2, 0);
+             Text(a, "p");
+             a.PutBreak(1, 0);
+         },
+         "[tabs bold: 'b' Tab 'p'] ", "[tabs bold: B'b' BTab 'p'] "},
+    };
+    pfshost::CodePage cp;
+    std::string error;
+    ASSERT_TRUE(cp.Open("CP437", error));
+    for (const JoinCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool reads : {false, true}) {
+            pfshost::DocumentFacts facts;
+            UseSink sink(reads);
+            pfshost::ParagraphAssembler a(cp, sink, facts);
+            c.events(a);
+            a.Finish();
+            EXPECT_EQ(sink.out, reads ? c.read : c.joined);
+        }
     }
 }
 
