@@ -295,20 +295,23 @@ void PieceLayout::Body(const Paragraph& para, RunReader runs, Visitor& visitor) 
 }
 
 void PieceLayout::Finish(Visitor& visitor) {
-    if (!sawBody_) {
-        style_ = ParagraphStyle{};
-        style_.Take(last_);
-        visitor.Open(style_, last_);
+    for (const ParagraphStyle& style : EndingStyles()) {
+        visitor.Open(style, last_);
         visitor.Close();
     }
+    breakPending_ = false;
+}
+
+std::vector<ParagraphStyle> PieceLayout::EndingStyles() const {
+    std::vector<ParagraphStyle> styles;
+    ParagraphStyle style;
+    style.Take(last_);
+    if (!sawBody_) styles.push_back(style);
     if (breakPending_) {
-        style_ = ParagraphStyle{};
-        style_.Take(last_);
-        style_.breakBefore = true;
-        breakPending_ = false;
-        visitor.Open(style_, last_);
-        visitor.Close();
+        style.breakBefore = true;
+        styles.push_back(style);
     }
+    return styles;
 }
 
 void PieceLayout::Line(const Paragraph& line, RunReader runs, Gap gap, Visitor& visitor) {

@@ -144,6 +144,10 @@ public:
         const auto it = index_.find(style.Key());
         return prefix_ + std::to_string(it == index_.end() ? 1 : it->second + 1);
     }
+    // Whether Add would add style.
+    bool WouldAdd(const Style& style) const {
+        return styles_.size() < kMaxStyles && index_.find(style.Key()) == index_.end();
+    }
     std::size_t Size() const { return styles_.size(); }
     const Style& At(std::size_t i) const { return styles_[i]; }
     std::string NameAt(std::size_t i) const { return prefix_ + std::to_string(i + 1); }
@@ -189,6 +193,8 @@ public:
     // After the last body paragraph: a document without text still has its
     // page, and a page break after the last paragraph still starts a page.
     void Finish(Visitor& visitor);
+    // The styles of the pieces Finish would open now, in order.
+    std::vector<ParagraphStyle> EndingStyles() const;
     // Header (or footer) lines; apart: the line nearest the body keeps a
     // blank line's room towards it (where no page style keeps it).
     void Block(const std::vector<KeptParagraph>& lines, bool header, bool apart, Visitor& visitor) const;

@@ -84,16 +84,18 @@ constexpr std::size_t kBlocksQueued = 4;   // what memory the streamed entry may
 
 }  // namespace
 
-ZipOut::ZipOut(std::ostream& out) : out_(out) {
+ZipOut::ZipOut(std::ostream& out, bool spooled) : out_(out) {
     // A seekable output takes the package directly; a pipe through a
     // temporary file.
     out.flush();
-    const std::streamoff start = out.tellp();
-    if (start >= 0 && out) {
-        target_.out = &out;
-    } else {
-        out.clear();
+    if (!spooled) {
+        const std::streamoff start = out.tellp();
+        if (start >= 0 && out) target_.out = &out;
+        else out.clear();
+    }
+    if (target_.out == nullptr) {
         if (!spool_.Open()) {
+            if (spooled) throw WriteError("no temporary file can be made for the package: " + spool_.Why());
             throw WriteError("the output cannot be sought in and no temporary file can be made for the package: " +
                              spool_.Why() + " (or write to a file)");
         }
@@ -172,15 +174,17 @@ void ZipOut::Deflate() {
             if (queue_.empty() || deflateFailed_) return;
             block = std::move(queue_.front());
             queue_.pop_front();
+            deflating_ = true;
         }
         changed_.notify_all();
         const bool ok = Zip().zipWriteInFileInZip(zip, block.data(), static_cast<unsigned>(block.size())) == ZIP_OK &&
                         !target_.failed;
+        std::lock_guard lock(mutex_);
+        deflating_ = false;
+        changed_.notify_all();
         if (!ok) {
-            std::lock_guard lock(mutex_);
             deflateFailed_ = true;
             queue_.clear();
-            changed_.notify_all();
             return;
         }
     }
@@ -230,6 +234,18 @@ void ZipOut::CloseEntry() {
     deflater_.join();
     if (deflateFailed_) throw WriteError(entry_.Error());
     Check(Zip().zipCloseFileInZip(static_cast<zipFile>(zip_)), entryName_.c_str(), "finish");
+}
+
+void ZipOut::Unspool() {
+    if (target_.spool == nullptr) return;
+    // The deflating thread idle, with nothing queued: nothing is written
+    // while the target changes.
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return (queue_.empty() && !deflating_) || deflateFailed_; });
+    if (deflateFailed_ || target_.failed) throw WriteError(entry_.Error());
+    CopySpool();
+    target_.spool = nullptr;
+    target_.out = &out_;
 }
 
 void ZipOut::Finish() {

@@ -27,8 +27,11 @@ inline constexpr std::uint64_t kZip64FromInput = std::uint64_t{64} << 20;
 
 class ZipOut {
 public:
-    // Throws WriteError when the package cannot be started.
-    explicit ZipOut(std::ostream& out);
+    // Throws WriteError when the package cannot be started.  spooled: the
+    // package goes through a temporary file even into a seekable output
+    // (it reaches the output only at Finish, so that one dropped before
+    // leaves the output as it was).
+    explicit ZipOut(std::ostream& out, bool spooled = false);
     ~ZipOut();
     ZipOut(const ZipOut&) = delete;
     ZipOut& operator=(const ZipOut&) = delete;
@@ -39,6 +42,13 @@ public:
     // large: it may exceed 4 GiB (the entry then carries Zip64 sizes).
     ByteSink& Open(const char* name, bool large);
     void CloseEntry();
+    // A spooled package into a seekable output that stood at its start:
+    // what the temporary file holds is copied into the output, and the
+    // package goes on straight into it (the same bytes as if it had never
+    // been spooled), needing no more temporary room.  Between the
+    // entries' blocks, even inside an entry.  Throws WriteError when the
+    // output refuses the bytes.
+    void Unspool();
     // The central directory; afterwards every byte is in the output.
     void Finish();
 
@@ -83,6 +93,7 @@ private:
     std::deque<std::string> queue_;   // blocks waiting to be deflated
     bool ending_ = false;             // no more blocks will come
     bool deflateFailed_ = false;
+    bool deflating_ = false;          // the deflating thread is writing a block
     std::thread deflater_;
 };
 
