@@ -96,12 +96,13 @@ private:
             NewSection();
         }
         if (!xml_) OpenSection();
-        // Paragraphs mostly take the style of the one before.
-        std::string key = style.Key();
-        if (key != lastStyleKey_) {
+        // Paragraphs mostly take the style of the one before: compared as
+        // it stands, it needs no key.
+        if (!haveStyle_ || !(style == lastStyle_)) {
             paragraphs_.Add(style);
             lastStyleName_ = paragraphs_.Name(style);
-            lastStyleKey_ = std::move(key);
+            lastStyle_ = style;
+            haveStyle_ = true;
         }
         buf_ += "<p class=\"";
         buf_ += lastStyleName_;
@@ -237,7 +238,9 @@ private:
     ParagraphStyles paragraphs_{"para"};
     SpanStyles spans_{"span"};
     PieceLayout layout_;
-    std::string lastStyleKey_, lastStyleName_;
+    bool haveStyle_ = false;
+    ParagraphStyle lastStyle_;
+    std::string lastStyleName_;
     std::uint64_t lastSpanKey_ = ~std::uint64_t{0};
     std::string lastSpanName_;
     // The piece being written.

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,7 @@ struct SpanStyle {
     Attributes attrs;
     bool command = false;       // embedded-command text, in grey
 
+    bool operator==(const SpanStyle&) const = default;
     std::uint64_t Key() const;
 };
 std::vector<Property> PropertiesOf(const SpanStyle& style);
@@ -134,6 +136,10 @@ public:
 
     explicit StyleTable(std::string prefix) : prefix_(std::move(prefix)) {}
     void Add(const Style& style) {
+        // Most pieces and runs take the style of the one before: that one
+        // is known without its key.
+        if (last_ && style == *last_) return;
+        last_ = style;
         if (styles_.size() >= kMaxStyles) return;
         if (index_.emplace(style.Key(), styles_.size()).second) styles_.push_back(style);
     }
@@ -156,6 +162,7 @@ private:
     std::string prefix_;
     std::map<Key, std::size_t> index_;
     std::vector<Style> styles_;
+    std::optional<Style> last_;   // the style last added
 };
 using ParagraphStyles = StyleTable<ParagraphStyle, std::string>;
 using SpanStyles = StyleTable<SpanStyle, std::uint64_t>;
