@@ -196,7 +196,11 @@ void TextSplitter::Add(std::string_view text, TextPieces& out) {
         if (end > begin) out.Chars(text.substr(begin, end - begin));
         begin = end;
     };
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // Characters but a space, a tab and a line end go as they stand.
+    const auto ordinary = [](char c) {
+        return static_cast<unsigned char>(c) > ' ' || (c != ' ' && c != '\t' && c != '\n' && c != '\r');
+    };
+    for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (c == ' ') {
             if (leadingSpace) {
@@ -206,6 +210,7 @@ void TextSplitter::Add(std::string_view text, TextPieces& out) {
             } else {
                 leadingSpace = true;
             }
+            ++i;
             continue;
         }
         if (spaces > 0) {
@@ -218,9 +223,13 @@ void TextSplitter::Add(std::string_view text, TextPieces& out) {
             if (c == '\t') out.Tab();
             else out.LineBreak();
             leadingSpace = c != '\t';
-        } else {
-            leadingSpace = false;
+            ++i;
+            continue;
         }
+        // The rest of the word at once.
+        leadingSpace = false;
+        ++i;
+        while (i < text.size() && ordinary(text[i])) ++i;
     }
     flush(text.size());
     leadingSpace_ = leadingSpace;
