@@ -96,16 +96,13 @@ private:
             NewSection();
         }
         if (!xml_) OpenSection();
-        // Paragraphs mostly take the style of the one before: compared as
-        // it stands, it needs no key.
-        if (!haveStyle_ || !(style == lastStyle_)) {
+        const std::string* name = names_.Find(style);
+        if (name == nullptr) {
             paragraphs_.Add(style);
-            lastStyleName_ = paragraphs_.Name(style);
-            lastStyle_ = style;
-            haveStyle_ = true;
+            name = &names_.Remember(style, paragraphs_.Name(style));
         }
         buf_ += "<p class=\"";
-        buf_ += lastStyleName_;
+        buf_ += *name;
         buf_ += "\">";
         para_ = &p;
         pieceEmpty_ = true;
@@ -238,9 +235,7 @@ private:
     ParagraphStyles paragraphs_{"para"};
     SpanStyles spans_{"span"};
     PieceLayout layout_;
-    bool haveStyle_ = false;
-    ParagraphStyle lastStyle_;
-    std::string lastStyleName_;
+    RecentStyles<ParagraphStyle, std::string> names_;
     std::uint64_t lastSpanKey_ = ~std::uint64_t{0};
     std::string lastSpanName_;
     // The piece being written.

@@ -188,14 +188,10 @@ private:
 }  // namespace
 
 void PieceWriter::Open(const ParagraphStyle& style, const Paragraph&) {
-    // Paragraphs mostly take the style of the one before.
-    if (!haveStyle_ || !(style == lastStyle_)) {
-        lastStyle_ = style;
-        lastStyleName_ = paragraphs_.Name(style);
-        haveStyle_ = true;
-    }
+    const std::string* name = names_.Find(style);
+    if (name == nullptr) name = &names_.Remember(style, paragraphs_.Name(style));
     buf_ += "<text:p text:style-name=\"";
-    buf_ += lastStyleName_;
+    buf_ += *name;
     buf_ += "\">";
     opened_ = buf_.size();
     handedOn_ = false;

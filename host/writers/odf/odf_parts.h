@@ -66,9 +66,7 @@ private:
     bool spanOpen_ = false;      // a text span that the next run may continue
     RunKind lastKind_ = RunKind::Text;
     Attributes lastAttrs_;
-    bool haveStyle_ = false;
-    ParagraphStyle lastStyle_;
-    std::string lastStyleName_;
+    RecentStyles<ParagraphStyle, std::string> names_;
     std::uint64_t lastSpanKey_ = ~std::uint64_t{0};
     std::string lastSpanName_;
 };

@@ -11,10 +11,10 @@
 // inside a paragraph splits it, the second part starting on a new page.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +125,38 @@ private:
 // of a paragraph (true at its start).
 void SplitText(std::string_view text, bool& leadingSpace, TextPieces& out);
 
+// The few styles met last, with what a writer made of each (its name):
+// most pieces and runs take one of the few before, known by comparing,
+// without making a key.
+template <class Style, class Value>
+class RecentStyles {
+public:
+    const Value* Find(const Style& style) const {
+        for (const Slot& slot : slots_)
+            if (slot.used && slot.style == style) return &slot.value;
+        return nullptr;
+    }
+    // In place of the one met longest ago.
+    const Value& Remember(const Style& style, Value value) {
+        Slot& slot = slots_[next_];
+        next_ = (next_ + 1) % kSlots;
+        slot.used = true;
+        slot.style = style;
+        slot.value = std::move(value);
+        return slot.value;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 4;
+    struct Slot {
+        bool used = false;
+        Style style;
+        Value value;
+    };
+    std::array<Slot, kSlots> slots_;
+    std::size_t next_ = 0;
+};
+
 // Styles by key, named in the order first met (prefix and a number).  A
 // document has a handful; one made to have a new style in every paragraph
 // keeps the table bounded: past kMaxStyles a style is not added, and the
@@ -136,10 +168,8 @@ public:
 
     explicit StyleTable(std::string prefix) : prefix_(std::move(prefix)) {}
     void Add(const Style& style) {
-        // Most pieces and runs take the style of the one before: that one
-        // is known without its key.
-        if (last_ && style == *last_) return;
-        last_ = style;
+        if (recent_.Find(style)) return;
+        recent_.Remember(style, true);
         if (styles_.size() >= kMaxStyles) return;
         if (index_.emplace(style.Key(), styles_.size()).second) styles_.push_back(style);
     }
@@ -162,7 +192,7 @@ private:
     std::string prefix_;
     std::map<Key, std::size_t> index_;
     std::vector<Style> styles_;
-    std::optional<Style> last_;   // the style last added
+    RecentStyles<Style, bool> recent_;   // added already
 };
 using ParagraphStyles = StyleTable<ParagraphStyle, std::string>;
 using SpanStyles = StyleTable<SpanStyle, std::uint64_t>;
