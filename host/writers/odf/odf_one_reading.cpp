@@ -17,7 +17,7 @@ class OneReading final : public ParagraphSink, private MarkupOut {
 public:
     OneReading(std::ostream& out, bool flat, const ConvertOptions& options, OdfSurvey& survey)
         : out_(out), flat_(flat), options_(options), survey_(survey),
-          body_(*this, survey.BodyParagraphs(), survey.BodySpans(), KeepsCommands(options)) {}
+          body_(*this, survey.BodyTables(), KeepsCommands(options)) {}
 
     ~OneReading() override { DropPackage(); }
 

@@ -189,7 +189,10 @@ private:
 
 void PieceWriter::Open(const ParagraphStyle& style, const Paragraph&) {
     const std::string* name = names_.Find(style);
-    if (name == nullptr) name = &names_.Remember(style, paragraphs_.Name(style));
+    if (name == nullptr) {
+        if (fillParagraphs_ != nullptr) fillParagraphs_->Add(style);
+        name = &names_.Remember(style, paragraphs_.Name(style));
+    }
     buf_ += "<text:p text:style-name=\"";
     buf_ += *name;
     buf_ += "\">";
@@ -232,6 +235,7 @@ void PieceWriter::OpenSpan(const Run& run) {
     if (!SpanOf(run, commands_, span)) return;
     const std::uint64_t key = span.Key();
     if (key != lastSpanKey_) {
+        if (fillSpans_ != nullptr) fillSpans_->Add(span);
         lastSpanKey_ = key;
         lastSpanName_ = spans_.Name(span);
     }

@@ -38,13 +38,17 @@ private:
 };
 
 // Output paragraphs as XML, assembled in a buffer and handed on in large
-// pieces (a short paragraph in one).  Styles are named from the tables,
-// which must hold them by the time a piece opens (the survey's visitor
-// goes first).
+// pieces (a short paragraph in one).  Styles are named from the tables:
+// ones a survey filled, or ones the writer fills as it names their styles
+// (a piece's as it opens, a run's as its span opens: every style is added
+// before it is named, in the order met).
 class PieceWriter final : public PieceLayout::Visitor {
 public:
     PieceWriter(MarkupOut& out, const ParagraphStyles& paragraphs, const SpanStyles& spans, bool commands)
         : out_(out), paragraphs_(paragraphs), spans_(spans), commands_(commands) {}
+    PieceWriter(MarkupOut& out, OdfSurvey::Tables fill, bool commands)
+        : out_(out), paragraphs_(fill.paragraphs), spans_(fill.spans), commands_(commands),
+          fillParagraphs_(&fill.paragraphs), fillSpans_(&fill.spans) {}
 
     void Open(const ParagraphStyle& style, const Paragraph&) override;
     void Add(const Run& run, const RunReader&) override;
@@ -59,6 +63,8 @@ private:
     const ParagraphStyles& paragraphs_;
     const SpanStyles& spans_;
     bool commands_;
+    ParagraphStyles* fillParagraphs_ = nullptr;   // the tables it fills, if any
+    SpanStyles* fillSpans_ = nullptr;
     std::string buf_;
     std::size_t opened_ = 0;     // buffer size once the paragraph opened
     bool handedOn_ = false;      // part of the paragraph was handed on

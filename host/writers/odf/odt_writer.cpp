@@ -63,28 +63,6 @@ private:
     std::optional<PieceWriter> body_;
 };
 
-// Every piece to the survey's visitor, then to the writer's.
-class BothVisitors final : public PieceLayout::Visitor {
-public:
-    BothVisitors(PieceLayout::Visitor& first, PieceLayout::Visitor& second) : first_(first), second_(second) {}
-    void Open(const ParagraphStyle& style, const Paragraph& para) override {
-        first_.Open(style, para);
-        second_.Open(style, para);
-    }
-    void Add(const Run& run, const RunReader& following) override {
-        first_.Add(run, following);
-        second_.Add(run, following);
-    }
-    void Close() override {
-        first_.Close();
-        second_.Close();
-    }
-
-private:
-    PieceLayout::Visitor& first_;
-    PieceLayout::Visitor& second_;
-};
-
 }  // namespace
 
 // The survey's visitor: every piece's style and its runs' styles.
@@ -107,32 +85,22 @@ private:
 
 OdfSurvey::OdfSurvey(const ConvertOptions& options) : options_(options), layout_(KeepsCommands(options)) {}
 
-void OdfSurvey::Put(Block block, IncomingParagraph& paragraph, PieceLayout::Visitor* also) {
+void OdfSurvey::Put(Block block, IncomingParagraph& paragraph, PieceLayout::Visitor* writer) {
     switch (block) {
         case Block::Header: header_.push_back(paragraph.Keep()); break;
         case Block::Footer: footer_.push_back(paragraph.Keep()); break;
         case Block::Body: {
             Gather body(bodyParagraphs_, bodySpans_, KeepsCommands(options_));
-            if (also == nullptr) {
-                layout_.Body(paragraph.Properties(), paragraph.Runs(), body);
-            } else {
-                BothVisitors both(body, *also);
-                layout_.Body(paragraph.Properties(), paragraph.Runs(), both);
-            }
+            layout_.Body(paragraph.Properties(), paragraph.Runs(), writer != nullptr ? *writer : body);
             break;
         }
     }
 }
 
-void OdfSurvey::End(const DocumentFacts& facts, PieceLayout::Visitor* also) {
+void OdfSurvey::End(const DocumentFacts& facts, PieceLayout::Visitor* writer) {
     facts_ = facts;
     Gather body(bodyParagraphs_, bodySpans_, KeepsCommands(options_));
-    if (also == nullptr) {
-        layout_.Finish(body);
-    } else {
-        BothVisitors both(body, *also);
-        layout_.Finish(both);
-    }
+    layout_.Finish(writer != nullptr ? *writer : body);
     if (!options_.headers) return;
     Gather block(blockParagraphs_, blockSpans_, KeepsCommands(options_));
     layout_.Block(header_, true, kOdfLinesApart, block);

@@ -40,12 +40,14 @@ class OdfSurvey final : public ParagraphSink {
 public:
     explicit OdfSurvey(const ConvertOptions& options);
     void Put(Block block, IncomingParagraph& paragraph) override { Put(block, paragraph, nullptr); }
-    // also: a visitor that takes each body piece after the survey has
-    // added its styles (the writer of the one reading), or none.
-    void Put(Block block, IncomingParagraph& paragraph, PieceLayout::Visitor* also);
+    // writer: the one reading's, which takes each body piece in the
+    // survey's place and adds its styles to the body's tables as it names
+    // them (BodyTables), in the order the survey would; none: the survey
+    // adds them.
+    void Put(Block block, IncomingParagraph& paragraph, PieceLayout::Visitor* writer);
     bool TakesSpooled() const override { return true; }
     void End(const DocumentFacts& facts) override { End(facts, nullptr); }
-    void End(const DocumentFacts& facts, PieceLayout::Visitor* also);
+    void End(const DocumentFacts& facts, PieceLayout::Visitor* writer);
 
     // Whether End would give the body a style it has not met (the page
     // break after the last paragraph opens a piece of its own).
@@ -60,6 +62,12 @@ public:
     const SpanStyles& BlockSpans() const { return blockSpans_; }
     const ParagraphStyles& BodyParagraphs() const { return bodyParagraphs_; }
     const SpanStyles& BodySpans() const { return bodySpans_; }
+    // The body's tables, for the writer that fills them.
+    struct Tables {
+        ParagraphStyles& paragraphs;
+        SpanStyles& spans;
+    };
+    Tables BodyTables() { return {bodyParagraphs_, bodySpans_}; }
 
 private:
     class Gather;
