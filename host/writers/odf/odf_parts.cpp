@@ -260,6 +260,8 @@ void PieceWriter::CloseSpan() {
 }
 
 void PieceWriter::Text(const std::string& text) {
+    // Most runs are words and single spaces: appended at once.
+    if (splitter_.AddPlain(text, buf_)) return;
     Pieces pieces(buf_);
     splitter_.Add(text, pieces);
 }

@@ -236,6 +236,24 @@ void TextSplitter::Add(std::string_view text, TextPieces& out) {
     spaces_ = spaces;
 }
 
+bool TextSplitter::AddPlain(std::string_view text, std::string& xml) {
+    if (spaces_ > 0) return false;
+    bool leadingSpace = leadingSpace_;
+    for (const char c : text) {
+        if (c == ' ') {
+            if (leadingSpace) return false;
+            leadingSpace = true;
+            continue;
+        }
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= ' ' || u >= 0x7F || c == '&' || c == '<' || c == '>') return false;
+        leadingSpace = false;
+    }
+    xml += text;
+    leadingSpace_ = leadingSpace;
+    return true;
+}
+
 void SplitText(std::string_view text, bool& leadingSpace, TextPieces& out) {
     TextSplitter splitter(leadingSpace);
     splitter.Add(text, out);

@@ -107,6 +107,11 @@ class TextSplitter {
 public:
     explicit TextSplitter(bool leadingSpace = true) : leadingSpace_(leadingSpace) {}
     void Add(std::string_view text, TextPieces& out);
+    // Appends text to xml as it stands where Add would give it whole and
+    // escaping would leave it so (printable ASCII but & < >, no space that
+    // would be one of its own, none owed); else appends nothing and
+    // answers false.
+    bool AddPlain(std::string_view text, std::string& xml);
     // Gives the spaces still owed; the text so far ends here.
     void Flush(TextPieces& out) {
         if (spaces_ > 0) out.Spaces(spaces_);
