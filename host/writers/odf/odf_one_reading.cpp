@@ -43,6 +43,7 @@ public:
     }
 
     void End(const DocumentFacts& facts) override {
+        if (gaveUp_) return;   // the second reading's writer writes it all
         ending_ = true;
         // No second reading can come now: the package needs no more
         // temporary room (a pipe's goes through its temporary file whole).
