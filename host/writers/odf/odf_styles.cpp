@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "host/base/utf8.h"
 #include "host/writers/odf/style_format.h"
@@ -236,21 +237,48 @@ void TextSplitter::Add(std::string_view text, TextPieces& out) {
     spaces_ = spaces;
 }
 
+namespace {
+
+// Eight bytes at a time: the high bit of each byte that is c.
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHigh = 0x8080808080808080u;
+std::uint64_t BytesEqual(std::uint64_t w, unsigned char c) {
+    const std::uint64_t v = w ^ (kOnes * c);
+    return ~(((v & ~kHigh) + ~kHigh) | v) & kHigh;
+}
+// ... and of each byte below 0x21 or past ASCII.
+std::uint64_t BytesBelowBang(std::uint64_t w) { return (~((w & ~kHigh) + kOnes * 0x5F) & kHigh) | (w & kHigh); }
+
+}  // namespace
+
 bool TextSplitter::AddPlain(std::string_view text, std::string& xml) {
     if (spaces_ > 0) return false;
-    bool leadingSpace = leadingSpace_;
-    for (const char c : text) {
+    // Whether the character before is a space (or a space here would be
+    // one of its own).
+    bool space = leadingSpace_;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, sizeof w);
+        const std::uint64_t spaces = BytesEqual(w, ' ');
+        const std::uint64_t markup = BytesEqual(w, '&') | BytesEqual(w, '<') | BytesEqual(w, '>') | BytesEqual(w, 0x7F);
+        const std::uint64_t doubled = spaces & ((spaces << 8) | (space ? 0x80u : 0u));
+        if (((BytesBelowBang(w) & ~spaces) | markup | doubled) != 0) return false;
+        space = (spaces >> 63) != 0;
+    }
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
         if (c == ' ') {
-            if (leadingSpace) return false;
-            leadingSpace = true;
+            if (space) return false;
+            space = true;
             continue;
         }
         const auto u = static_cast<unsigned char>(c);
         if (u <= ' ' || u >= 0x7F || c == '&' || c == '<' || c == '>') return false;
-        leadingSpace = false;
+        space = false;
     }
     xml += text;
-    leadingSpace_ = leadingSpace;
+    leadingSpace_ = space;
     return true;
 }
 

@@ -538,6 +538,17 @@ TEST(OdtText, ARunGoesAsItStandsOnlyWhereNothingWouldChangeIt) {
         {"past ASCII", false, "", "caf\xC3\xA9", false, false},
         {"spaces owed by the text before", false, "x  ", "y", false, false},
         {"nothing", true, "", "", true, true},
+        // Past eight bytes, where they are looked at eight at a time.
+        {"a long run of words", false, "", "Were then, make this of were. The number", true, false},
+        {"two spaces across eight bytes", false, "", "seven.x  spaces", false, false},
+        {"two spaces in the second eight", false, "", "eight by  tes", false, false},
+        {"a space at the start of a long one", true, "", " a long run of words", false, false},
+        {"a space after a long run that ends in one", false, "", "eight b ", true, true},
+        {"markup after eight bytes", false, "", "words an&d more", false, false},
+        {"a control after eight bytes", false, "", "words an\x01" "d more", false, false},
+        {"DEL after eight bytes", false, "", "words an\x7F" "d more", false, false},
+        {"past ASCII after eight bytes", false, "", "words in caf\xC3\xA9", false, false},
+        {"a tab in the first eight", false, "", "tab\tthen more words", false, false},
     };
     struct Drop final : pfshost::TextPieces {
         void Chars(std::string_view) override {}
