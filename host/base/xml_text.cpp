@@ -59,25 +59,43 @@ std::string XmlSafe(std::string_view text) {
 }
 
 void AppendXmlText(std::string& out, std::string_view text) {
-    ForEachSafePiece(text, [&out](std::string_view piece) {
-        std::size_t from = 0;
-        for (std::size_t k = 0; k < piece.size(); ++k) {
-            const char* entity = nullptr;
-            switch (piece[k]) {
-                case '&': entity = "&amp;"; break;
-                case '<': entity = "&lt;"; break;
-                case '>': entity = "&gt;"; break;
-                case '\t': entity = "&#9;"; break;
-                case '\n': entity = "&#10;"; break;
-                case '\r': entity = "&#13;"; break;
-                default: continue;
-            }
-            out.append(piece.substr(from, k - from));
-            out += entity;
-            from = k + 1;
+    // One pass: runs of printable ASCII that need no entity are appended
+    // whole; every other byte opens a character of its own.
+    const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>'; };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t run = i;
+        while (run < text.size() && plain(static_cast<unsigned char>(text[run]))) ++run;
+        out.append(text, i, run - i);
+        i = run;
+        if (i == text.size()) break;
+        const char* entity = nullptr;
+        switch (text[i]) {
+            case '&': entity = "&amp;"; break;
+            case '<': entity = "&lt;"; break;
+            case '>': entity = "&gt;"; break;
+            case '\t': entity = "&#9;"; break;
+            case '\n': entity = "&#10;"; break;
+            case '\r': entity = "&#13;"; break;
+            default: break;
         }
-        out.append(piece.substr(from));
-    });
+        if (entity != nullptr) {
+            out += entity;
+            ++i;
+            continue;
+        }
+        // A control or a character past ASCII, as XmlSafe takes it.
+        char32_t cp = 0xFFFD;
+        std::size_t length = DecodeUtf8Form(text, i, cp);
+        if (length == 0) {
+            cp = 0xFFFD;
+            length = 1;
+        }
+        if (!AllowedInXml(cp)) cp = 0xFFFD;
+        if (cp == 0xFFFD || length == 1) AppendUtf8(out, cp);
+        else out.append(text, i, length);
+        i += length;
+    }
 }
 
 }  // namespace pfshost

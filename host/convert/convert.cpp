@@ -24,6 +24,7 @@
 #include "host/office/office.h"
 #include "host/vocabulary/charset.h"
 #include "host/writers/epub/epub_writer.h"
+#include "host/writers/odf/odf_one_reading.h"
 #include "host/writers/odf/odt_writer.h"
 #include "host/writers/writers.h"
 
@@ -56,7 +57,7 @@ public:
     ConvertResult Run() {
         if (Identify() && Open()) {
             RecordFacts();
-            if (Measure() && Digest() && Survey()) {
+            if (Measure() && Digest()) {
                 MakeWriter();
                 Write();
             }
@@ -70,8 +71,8 @@ private:
     void RecordFacts();
     bool Measure();
     bool Digest();
-    bool Survey();
     void MakeWriter(bool factsComplete = false);
+    void MakeOdfWriter(std::ostream& target, bool secondReading);
     bool Write();
     bool WriteReading(bool& again);
     void Warn(const StreamOutcome& outcome, const ParagraphAssembler& assembler);
@@ -101,7 +102,7 @@ private:
     bool cutShort_ = false;
     // The digest is still to be taken, in the next reading of the module.
     bool digestInReading_ = false;
-    std::optional<OdfSurvey> survey_;
+    std::optional<OdfSurvey> survey_;   // the styles ODF puts before its text
     // The ODT that LibreOffice converts goes to a file of its own.
     std::optional<OfficeJob> officeJob_;
     std::unique_ptr<ParagraphSink> writer_;
@@ -230,7 +231,7 @@ bool Conversion::Digest() {
         r_.facts.sha256 = options_.sourceSha256;
         return true;
     }
-    if (plan_.digest == DigestNeed::AtEnd || plan_.survey != SurveyReading::None) {
+    if (plan_.digest == DigestNeed::AtEnd) {
         digestInReading_ = true;
         return true;
     }
@@ -254,26 +255,6 @@ bool Conversion::DigestTaken(std::optional<ReadingDigest>& digest, DocumentFacts
     return !InputFailed();
 }
 
-// ODT says before the text what only a whole reading tells (the styles,
-// whether the document is truncated): a first reading finds it.
-bool Conversion::Survey() {
-    if (plan_.survey == SurveyReading::None) return true;
-    DocumentFacts first = r_.facts;
-    survey_.emplace(options_);
-    ParagraphAssembler surveyor(codePage_, *survey_, first);
-    surveyor.SetSpacingFromText(spacingFromText_);
-    survey_->Begin(first);
-    std::optional<ReadingDigest> digest;
-    WatchForDigest(digest);
-    const StreamOutcome outcome = RunStream(*module_, in_, typeId_, surveyor, options_.stop);
-    if (Failed(outcome) || !DigestTaken(digest, first)) return false;
-    surveyor.Finish();
-    first.truncated = !outcome.endsWithEndOfText;
-    survey_->End(first);
-    r_.facts.truncated = first.truncated;
-    return true;
-}
-
 // factsComplete: the facts Begin gets are those of the whole reading.
 void Conversion::MakeWriter(bool factsComplete) {
     if (model_) {
@@ -290,13 +271,25 @@ void Conversion::MakeWriter(bool factsComplete) {
     case PlanWriter::Text: writer_ = MakeTextWriter(*target, options_); break;
     case PlanWriter::Markdown: writer_ = MakeMarkdownWriter(*target, options_); break;
     case PlanWriter::Html: writer_ = MakeHtmlWriter(*target, options_, factsComplete); break;
-    case PlanWriter::Odf: writer_ = MakeOdfWriter(*target, false, options_, *survey_); break;
-    case PlanWriter::FlatOdf: writer_ = MakeOdfWriter(*target, true, options_, *survey_); break;
+    case PlanWriter::Odf:
+    case PlanWriter::FlatOdf: MakeOdfWriter(*target, factsComplete); break;
     case PlanWriter::Epub: writer_ = MakeEpubWriter(*target, options_); break;
     case PlanWriter::Trace:
     case PlanWriter::None: break;
     }
     if (writer_) paragraphs_ = writer_.get();
+}
+
+// OpenDocument is written in one reading that fills the survey; a second
+// reading's writer takes the survey the first filled.
+void Conversion::MakeOdfWriter(std::ostream& target, bool secondReading) {
+    const bool flat = plan_.writer == PlanWriter::FlatOdf;
+    if (secondReading) {
+        writer_ = pfshost::MakeOdfWriter(target, flat, options_, *survey_);
+        return;
+    }
+    survey_.emplace(options_);
+    writer_ = MakeOdfOneReading(target, flat, options_, *survey_);
 }
 
 // The reading that writes the output.  A writer that could not hold its
@@ -308,6 +301,8 @@ bool Conversion::Write() {
     bool again = false;
     const bool written = WriteReading(again);
     if (!again) return written;
+    // The survey that writer filled, with the facts of its reading.
+    if (survey_) survey_->End(r_.facts);
     start.truncated = r_.facts.truncated;
     start.sha256 = r_.facts.sha256;
     r_.facts = start;

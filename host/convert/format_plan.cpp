@@ -13,8 +13,6 @@ struct PlanRow {
     FormatPlan plan;
 };
 
-using enum SurveyReading;
-
 // In the order of Format.  Every format that records its provenance
 // (ODF, the trace, HTML, EPUB and what LibreOffice writes from the ODT)
 // measures and hashes its input; text and Markdown stop where the
@@ -24,10 +22,10 @@ constexpr PlanRow kFormatPlans[] = {
     {Format::Markdown, {.writer = PlanWriter::Markdown}},
     {Format::Html, {.recordsInput = true, .digest = DigestNeed::AtEnd, .writer = PlanWriter::Html}},
     {Format::Json, {.recordsInput = true, .digest = DigestNeed::AtBegin, .writer = PlanWriter::Trace}},
-    {Format::Odt, {.recordsInput = true, .digest = DigestNeed::AtBegin, .survey = Styles, .writer = PlanWriter::Odf}},
-    {Format::Fodt, {.recordsInput = true, .digest = DigestNeed::AtBegin, .survey = Styles, .writer = PlanWriter::FlatOdf}},
-    {Format::Pdf, {.recordsInput = true, .digest = DigestNeed::AtBegin, .survey = Styles, .office = true, .commands = false, .writer = PlanWriter::Odf}},
-    {Format::Docx, {.recordsInput = true, .digest = DigestNeed::AtBegin, .survey = Styles, .office = true, .commands = false, .writer = PlanWriter::Odf}},
+    {Format::Odt, {.recordsInput = true, .digest = DigestNeed::AtEnd, .writer = PlanWriter::Odf}},
+    {Format::Fodt, {.recordsInput = true, .digest = DigestNeed::AtEnd, .writer = PlanWriter::FlatOdf}},
+    {Format::Pdf, {.recordsInput = true, .digest = DigestNeed::AtEnd, .office = true, .commands = false, .writer = PlanWriter::Odf}},
+    {Format::Docx, {.recordsInput = true, .digest = DigestNeed::AtEnd, .office = true, .commands = false, .writer = PlanWriter::Odf}},
     {Format::Epub, {.recordsInput = true, .digest = DigestNeed::AtEnd, .writer = PlanWriter::Epub}},
 };
 

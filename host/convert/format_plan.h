@@ -1,5 +1,5 @@
 // What converting into each format does: whether it records its input,
-// reads the document a first time, runs LibreOffice, and which writer
+// runs LibreOffice, and which writer
 // takes the paragraphs.  The names and extensions of the formats are the
 // vocabulary's (pfshost/format.h); this is the pipeline's side.
 #pragma once
@@ -8,21 +8,12 @@
 
 namespace pfshost {
 
-// The first reading a format needs before it writes anything.  HTML, which
-// says at its top whether the document looks truncated, needs none: it
-// holds its page back until the reading has ended and writes its head then.
-enum class SurveyReading {
-    None,
-    Styles,       // the ODF survey: the styles the content uses, and the truncation
-};
-
 // When the writer first needs the input's digest.  The reading that feeds
-// the module takes it whenever one comes before that: the survey, or the
-// writing reading itself.
+// the module takes it when the writer needs it only at the end.
 enum class DigestNeed {
     None,
-    AtBegin,   // in what it writes first (the trace's first record; ODF's styles and meta, from the survey)
-    AtEnd,     // once the document is read (HTML's head, written last; EPUB's package document)
+    AtBegin,   // in what it writes first (the trace's first record)
+    AtEnd,     // once the document is read (HTML's head, written last; ODF's metadata; EPUB's package document)
 };
 
 // What takes the paragraphs (or, for the trace, the events).
@@ -43,7 +34,6 @@ struct FormatPlan {
     bool recordsInput = false;
     // Carries the input's SHA-256 in its provenance.
     DigestNeed digest = DigestNeed::None;
-    SurveyReading survey = SurveyReading::None;
     // The writer's output is an ODT that LibreOffice converts (PDF, DOCX).
     bool office = false;
     // Embedded-command text is written unless the options say otherwise:

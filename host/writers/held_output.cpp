@@ -36,7 +36,11 @@ void HeldOutput::Drop() {
 }
 
 void HeldOutput::CopyTo(std::ostream& out) {
-    out.write(memory_.data(), static_cast<std::streamsize>(memory_.size()));
+    CopyTo([&out](std::string_view bytes) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); });
+}
+
+void HeldOutput::CopyTo(const std::function<void(std::string_view)>& write) {
+    write(memory_);
     memory_.clear();
     if (held_ == 0) return;
     const auto failed = [&](const char* what) {
@@ -48,7 +52,7 @@ void HeldOutput::CopyTo(std::ostream& out) {
     for (std::uint64_t at = 0; at < held_;) {
         const std::size_t n = held_ - at < buffer.size() ? static_cast<std::size_t>(held_ - at) : buffer.size();
         if (!file_->ReadAt(at, buffer.data(), n)) throw failed("read from");
-        out.write(buffer.data(), static_cast<std::streamsize>(n));
+        write(std::string_view(buffer.data(), n));
         at += n;
     }
     held_ = 0;

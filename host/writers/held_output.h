@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -30,6 +31,8 @@ public:
     // Throws std::runtime_error, saying why and what to do, when the
     // temporary file cannot be read back.
     void CopyTo(std::ostream& out);
+    // The same, handing everything held to write in order, in pieces.
+    void CopyTo(const std::function<void(std::string_view)>& write);
     // Drops everything held, giving its room back; holds nothing more.
     void Drop();
 

@@ -96,15 +96,13 @@ private:
             NewSection();
         }
         if (!xml_) OpenSection();
-        // Paragraphs mostly take the style of the one before.
-        std::string key = style.Key();
-        if (key != lastStyleKey_) {
+        const std::string* name = names_.Find(style);
+        if (name == nullptr) {
             paragraphs_.Add(style);
-            lastStyleName_ = paragraphs_.Name(style);
-            lastStyleKey_ = std::move(key);
+            name = &names_.Remember(style, paragraphs_.Name(style));
         }
         buf_ += "<p class=\"";
-        buf_ += lastStyleName_;
+        buf_ += *name;
         buf_ += "\">";
         para_ = &p;
         pieceEmpty_ = true;
@@ -237,7 +235,7 @@ private:
     ParagraphStyles paragraphs_{"para"};
     SpanStyles spans_{"span"};
     PieceLayout layout_;
-    std::string lastStyleKey_, lastStyleName_;
+    RecentStyles<ParagraphStyle, std::string> names_;
     std::uint64_t lastSpanKey_ = ~std::uint64_t{0};
     std::string lastSpanName_;
     // The piece being written.

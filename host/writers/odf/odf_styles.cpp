@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "host/base/utf8.h"
 #include "host/writers/odf/style_format.h"
@@ -196,7 +197,11 @@ void TextSplitter::Add(std::string_view text, TextPieces& out) {
         if (end > begin) out.Chars(text.substr(begin, end - begin));
         begin = end;
     };
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // Characters but a space, a tab and a line end go as they stand.
+    const auto ordinary = [](char c) {
+        return static_cast<unsigned char>(c) > ' ' || (c != ' ' && c != '\t' && c != '\n' && c != '\r');
+    };
+    for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (c == ' ') {
             if (leadingSpace) {
@@ -206,6 +211,7 @@ void TextSplitter::Add(std::string_view text, TextPieces& out) {
             } else {
                 leadingSpace = true;
             }
+            ++i;
             continue;
         }
         if (spaces > 0) {
@@ -218,13 +224,62 @@ void TextSplitter::Add(std::string_view text, TextPieces& out) {
             if (c == '\t') out.Tab();
             else out.LineBreak();
             leadingSpace = c != '\t';
-        } else {
-            leadingSpace = false;
+            ++i;
+            continue;
         }
+        // The rest of the word at once.
+        leadingSpace = false;
+        ++i;
+        while (i < text.size() && ordinary(text[i])) ++i;
     }
     flush(text.size());
     leadingSpace_ = leadingSpace;
     spaces_ = spaces;
+}
+
+namespace {
+
+// Eight bytes at a time: the high bit of each byte that is c.
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHigh = 0x8080808080808080u;
+std::uint64_t BytesEqual(std::uint64_t w, unsigned char c) {
+    const std::uint64_t v = w ^ (kOnes * c);
+    return ~(((v & ~kHigh) + ~kHigh) | v) & kHigh;
+}
+// ... and of each byte below 0x21 or past ASCII.
+std::uint64_t BytesBelowBang(std::uint64_t w) { return (~((w & ~kHigh) + kOnes * 0x5F) & kHigh) | (w & kHigh); }
+
+}  // namespace
+
+bool TextSplitter::AddPlain(std::string_view text, std::string& xml) {
+    if (spaces_ > 0) return false;
+    // Whether the character before is a space (or a space here would be
+    // one of its own).
+    bool space = leadingSpace_;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, sizeof w);
+        const std::uint64_t spaces = BytesEqual(w, ' ');
+        const std::uint64_t markup = BytesEqual(w, '&') | BytesEqual(w, '<') | BytesEqual(w, '>') | BytesEqual(w, 0x7F);
+        const std::uint64_t doubled = spaces & ((spaces << 8) | (space ? 0x80u : 0u));
+        if (((BytesBelowBang(w) & ~spaces) | markup | doubled) != 0) return false;
+        space = (spaces >> 63) != 0;
+    }
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ') {
+            if (space) return false;
+            space = true;
+            continue;
+        }
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= ' ' || u >= 0x7F || c == '&' || c == '<' || c == '>') return false;
+        space = false;
+    }
+    xml += text;
+    leadingSpace_ = space;
+    return true;
 }
 
 void SplitText(std::string_view text, bool& leadingSpace, TextPieces& out) {
@@ -295,20 +350,23 @@ void PieceLayout::Body(const Paragraph& para, RunReader runs, Visitor& visitor) 
 }
 
 void PieceLayout::Finish(Visitor& visitor) {
-    if (!sawBody_) {
-        style_ = ParagraphStyle{};
-        style_.Take(last_);
-        visitor.Open(style_, last_);
+    for (const ParagraphStyle& style : EndingStyles()) {
+        visitor.Open(style, last_);
         visitor.Close();
     }
+    breakPending_ = false;
+}
+
+std::vector<ParagraphStyle> PieceLayout::EndingStyles() const {
+    std::vector<ParagraphStyle> styles;
+    ParagraphStyle style;
+    style.Take(last_);
+    if (!sawBody_) styles.push_back(style);
     if (breakPending_) {
-        style_ = ParagraphStyle{};
-        style_.Take(last_);
-        style_.breakBefore = true;
-        breakPending_ = false;
-        visitor.Open(style_, last_);
-        visitor.Close();
+        style.breakBefore = true;
+        styles.push_back(style);
     }
+    return styles;
 }
 
 void PieceLayout::Line(const Paragraph& line, RunReader runs, Gap gap, Visitor& visitor) {

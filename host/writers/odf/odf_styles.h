@@ -11,6 +11,7 @@
 // inside a paragraph splits it, the second part starting on a new page.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -82,6 +83,7 @@ struct SpanStyle {
     Attributes attrs;
     bool command = false;       // embedded-command text, in grey
 
+    bool operator==(const SpanStyle&) const = default;
     std::uint64_t Key() const;
 };
 std::vector<Property> PropertiesOf(const SpanStyle& style);
@@ -105,6 +107,11 @@ class TextSplitter {
 public:
     explicit TextSplitter(bool leadingSpace = true) : leadingSpace_(leadingSpace) {}
     void Add(std::string_view text, TextPieces& out);
+    // Appends text to xml as it stands where Add would give it whole and
+    // escaping would leave it so (printable ASCII but & < >, no space that
+    // would be one of its own, none owed); else appends nothing and
+    // answers false.
+    bool AddPlain(std::string_view text, std::string& xml);
     // Gives the spaces still owed; the text so far ends here.
     void Flush(TextPieces& out) {
         if (spaces_ > 0) out.Spaces(spaces_);
@@ -123,6 +130,38 @@ private:
 // of a paragraph (true at its start).
 void SplitText(std::string_view text, bool& leadingSpace, TextPieces& out);
 
+// The few styles met last, with what a writer made of each (its name):
+// most pieces and runs take one of the few before, known by comparing,
+// without making a key.
+template <class Style, class Value>
+class RecentStyles {
+public:
+    const Value* Find(const Style& style) const {
+        for (const Slot& slot : slots_)
+            if (slot.used && slot.style == style) return &slot.value;
+        return nullptr;
+    }
+    // In place of the one met longest ago.
+    const Value& Remember(const Style& style, Value value) {
+        Slot& slot = slots_[next_];
+        next_ = (next_ + 1) % kSlots;
+        slot.used = true;
+        slot.style = style;
+        slot.value = std::move(value);
+        return slot.value;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 4;
+    struct Slot {
+        bool used = false;
+        Style style;
+        Value value;
+    };
+    std::array<Slot, kSlots> slots_;
+    std::size_t next_ = 0;
+};
+
 // Styles by key, named in the order first met (prefix and a number).  A
 // document has a handful; one made to have a new style in every paragraph
 // keeps the table bounded: past kMaxStyles a style is not added, and the
@@ -134,6 +173,8 @@ public:
 
     explicit StyleTable(std::string prefix) : prefix_(std::move(prefix)) {}
     void Add(const Style& style) {
+        if (recent_.Find(style)) return;
+        recent_.Remember(style, true);
         if (styles_.size() >= kMaxStyles) return;
         if (index_.emplace(style.Key(), styles_.size()).second) styles_.push_back(style);
     }
@@ -144,6 +185,10 @@ public:
         const auto it = index_.find(style.Key());
         return prefix_ + std::to_string(it == index_.end() ? 1 : it->second + 1);
     }
+    // Whether Add would add style.
+    bool WouldAdd(const Style& style) const {
+        return styles_.size() < kMaxStyles && index_.find(style.Key()) == index_.end();
+    }
     std::size_t Size() const { return styles_.size(); }
     const Style& At(std::size_t i) const { return styles_[i]; }
     std::string NameAt(std::size_t i) const { return prefix_ + std::to_string(i + 1); }
@@ -152,6 +197,7 @@ private:
     std::string prefix_;
     std::map<Key, std::size_t> index_;
     std::vector<Style> styles_;
+    RecentStyles<Style, bool> recent_;   // added already
 };
 using ParagraphStyles = StyleTable<ParagraphStyle, std::string>;
 using SpanStyles = StyleTable<SpanStyle, std::uint64_t>;
@@ -189,6 +235,8 @@ public:
     // After the last body paragraph: a document without text still has its
     // page, and a page break after the last paragraph still starts a page.
     void Finish(Visitor& visitor);
+    // The styles of the pieces Finish would open now, in order.
+    std::vector<ParagraphStyle> EndingStyles() const;
     // Header (or footer) lines; apart: the line nearest the body keeps a
     // blank line's room towards it (where no page style keeps it).
     void Block(const std::vector<KeptParagraph>& lines, bool header, bool apart, Visitor& visitor) const;

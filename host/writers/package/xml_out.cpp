@@ -89,6 +89,15 @@ void XmlOut::Text(std::string_view utf8) {
 void XmlOut::End() { Check(writer_->lib.xmlTextWriterEndElement(writer_->w)); }
 
 void XmlOut::Raw(std::string_view xml) {
+    // A large piece goes to the sink as it is, past libxml2's buffer, once
+    // a start tag left open is closed and what the buffer holds has gone.
+    constexpr std::size_t kDirectAt = std::size_t{1} << 16;
+    if (xml.size() >= kDirectAt) {
+        Check(writer_->lib.xmlTextWriterWriteRawLen(writer_->w, X(""), 0));
+        Check(writer_->lib.xmlTextWriterFlush(writer_->w));
+        if (!sink_.Write(xml.data(), xml.size())) Check(-1);
+        return;
+    }
     constexpr std::size_t kPiece = std::size_t{1} << 30;   // what an int length holds, with room
     for (std::size_t at = 0; at < xml.size(); at += kPiece) {
         const std::string_view piece = xml.substr(at, kPiece);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <ostream>
 #include <vector>
 
@@ -80,20 +81,24 @@ zip_fileinfo EntryInfo() {
 constexpr uLong kVersionMadeBy = (3u << 8) | 20u;
 constexpr int kDeflateLevel = 1;   // fast: the package is as large as the document's text
 constexpr std::size_t kBlock = Threshold(std::size_t{1} << 18, 512);
-constexpr std::size_t kBlocksQueued = 4;   // what memory the streamed entry may take
+// What memory the queue may take: its blocks' bytes, and its tasks.
+constexpr std::size_t kBytesQueued = 4 * kBlock;
+constexpr std::size_t kTasksQueued = 64;
 
 }  // namespace
 
-ZipOut::ZipOut(std::ostream& out) : out_(out) {
+ZipOut::ZipOut(std::ostream& out, bool spooled) : out_(out) {
     // A seekable output takes the package directly; a pipe through a
     // temporary file.
     out.flush();
-    const std::streamoff start = out.tellp();
-    if (start >= 0 && out) {
-        target_.out = &out;
-    } else {
-        out.clear();
+    if (!spooled) {
+        const std::streamoff start = out.tellp();
+        if (start >= 0 && out) target_.out = &out;
+        else out.clear();
+    }
+    if (target_.out == nullptr) {
         if (!spool_.Open()) {
+            if (spooled) throw WriteError("no temporary file can be made for the package: " + spool_.Why());
             throw WriteError("the output cannot be sought in and no temporary file can be made for the package: " +
                              spool_.Why() + " (or write to a file)");
         }
@@ -113,22 +118,8 @@ ZipOut::ZipOut(std::ostream& out) : out_(out) {
 }
 
 ZipOut::~ZipOut() {
-    if (deflater_.joinable()) {
-        {
-            std::lock_guard lock(mutex_);
-            ending_ = true;
-            deflateFailed_ = true;   // drop what is queued
-        }
-        changed_.notify_all();
-        deflater_.join();
-    }
+    Stop();
     if (zip_ != nullptr) Zip().zipClose(static_cast<zipFile>(zip_), nullptr);
-}
-
-void ZipOut::Check(int answer, const char* name, const char* what) {
-    if (answer == ZIP_OK && !target_.failed) return;
-    throw WriteError(std::string("cannot ") + what + " " + name + ": " +
-                     (target_.failed ? Refused() : std::string("the zip library failed (out of memory?)")));
 }
 
 std::string ZipOut::Refused() const {
@@ -136,69 +127,123 @@ std::string ZipOut::Refused() const {
     return "the output refused the bytes; check that the disk is not full and accepts writing";
 }
 
-void ZipOut::Add(const char* name, std::string_view data, bool stored) {
-    const zip_fileinfo info = EntryInfo();
+std::string ZipOut::Run(const Task& task) {
     auto* zip = static_cast<zipFile>(zip_);
-    Check(Zip().zipOpenNewFileInZip4_64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, stored ? 0 : Z_DEFLATED,
-                                  stored ? 0 : kDeflateLevel, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                  nullptr, 0, kVersionMadeBy, 0, 0),
-          name, "package");
-    Check(Zip().zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())), name, "package");
-    Check(Zip().zipCloseFileInZip(zip), name, "package");
+    const ZipFunctions& lib = Zip();
+    const zip_fileinfo info = EntryInfo();
+    const auto open = [&](bool stored, bool large) {
+        return lib.zipOpenNewFileInZip4_64(zip, task.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                           stored ? 0 : Z_DEFLATED, stored ? 0 : kDeflateLevel, 0, -MAX_WBITS,
+                                           DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy, 0,
+                                           large ? 1 : 0) == ZIP_OK;
+    };
+    const auto write = [&] {
+        return lib.zipWriteInFileInZip(zip, task.bytes.data(), static_cast<unsigned>(task.bytes.size())) == ZIP_OK;
+    };
+    const auto close = [&] { return lib.zipCloseFileInZip(zip) == ZIP_OK; };
+    bool ok = false;
+    const char* what = "package";
+    switch (task.kind) {
+        case Task::Kind::Open: ok = open(false, task.flag); break;
+        case Task::Kind::Bytes: what = "write"; ok = write(); break;
+        case Task::Kind::Close: what = "finish"; ok = close(); break;
+        case Task::Kind::Whole: ok = open(task.flag, false) && write() && close(); break;
+    }
+    if (ok && !target_.failed) return std::string();
+    if (task.kind == Task::Kind::Bytes && !target_.failed) {
+        return "the zip library failed writing " + task.name + " (out of memory?)";
+    }
+    return std::string("cannot ") + what + " " + task.name + ": " +
+           (target_.failed ? Refused() : std::string("the zip library failed (out of memory?)"));
 }
 
-ByteSink& ZipOut::Open(const char* name, bool large) {
-    const zip_fileinfo info = EntryInfo();
-    entryName_ = name;
-    Check(Zip().zipOpenNewFileInZip4_64(static_cast<zipFile>(zip_), name, &info, nullptr, 0, nullptr, 0, nullptr,
-                                  Z_DEFLATED, kDeflateLevel, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                  nullptr, 0, kVersionMadeBy, 0, large ? 1 : 0),
-          name, "package");
-    ending_ = false;
-    deflateFailed_ = false;
-    block_.clear();
-    block_.reserve(kBlock);
-    deflater_ = std::thread([this] { Deflate(); });
-    return entry_;
-}
-
-void ZipOut::Deflate() {
-    auto* zip = static_cast<zipFile>(zip_);
+void ZipOut::Package() {
     for (;;) {
-        std::string block;
+        Task task;
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return !queue_.empty() || ending_; });
-            if (queue_.empty() || deflateFailed_) return;
-            block = std::move(queue_.front());
+            if (queue_.empty()) return;
+            task = std::move(queue_.front());
             queue_.pop_front();
+            busy_ = failure_.empty();
+            if (!busy_) {
+                queuedBytes_ -= task.bytes.size();
+                changed_.notify_all();
+                continue;   // after a failure the rest is dropped
+            }
         }
+        std::string failure;
+        try {
+            failure = Run(task);
+        } catch (const std::bad_alloc&) {
+            failure = "the package ran out of memory";
+        }
+        std::lock_guard lock(mutex_);
+        busy_ = false;
+        queuedBytes_ -= task.bytes.size();
+        if (failure_.empty()) failure_ = std::move(failure);
         changed_.notify_all();
-        const bool ok = Zip().zipWriteInFileInZip(zip, block.data(), static_cast<unsigned>(block.size())) == ZIP_OK &&
-                        !target_.failed;
-        if (!ok) {
-            std::lock_guard lock(mutex_);
-            deflateFailed_ = true;
-            queue_.clear();
-            changed_.notify_all();
-            return;
-        }
     }
 }
 
-void ZipOut::Hand(std::string&& block) {
+void ZipOut::Queue(Task&& task) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.size() < kBlocksQueued || deflateFailed_; });
-    if (!deflateFailed_) queue_.push_back(std::move(block));
+    if (!packager_.joinable()) packager_ = std::thread([this] { Package(); });
+    changed_.wait(lock, [&] {
+        return queue_.empty() || !failure_.empty() ||
+               (queuedBytes_ + task.bytes.size() <= kBytesQueued && queue_.size() < kTasksQueued);
+    });
+    if (!failure_.empty()) return;
+    queuedBytes_ += task.bytes.size();
+    queue_.push_back(std::move(task));
     lock.unlock();
     changed_.notify_all();
+}
+
+void ZipOut::Drain() {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return (queue_.empty() && !busy_) || !failure_.empty(); });
+    }
+    ThrowIfFailed();
+}
+
+void ZipOut::ThrowIfFailed() {
+    std::lock_guard lock(mutex_);
+    if (!failure_.empty()) throw WriteError(failure_);
+}
+
+void ZipOut::Stop() {
+    if (!packager_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+        if (failure_.empty()) failure_ = "the package was dropped before it was finished";
+    }
+    changed_.notify_all();
+    packager_.join();
+}
+
+void ZipOut::Add(const char* name, std::string_view data, bool stored) {
+    Queue(Task{Task::Kind::Whole, name, std::string(data), stored});
+    ThrowIfFailed();
+}
+
+ByteSink& ZipOut::Open(const char* name, bool large) {
+    Queue(Task{Task::Kind::Open, name, std::string(), large});
+    ThrowIfFailed();
+    entryName_ = name;
+    block_.clear();
+    block_.reserve(kBlock);
+    return entry_;
 }
 
 bool ZipOut::Entry::Write(const char* data, std::size_t size) {
     ZipOut& z = zip_;
     {
         std::lock_guard lock(z.mutex_);
-        if (z.deflateFailed_) return false;
+        if (!z.failure_.empty()) return false;
     }
     while (size > 0) {
         const std::size_t take = std::min(size, kBlock - z.block_.size());
@@ -206,7 +251,7 @@ bool ZipOut::Entry::Write(const char* data, std::size_t size) {
         data += take;
         size -= take;
         if (z.block_.size() == kBlock) {
-            z.Hand(std::move(z.block_));
+            z.Queue(Task{Task::Kind::Bytes, z.entryName_, std::move(z.block_), false});
             z.block_.clear();
             z.block_.reserve(kBlock);
         }
@@ -215,27 +260,37 @@ bool ZipOut::Entry::Write(const char* data, std::size_t size) {
 }
 
 std::string ZipOut::Entry::Error() const {
-    return zip_.target_.failed ? "cannot write " + zip_.entryName_ + ": " + zip_.Refused()
-                               : "the zip library failed writing " + zip_.entryName_ + " (out of memory?)";
+    std::lock_guard lock(zip_.mutex_);
+    return zip_.failure_.empty() ? "the zip library failed writing " + zip_.entryName_ + " (out of memory?)"
+                                 : zip_.failure_;
 }
 
 void ZipOut::CloseEntry() {
-    if (!block_.empty()) Hand(std::move(block_));
+    if (!block_.empty()) Queue(Task{Task::Kind::Bytes, entryName_, std::move(block_), false});
     block_.clear();
-    {
-        std::lock_guard lock(mutex_);
-        ending_ = true;
-    }
-    changed_.notify_all();
-    deflater_.join();
-    if (deflateFailed_) throw WriteError(entry_.Error());
-    Check(Zip().zipCloseFileInZip(static_cast<zipFile>(zip_)), entryName_.c_str(), "finish");
+    Queue(Task{Task::Kind::Close, entryName_, std::string(), false});
+    ThrowIfFailed();
+}
+
+void ZipOut::Unspool() {
+    if (target_.spool == nullptr) return;
+    // The packaging thread idle, with nothing queued: nothing is written
+    // while the target changes.
+    Drain();
+    CopySpool();
+    target_.spool = nullptr;
+    target_.out = &out_;
 }
 
 void ZipOut::Finish() {
+    Drain();
+    Stop();
     const int answer = Zip().zipClose(static_cast<zipFile>(zip_), nullptr);
     zip_ = nullptr;
-    Check(answer, "the package", "finish");
+    if (answer != ZIP_OK || target_.failed) {
+        throw WriteError("cannot finish the package: " +
+                         (target_.failed ? Refused() : std::string("the zip library failed (out of memory?)")));
+    }
     if (target_.spool != nullptr) CopySpool();
 }
 

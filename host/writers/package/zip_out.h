@@ -1,9 +1,13 @@
 // A zip package written as it is made (minizip, from zlib): entries are
-// deflated while their bytes arrive, so that no entry is held whole; a
-// streamed entry is deflated on a thread of its own, beside the thread
-// that makes its bytes, a few blocks behind.  The package goes straight
-// into a seekable output (a file, a device, memory) and through a
-// temporary file into one that is not (a pipe).
+// deflated while their bytes arrive, so that no entry is held whole.  The
+// package is made on a thread of its own, beside the thread that makes
+// the entries' bytes, a few blocks behind: every call into minizip (an
+// entry opened, its blocks, its end, a whole entry) waits its turn in one
+// queue, so that the writer goes on with the next entry while the last
+// one is deflated, and the calls, and so the bytes, are those made one
+// after the other.  A failure shows at the next call that can say it.
+// The package goes straight into a seekable output (a file, a device,
+// memory) and through a temporary file into one that is not (a pipe).
 #pragma once
 
 #include <condition_variable>
@@ -27,8 +31,11 @@ inline constexpr std::uint64_t kZip64FromInput = std::uint64_t{64} << 20;
 
 class ZipOut {
 public:
-    // Throws WriteError when the package cannot be started.
-    explicit ZipOut(std::ostream& out);
+    // Throws WriteError when the package cannot be started.  spooled: the
+    // package goes through a temporary file even into a seekable output
+    // (it reaches the output only at Finish, so that one dropped before
+    // leaves the output as it was).
+    explicit ZipOut(std::ostream& out, bool spooled = false);
     ~ZipOut();
     ZipOut(const ZipOut&) = delete;
     ZipOut& operator=(const ZipOut&) = delete;
@@ -39,6 +46,13 @@ public:
     // large: it may exceed 4 GiB (the entry then carries Zip64 sizes).
     ByteSink& Open(const char* name, bool large);
     void CloseEntry();
+    // A spooled package into a seekable output that stood at its start:
+    // what the temporary file holds is copied into the output, and the
+    // package goes on straight into it (the same bytes as if it had never
+    // been spooled), needing no more temporary room.  Between the
+    // entries' blocks, even inside an entry.  Throws WriteError when the
+    // output refuses the bytes.
+    void Unspool();
     // The central directory; afterwards every byte is in the output.
     void Finish();
 
@@ -61,12 +75,26 @@ private:
         ZipOut& zip_;
     };
 
-    void Check(int answer, const char* name, const char* what);
+    // A call into minizip, made on the packaging thread.
+    struct Task {
+        enum class Kind : std::uint8_t { Open, Bytes, Close, Whole } kind;
+        std::string name;    // of the entry (Open, Whole)
+        std::string bytes;   // Bytes, Whole
+        bool flag = false;   // Open: large; Whole: stored
+    };
+
     // Why the target took no more bytes, and what to do.
     std::string Refused() const;
-    // The deflating thread's work: blocks from the queue into the entry.
-    void Deflate();
-    void Hand(std::string&& block);   // a block to the deflating thread
+    // The packaging thread's work: the tasks, in order, until the end.
+    void Package();
+    // One task; "" when it went well, else the failure's message.
+    std::string Run(const Task& task);
+    // A task to the packaging thread, once the queue has room.
+    void Queue(Task&& task);
+    // Waits until every task queued is done; throws WriteError if one failed.
+    void Drain();
+    void Stop();   // ends the packaging thread, dropping what is queued
+    void ThrowIfFailed();
 
     // Copies the package from its temporary file to the output.
     void CopySpool();
@@ -76,14 +104,16 @@ private:
     Target target_;
     void* zip_ = nullptr;
     Entry entry_{*this};
-    std::string entryName_;
-    std::string block_;               // bytes not yet handed on
+    std::string entryName_;           // of the open entry
+    std::string block_;               // bytes of the open entry not yet queued
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::string> queue_;   // blocks waiting to be deflated
-    bool ending_ = false;             // no more blocks will come
-    bool deflateFailed_ = false;
-    std::thread deflater_;
+    std::deque<Task> queue_;
+    std::size_t queuedBytes_ = 0;
+    bool busy_ = false;               // the packaging thread is running a task
+    bool ending_ = false;             // no more tasks will come
+    std::string failure_;             // the first task that failed, why
+    std::thread packager_;
 };
 
 }  // namespace pfshost

@@ -1,6 +1,7 @@
 // OpenDocument and EPUB output in builds without their libraries (libxml2
 // and minizip are not built for WebAssembly or Windows).
 #include "host/writers/epub/epub_writer.h"
+#include "host/writers/odf/odf_one_reading.h"
 #include "host/writers/odf/odt_writer.h"
 
 namespace pfshost {
@@ -20,10 +21,15 @@ namespace {
 }  // namespace
 
 OdfSurvey::OdfSurvey(const ConvertOptions& options) : options_(options), layout_(KeepsCommands(options)) {}
-void OdfSurvey::Put(Block, IncomingParagraph&) {}
-void OdfSurvey::End(const DocumentFacts& facts) { facts_ = facts; }
+void OdfSurvey::Put(Block, IncomingParagraph&, PieceLayout::Visitor*) {}
+void OdfSurvey::End(const DocumentFacts& facts, PieceLayout::Visitor*) { facts_ = facts; }
+bool OdfSurvey::EndingAddsBodyStyle() const { return false; }
 
 std::unique_ptr<ParagraphSink> MakeOdfWriter(std::ostream&, bool, const ConvertOptions&, const OdfSurvey&) {
+    Unavailable("OpenDocument");
+}
+
+std::unique_ptr<ParagraphSink> MakeOdfOneReading(std::ostream&, bool, const ConvertOptions&, OdfSurvey&) {
     Unavailable("OpenDocument");
 }
 

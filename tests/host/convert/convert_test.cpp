@@ -5,12 +5,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "host/convert/conversion.h"
 #include "host/input/hostfile.h"
 #include "host/platform/digest.h"
 #include "host/writers/held_output.h"
+#include "host/writers/odf/odt_writer.h"
 #include "pfshost/convert.h"
 #include "support/documents.h"
 #include "support/temporary_limit.h"
@@ -110,9 +112,8 @@ struct Counted {
     std::uint64_t reads = 0;
 };
 
-Counted ConvertCounted(const Bytes& doc, pfshost::Format format) {
+Counted ConvertCounted(const Bytes& doc, pfshost::Format format, pfshost::ConvertOptions o = {}) {
     pfshost::MemoryInput in(doc);
-    pfshost::ConvertOptions o;
     o.format = format;
     std::ostringstream s;
     Counted c;
@@ -135,8 +136,9 @@ std::string Meta(const char* name, const std::string& content) {
 // HTML's head says whether the document looks truncated and gives its
 // digest, which only the whole reading tells; the page is written from one
 // reading of the module, as text is, and EPUB's digest comes from its one
-// reading too.
-TEST(Convert, HtmlAndEpubReadTheDocumentOnceAsTextDoes) {
+// reading too; so are ODT and FODT, whose styles and metadata come before
+// their text.
+TEST(Convert, HtmlOdfAndEpubReadTheDocumentOnceAsTextDoes) {
     const Bytes full = WriteDocument(1, pfstest::B("\rSome text here.\rMore.\r\x0e"));
     const Bytes cut = pfstest::Truncate(full, full.size() - 1);
     for (const auto& [doc, truncated] : {std::pair{full, false}, std::pair{cut, true}}) {
@@ -151,6 +153,100 @@ TEST(Convert, HtmlAndEpubReadTheDocumentOnceAsTextDoes) {
         EXPECT_NE(html.out.find(Meta("source-sha256", DigestOf(doc))), std::string::npos) << html.out;
         EXPECT_NE(html.out.find(Meta("source-truncated", truncated ? "true" : "false")), std::string::npos);
         EXPECT_EQ(epub.result.facts.sha256, DigestOf(doc));
+        for (const pfshost::Format format : {pfshost::Format::Odt, pfshost::Format::Fodt}) {
+            const Counted odf = ConvertCounted(doc, format);
+            ASSERT_TRUE(odf.result.Ok()) << odf.result.message;
+            EXPECT_EQ(odf.reads, text.reads) << pfshost::FormatName(format);
+            EXPECT_EQ(odf.result.facts.sha256, DigestOf(doc));
+        }
+        const Counted fodt = ConvertCounted(doc, pfshost::Format::Fodt);
+        EXPECT_NE(fodt.out.find(DigestOf(doc)), std::string::npos);
+        EXPECT_NE(fodt.out.find(std::string("meta:name=\"source-truncated\" meta:value-type=\"boolean\">") +
+                                (truncated ? "true" : "false")),
+                  std::string::npos);
+    }
+}
+
+// The document as the model's two passes write it in OpenDocument, with
+// the digest a conversion gives it.
+std::string OdfOfModel(const Bytes& doc, bool flat, const pfshost::ConvertOptions& o) {
+    pfshost::Document model;
+    EXPECT_TRUE(pfshost::ReadDocument(doc, "doc.pfs", o, model).Ok());
+    model.facts.sha256 = DigestOf(doc);
+    std::ostringstream out;
+    pfshost::WriteOdt(model, out, flat, o);
+    return out.str();
+}
+
+// Every style a flat file's text names is among its styles.
+void ExpectEveryStyleNamedIsDefined(const std::string& fodt) {
+    const std::string uses = "text:style-name=\"";
+    for (std::size_t at = fodt.find(uses); at != std::string::npos; at = fodt.find(uses, at + 1)) {
+        const std::size_t from = at + uses.size();
+        const std::string name = fodt.substr(from, fodt.find('"', from) - from);
+        EXPECT_NE(fodt.find("style:name=\"" + name + "\""), std::string::npos) << name;
+    }
+}
+
+// A body past what ODT holds in memory (varied words, which deflate too
+// little to fit a small temporary limit), and what may follow it.
+Bytes LongBody(const Bytes& after) {
+    Bytes body = pfstest::B("\r");
+    std::uint32_t x = 7;
+    while (body.size() < 3 * pfshost::kHeldInMemory) {
+        for (int letters = 2 + static_cast<int>((x >> 8) % 7); letters > 0; --letters) {
+            x = x * 1103515245u + 12345u;
+            body.push_back(static_cast<std::uint8_t>('a' + (x >> 16) % 26));
+        }
+        if ((x >> 20) % 11 == 0) body.push_back('\r');
+        body.push_back((x >> 20) % 11 == 0 ? '\r' : ' ');
+    }
+    body.insert(body.end(), after.begin(), after.end());
+    body.push_back(0x0E);
+    return WriteDocument(1, body);
+}
+
+// ODT and FODT write their text in one reading, held until the styles
+// before it are known: the flat file's body in memory and a temporary
+// file, the package deflated from the styles met in its first part.  Where
+// that cannot stand (the package's head would lack a style first met
+// later, or the temporary files cannot take what is held) the document is
+// read a second time; either way the bytes are those the model's two
+// passes write.
+TEST(Convert, OdfHeldOrReadTwiceWritesTheSameBytes) {
+    struct Case {
+        const char* what;
+        Bytes doc;
+        std::uint64_t limit;       // the temporary files', 0 for the default
+        std::uint64_t odtReads;    // readings of the module
+        std::uint64_t fodtReads;
+        bool commands = true;
+    };
+    const std::uint64_t kDefault = 0;
+    const Case cases[] = {
+        {"every style met early", LongBody(pfstest::B("\rLast words.\r")), kDefault, 1, 1},
+        {"a span style first met late", LongBody(Bytes{'\r', 'L', 0x80 | 'B', 0x02, '\r'}), kDefault, 2, 1},
+        {"a paragraph style first met late", LongBody(pfstest::B("\r\r          Indented at the end.\r")), kDefault, 2, 1},
+        {"a page break after the last paragraph", LongBody(pfstest::B("\rLast words.\r*NEW PAGE*\r")), kDefault, 2, 1,
+         false},
+        {"past the temporary files' limit", LongBody(pfstest::B("\rLast words.\r")), 64 << 10, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pfshost::ConvertOptions o;
+        o.commands = c.commands;
+        const Counted text = ConvertCounted(c.doc, pfshost::Format::Text, o);
+        std::optional<pfstest::TemporaryLimitSet> limit;
+        if (c.limit != kDefault) limit.emplace(c.limit);
+        for (const auto& [format, reads] : {std::pair{pfshost::Format::Odt, c.odtReads}, std::pair{pfshost::Format::Fodt, c.fodtReads}}) {
+            SCOPED_TRACE(pfshost::FormatName(format));
+            const Counted odf = ConvertCounted(c.doc, format, o);
+            ASSERT_TRUE(odf.result.Ok()) << odf.result.message;
+            EXPECT_EQ(odf.reads, reads * text.reads);
+            const bool flat = format == pfshost::Format::Fodt;
+            EXPECT_TRUE(odf.out == OdfOfModel(c.doc, flat, o));
+            if (flat) ExpectEveryStyleNamedIsDefined(odf.out);
+        }
     }
 }
 

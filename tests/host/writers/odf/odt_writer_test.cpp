@@ -513,6 +513,63 @@ TEST(OdtWriter, ArbitraryModelsGiveWellFormedRepeatableOutput) {
     }
 }
 
+// OpenDocument collapses runs of white space: a run's text goes into the
+// XML as it stands only where that changes nothing (no space of its own,
+// nothing to escape, no spaces owed from the run before); the rest is
+// split and escaped.
+TEST(OdtText, ARunGoesAsItStandsOnlyWhereNothingWouldChangeIt) {
+    struct Case {
+        const char* what;
+        bool leadingSpace;   // a space now would be one of its own
+        const char* owedBy;  // text given before, which may owe spaces
+        std::string text;
+        bool plain;
+        bool leadingSpaceAfter;
+    };
+    const Case cases[] = {
+        {"words and single spaces", true, "", "Some words here.", true, false},
+        {"ending in a space", false, "", "ends ", true, true},
+        {"a space after a character before", false, "", " after", true, false},
+        {"a space at the paragraph's start", true, "", " lead", false, true},
+        {"two spaces", false, "", "two  spaces", false, false},
+        {"markup to escape", false, "", "a<b & c>d", false, false},
+        {"a tab", false, "", "tab\there", false, false},
+        {"a line end", false, "", "line\nend", false, false},
+        {"past ASCII", false, "", "caf\xC3\xA9", false, false},
+        {"spaces owed by the text before", false, "x  ", "y", false, false},
+        {"nothing", true, "", "", true, true},
+        // Past eight bytes, where they are looked at eight at a time.
+        {"a long run of words", false, "", "Were then, make this of were. The number", true, false},
+        {"two spaces across eight bytes", false, "", "seven.x  spaces", false, false},
+        {"two spaces in the second eight", false, "", "eight by  tes", false, false},
+        {"a space at the start of a long one", true, "", " a long run of words", false, false},
+        {"a space after a long run that ends in one", false, "", "eight b ", true, true},
+        {"markup after eight bytes", false, "", "words an&d more", false, false},
+        {"a control after eight bytes", false, "", "words an\x01" "d more", false, false},
+        {"DEL after eight bytes", false, "", "words an\x7F" "d more", false, false},
+        {"past ASCII after eight bytes", false, "", "words in caf\xC3\xA9", false, false},
+        {"a tab in the first eight", false, "", "tab\tthen more words", false, false},
+    };
+    struct Drop final : pfshost::TextPieces {
+        void Chars(std::string_view) override {}
+        void Spaces(std::size_t) override {}
+        void Tab() override {}
+        void LineBreak() override {}
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pfshost::TextSplitter splitter(c.leadingSpace);
+        Drop drop;
+        splitter.Add(c.owedBy, drop);
+        std::string xml = "<kept/>";
+        EXPECT_EQ(splitter.AddPlain(c.text, xml), c.plain);
+        EXPECT_EQ(xml, c.plain ? "<kept/>" + c.text : "<kept/>");
+        if (c.plain) {
+            EXPECT_EQ(splitter.LeadingSpace(), c.leadingSpaceAfter);
+        }
+    }
+}
+
 }  // namespace
 
 // A document whose every paragraph has a style of its own keeps the table

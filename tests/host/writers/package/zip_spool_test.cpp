@@ -89,6 +89,42 @@ TEST(ZipSpool, APackagePastTheTemporaryLimitFailsNamingIt) {
     EXPECT_TRUE(pipe.bytes.empty()) << "a package cut short reached the output";
 }
 
+// A package begun in a temporary file and sent on straight into the
+// output, at any point of its entries, is the package written straight
+// into it all along; from then on the temporary limit no longer holds it.
+TEST(ZipSpool, APackageUnspooledAnywhereIsThePackageWrittenDirectly) {
+    const std::string big = Noise(700000);
+    const std::string text(900000, 'x');
+    // Where Unspool comes: after the stored entry, inside the large one
+    // after some of its bytes, before the entry that follows.
+    enum class At { AfterMimetype, InsideEntry, BeforeLastEntry };
+    const auto write = [&](std::ostream& out, bool spooled, std::optional<At> at) {
+        pfshost::ZipOut zip(out, spooled);
+        zip.Add("mimetype", "application/vnd.oasis.opendocument.text", true);
+        if (at == At::AfterMimetype) zip.Unspool();
+        pfshost::ByteSink& entry = zip.Open("content.xml", false);
+        ASSERT_TRUE(entry.Write(big.data(), big.size() / 2));
+        if (at == At::InsideEntry) zip.Unspool();
+        ASSERT_TRUE(entry.Write(big.data() + big.size() / 2, big.size() - big.size() / 2));
+        zip.CloseEntry();
+        if (at == At::BeforeLastEntry) zip.Unspool();
+        zip.Add("styles.xml", text, false);
+        zip.Finish();
+    };
+    std::ostringstream direct;
+    write(direct, false, std::nullopt);
+    ASSERT_EQ(Unzipped(direct.str(), "content.xml"), big);
+    for (const At at : {At::AfterMimetype, At::InsideEntry, At::BeforeLastEntry}) {
+        SCOPED_TRACE(static_cast<int>(at));
+        std::ostringstream out;
+        // Inside the entry: room for what came before the Unspool only.
+        std::optional<pfstest::TemporaryLimitSet> limit;
+        if (at == At::InsideEntry) limit.emplace(big.size() * 3 / 4);
+        write(out, true, at);
+        EXPECT_TRUE(out.str() == direct.str());
+    }
+}
+
 TEST(ZipSpool, TheTemporaryFileGoesWhereTmpdirSays) {
     const fs::path missing = fs::temp_directory_path() / ("pfs-zip-nowhere-" + std::to_string(::getpid()));
     std::optional<std::string> old;
