@@ -3,16 +3,21 @@
 // file and its kind and closed by one with the counts.
 #include <charconv>
 #include <ostream>
+#include <stdexcept>
 #include <utility>
 
 #include "host/base/json_string.h"
 #include "host/document/provenance.h"
+#include "host/output/in_place.h"
 #include "host/writers/layout.h"
 #include "host/writers/writers.h"
 
 namespace pfshost {
 
 namespace {
+
+// The digest in hex, as the opening record holds it.
+constexpr std::size_t kSha256HexDigits = 64;
 
 const char* CallbackName(int id) {
     switch (id) {
@@ -48,8 +53,8 @@ const char* BreakName(std::uint16_t code) {
 }  // namespace
 
 JsonTraceWriter::JsonTraceWriter(std::ostream& out, const CodePage& codePage, const DocumentFacts& facts,
-                                 std::optional<SourceOrigin> origin)
-    : out_(out), codePage_(codePage), facts_(facts), origin_(std::move(origin)) {
+                                 std::optional<SourceOrigin> origin, bool digestInPlace)
+    : out_(out), codePage_(codePage), facts_(facts), origin_(std::move(origin)), digestInPlace_(digestInPlace) {
     for (int c = 0; c < 256; ++c) {
         const std::string text = JsonString(codePage_.Utf8(static_cast<std::uint16_t>(c)));
         charRecord_[c] = "{\"cb\":\"SoPutChar\",\"ch\":" + std::to_string(c) + ",\"text\":" + text + "}\n";
@@ -95,7 +100,15 @@ void JsonTraceWriter::End() {
 void JsonTraceWriter::Open(const DocumentFacts& f, const FilterInfo& info) {
     buf_ += "{\"record\":\"open\"," + JsonName("file", f.fileName);
     Field("size", static_cast<std::int64_t>(f.fileSize));
-    if (!f.sha256.empty()) buf_ += ",\"sha256\":\"" + f.sha256 + "\"";
+    if (digestInPlace_) {
+        buf_ += ",\"sha256\":\"";
+        const std::int64_t at = out_.tellp();
+        if (at >= 0) digestAt_ = at + static_cast<std::int64_t>(buf_.size());
+        buf_.append(kSha256HexDigits, '0');
+        buf_ += '"';
+    } else if (!f.sha256.empty()) {
+        buf_ += ",\"sha256\":\"" + f.sha256 + "\"";
+    }
     if (f.readToDocumentEnd) buf_ += ",\"readToDocumentEnd\":true";
     Field("typeId", f.typeId);
     buf_ += ",\"kind\":" + JsonString(f.kindName);
@@ -148,6 +161,16 @@ void JsonTraceWriter::Close(const DocumentFacts& f, const std::vector<std::strin
     buf_ += "]";
     End();
     Flush();
+    if (digestInPlace_) FillDigest(f.sha256);
+}
+
+// The digest, now taken, in the place the opening record left for it.  An
+// output that failed already, or fails here, is said as a failed write.
+void JsonTraceWriter::FillDigest(const std::string& sha256) {
+    if (!out_) return;
+    if (sha256.size() != kSha256HexDigits || digestAt_ < 0)
+        throw std::runtime_error("the input's SHA-256 has no place in the trace's first record");
+    WriteInPlace(out_, static_cast<std::uint64_t>(digestAt_), sha256);
 }
 
 void JsonTraceWriter::Count(int id) {

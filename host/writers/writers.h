@@ -34,8 +34,11 @@ public:
     // facts: what is known before reading; the opening record is written
     // when the stream opens.  origin: where the document lay inside an
     // image or archive, which the opening record then names.
+    // digestInPlace: the input's digest is taken in this reading; the
+    // opening record holds its place and Close writes it there (out can
+    // be written again in place, output/in_place.h).
     JsonTraceWriter(std::ostream& out, const CodePage& codePage, const DocumentFacts& facts,
-                    std::optional<SourceOrigin> origin = std::nullopt);
+                    std::optional<SourceOrigin> origin = std::nullopt, bool digestInPlace = false);
 
     void Opened(const FilterInfo& info) override { Open(facts_, info); }
     void Open(const DocumentFacts& facts, const FilterInfo& info);
@@ -52,11 +55,14 @@ private:
     void End();
     void Flush();
     void WriteCharAttr(std::uint16_t attr, std::uint16_t state);
+    void FillDigest(const std::string& sha256);
 
     std::ostream& out_;
     const CodePage& codePage_;
     const DocumentFacts& facts_;
     const std::optional<SourceOrigin> origin_;
+    const bool digestInPlace_;
+    std::int64_t digestAt_ = -1;   // where the digest's place begins in out_
     std::string buf_;
     std::array<std::string, 256> charRecord_;       // whole SoPutChar records
     std::array<std::string, 256> typedCharRecord_;  // whole SoPutTypedChar records of class 7

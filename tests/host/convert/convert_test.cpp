@@ -3,8 +3,12 @@
 // file and why.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "host/convert/conversion.h"
@@ -151,6 +155,89 @@ TEST(Convert, HtmlAndEpubReadTheDocumentOnceAsTextDoes) {
         EXPECT_NE(html.out.find(Meta("source-sha256", DigestOf(doc))), std::string::npos) << html.out;
         EXPECT_NE(html.out.find(Meta("source-truncated", truncated ? "true" : "false")), std::string::npos);
         EXPECT_EQ(epub.result.facts.sha256, DigestOf(doc));
+    }
+}
+
+// An input that counts every byte read from it, by the module or not.
+class CountingInput final : public pfshost::InputSource {
+public:
+    explicit CountingInput(const Bytes& bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) override {
+        const std::int64_t n = pfshost::MemoryInput(bytes_).ReadAt(offset, buffer, count);
+        if (n > 0) bytesRead += static_cast<std::uint64_t>(n);
+        return n;
+    }
+    std::uint64_t bytesRead = 0;
+
+private:
+    const Bytes& bytes_;
+};
+
+struct Traced {
+    pfshost::ConvertResult result;
+    std::string out;
+    std::uint64_t bytesRead = 0;
+};
+
+// doc to format, into a temporary file when rewrite allows it to be written
+// again in place, else into memory as a caller's stream.
+Traced ConvertInto(const Bytes& doc, pfshost::Format format, pfshost::OutputRewrite rewrite) {
+    CountingInput in(doc);
+    pfshost::ConvertOptions o;
+    o.format = format;
+    Traced t;
+    if (rewrite == pfshost::OutputRewrite::InPlace) {
+        const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                           ("pfs-in-place-" + std::to_string(::getpid()) + ".jsonl");
+        {
+            std::ofstream file(path, std::ios::binary | std::ios::trunc);
+            t.result = pfshost::ConvertSource(in, "doc.pfs", file, o, nullptr, "the output", rewrite);
+        }
+        std::ifstream back(path, std::ios::binary);
+        t.out.assign(std::istreambuf_iterator<char>(back), {});
+        std::filesystem::remove(path);
+    } else {
+        std::ostringstream s;
+        t.result = pfshost::ConvertSource(in, "doc.pfs", s, o, nullptr, "the output", rewrite);
+        t.out = s.str();
+    }
+    t.bytesRead = in.bytesRead;
+    return t;
+}
+
+// Into a file of its own the trace is written from one reading, its first
+// record's digest filled in at the end, the same bytes as the trace of a
+// stream that cannot be written again (its digest read first): for a
+// document read to its end, one the module stops reading before the end
+// of the file, and cut ones.
+TEST(Convert, TheTraceWrittenInPlaceIsTheTraceOfTwoReadings) {
+    Bytes body = pfstest::B("\r");
+    const Bytes line = pfstest::B("A line of prose, one of many in a document of several pieces.\r\r");
+    while (body.size() < 200000) body.insert(body.end(), line.begin(), line.end());
+    body.push_back(0x0E);
+    const Bytes full = WriteDocument(1, body);
+    const std::pair<const char*, Bytes> cases[] = {
+        {"complete", full},
+        {"more bytes past the end-of-text", pfstest::operator+(full, Bytes(70000, 'x'))},
+        {"cut inside the text", pfstest::Truncate(full, full.size() / 2)},
+        {"cut at the start of the text region", pfstest::Truncate(full, 1024)},
+        {"no text region at all", pfstest::Truncate(full, 700)},
+    };
+    for (const auto& [what, doc] : cases) {
+        SCOPED_TRACE(what);
+        const Traced text = ConvertInto(doc, pfshost::Format::Text, pfshost::OutputRewrite::None);
+        const Traced twice = ConvertInto(doc, pfshost::Format::Json, pfshost::OutputRewrite::None);
+        const Traced once = ConvertInto(doc, pfshost::Format::Json, pfshost::OutputRewrite::InPlace);
+        ASSERT_TRUE(twice.result.Ok()) << twice.result.message;
+        ASSERT_TRUE(once.result.Ok()) << once.result.message;
+        EXPECT_NE(twice.out.find("\"sha256\":\"" + DigestOf(doc) + "\""), std::string::npos);
+        EXPECT_TRUE(once.out == twice.out);
+        EXPECT_EQ(once.result.facts.sha256, DigestOf(doc));
+        EXPECT_EQ(once.result.warnings, twice.result.warnings);
+        // Only what the module leaves unread is read besides its reading.
+        EXPECT_LT(once.bytesRead, text.bytesRead + doc.size() / 2);
+        EXPECT_GE(twice.bytesRead, text.bytesRead + doc.size());
     }
 }
 
