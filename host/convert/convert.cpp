@@ -24,6 +24,7 @@
 #include "host/office/office.h"
 #include "host/vocabulary/charset.h"
 #include "host/writers/epub/epub_writer.h"
+#include "host/writers/json_tee.h"
 #include "host/writers/odf/odt_writer.h"
 #include "host/writers/writers.h"
 
@@ -345,7 +346,7 @@ bool Conversion::WriteReading(bool& again) {
     assembler.SetCountOnly(paragraphs_ == &none_);
     // The trace, whose tables take a while to make, only when it is written.
     std::optional<JsonTraceWriter> trace;
-    std::optional<TeeSink> tee;
+    std::optional<JsonTraceTee> tee;
     EventSink* events = &assembler;
     if (plan_.writer == PlanWriter::Trace) {
         trace.emplace(out_, codePage_, facts, options_.origin, digestInPlace_);
