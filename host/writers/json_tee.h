@@ -1,8 +1,8 @@
 // The trace's events, each to the trace and then to the assembler that
 // counts what the closing record says (paragraphs, header and footer
-// lines, page breaks), as a TeeSink would pass them, but to the two
-// concrete sinks: neither is reached through a virtual call, and the
-// trace's records that come by the million are written inline.
+// lines, page breaks), both as the final classes they are: neither is
+// reached through a virtual call, and the trace's records that come by the
+// million are written inline.
 #pragma once
 
 #include <type_traits>
