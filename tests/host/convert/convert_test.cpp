@@ -362,6 +362,42 @@ TEST(Convert, JsonTraceHasOneRecordPerCallback) {
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].rfind("{\"cb\":\"So", 0), 0u) << lines[i];
 }
 
+// A trace of many megabytes goes out in many pieces: still one whole
+// record a line, as many between the first and the last as the closing
+// record counts, and the characters' texts, in order, are the document's.
+TEST(Convert, ALongTraceIsWholeRecordsAcrossItsPieces) {
+    Bytes body = pfstest::B("\r");
+    std::string text;
+    for (int n = 0; text.size() < 300000; ++n) {
+        const std::string line = "Line " + std::to_string(n) + " of a long document.";
+        text += line;
+        const Bytes bytes = pfstest::B(line + "\r\r");
+        body.insert(body.end(), bytes.begin(), bytes.end());
+    }
+    body.push_back(0x0E);
+    std::string out;
+    const auto r = Convert(WriteDocument(1, body), out, pfshost::Format::Json);
+    ASSERT_TRUE(r.Ok()) << r.message;
+    std::istringstream in(out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back().rfind("{\"record\":\"close\",\"callbacks\":" + std::to_string(lines.size() - 2) + ",", 0),
+              0u);
+    const std::string charStart = "{\"cb\":\"SoPutChar\",\"ch\":";
+    std::string chars;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        ASSERT_EQ(line.rfind("{\"cb\":\"So", 0), 0u) << "line " << i + 1 << ": " << line;
+        ASSERT_EQ(line.back(), '}') << "line " << i + 1 << ": " << line;
+        if (line.rfind(charStart, 0) != 0) continue;
+        const std::size_t at = line.find(",\"text\":\"");
+        ASSERT_NE(at, std::string::npos) << line;
+        chars += line.substr(at + 9, line.size() - at - 11);
+    }
+    EXPECT_TRUE(chars == text) << chars.substr(0, 200);
+}
+
 TEST(Convert, ReadsTheWholeModel) {
     const Bytes doc = WriteDocument(4, Bytes{0x01, 'A', 0x80 | 'B', 0x02, 0x01, 0x0E}, {"Head", "", "Foot", ""});
     pfshost::Document model;
