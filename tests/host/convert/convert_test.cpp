@@ -136,28 +136,6 @@ std::string Meta(const char* name, const std::string& content) {
     return std::string("<meta name=\"") + name + "\" content=\"" + content + "\">";
 }
 
-// HTML's head says whether the document looks truncated and gives its
-// digest, which only the whole reading tells; the page is written from one
-// reading of the module, as text is, and EPUB's digest comes from its one
-// reading too.
-TEST(Convert, HtmlAndEpubReadTheDocumentOnceAsTextDoes) {
-    const Bytes full = WriteDocument(1, pfstest::B("\rSome text here.\rMore.\r\x0e"));
-    const Bytes cut = pfstest::Truncate(full, full.size() - 1);
-    for (const auto& [doc, truncated] : {std::pair{full, false}, std::pair{cut, true}}) {
-        SCOPED_TRACE(truncated ? "cut" : "complete");
-        const Counted text = ConvertCounted(doc, pfshost::Format::Text);
-        const Counted html = ConvertCounted(doc, pfshost::Format::Html);
-        const Counted epub = ConvertCounted(doc, pfshost::Format::Epub);
-        ASSERT_TRUE(html.result.Ok()) << html.result.message;
-        ASSERT_TRUE(epub.result.Ok()) << epub.result.message;
-        EXPECT_EQ(html.reads, text.reads);
-        EXPECT_EQ(epub.reads, text.reads);
-        EXPECT_NE(html.out.find(Meta("source-sha256", DigestOf(doc))), std::string::npos) << html.out;
-        EXPECT_NE(html.out.find(Meta("source-truncated", truncated ? "true" : "false")), std::string::npos);
-        EXPECT_EQ(epub.result.facts.sha256, DigestOf(doc));
-    }
-}
-
 // An input that counts every byte read from it, by the module or not.
 class CountingInput final : public pfshost::InputSource {
 public:
@@ -204,6 +182,32 @@ Traced ConvertInto(const Bytes& doc, pfshost::Format format, pfshost::OutputRewr
     }
     t.bytesRead = in.bytesRead;
     return t;
+}
+
+// HTML's head says whether the document looks truncated and gives its
+// digest, which only the whole reading tells; the page is written from one
+// reading of the module, as text is, and EPUB's digest comes from its one
+// reading too.
+TEST(Convert, HtmlAndEpubReadTheDocumentOnceAsTextDoes) {
+    const Bytes full = WriteDocument(1, pfstest::B("\rSome text here.\rMore.\r\x0e"));
+    const Bytes cut = pfstest::Truncate(full, full.size() - 1);
+    for (const auto& [doc, truncated] : {std::pair{full, false}, std::pair{cut, true}}) {
+        SCOPED_TRACE(truncated ? "cut" : "complete");
+        const Counted text = ConvertCounted(doc, pfshost::Format::Text);
+        const Counted html = ConvertCounted(doc, pfshost::Format::Html);
+        const Counted epub = ConvertCounted(doc, pfshost::Format::Epub);
+        ASSERT_TRUE(html.result.Ok()) << html.result.message;
+        ASSERT_TRUE(epub.result.Ok()) << epub.result.message;
+        EXPECT_EQ(html.reads, text.reads);
+        EXPECT_EQ(epub.reads, text.reads);
+        // Nor is the input read again for the digest after the module.
+        const std::uint64_t textBytes = ConvertInto(doc, pfshost::Format::Text, pfshost::OutputRewrite::None).bytesRead;
+        EXPECT_LT(ConvertInto(doc, pfshost::Format::Html, pfshost::OutputRewrite::None).bytesRead, textBytes + doc.size());
+        EXPECT_LT(ConvertInto(doc, pfshost::Format::Epub, pfshost::OutputRewrite::None).bytesRead, textBytes + doc.size());
+        EXPECT_NE(html.out.find(Meta("source-sha256", DigestOf(doc))), std::string::npos) << html.out;
+        EXPECT_NE(html.out.find(Meta("source-truncated", truncated ? "true" : "false")), std::string::npos);
+        EXPECT_EQ(epub.result.facts.sha256, DigestOf(doc));
+    }
 }
 
 // Into a file of its own the trace is written from one reading, its first
