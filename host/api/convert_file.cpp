@@ -38,7 +38,7 @@ ConvertResult ConvertFileTo(const std::string& input, const std::string& output,
         r.status = Status::OutputError;
         return r;
     }
-    r = ConvertSource(*in.source, name, file.Stream(), o, nullptr, output);
+    r = ConvertSource(*in.source, name, file.Stream(), o, nullptr, output, file.Rewrite());
     if (r.Ok() && !file.Commit(r.message)) r.status = Status::OutputError;
     return r;
 }

@@ -24,6 +24,7 @@
 #include "host/office/office.h"
 #include "host/vocabulary/charset.h"
 #include "host/writers/epub/epub_writer.h"
+#include "host/writers/json_tee.h"
 #include "host/writers/odf/odf_one_reading.h"
 #include "host/writers/odf/odt_writer.h"
 #include "host/writers/writers.h"
@@ -49,10 +50,10 @@ ConvertOptions ForPlan(ConvertOptions options, const FormatPlan& plan) {
 class Conversion {
 public:
     Conversion(InputSource& in, const std::string& name, std::ostream& out, const ConvertOptions& options,
-               ParagraphSink* model, const std::string& outputName)
+               ParagraphSink* model, const std::string& outputName, OutputRewrite rewrite)
         : in_(in), name_(name), out_(out), plan_(model ? ModelPlan() : PlanFor(options.format)),
           options_(ForPlan(options, plan_)), model_(model), outputName_(outputName), format_(options.format),
-          named_(PrintableName(name)) {}
+          named_(PrintableName(name)), rewrite_(rewrite) {}
 
     ConvertResult Run() {
         if (Identify() && Open()) {
@@ -94,6 +95,7 @@ private:
     const std::string& outputName_;
     const Format format_;
     const std::string named_;   // in messages
+    const OutputRewrite rewrite_;
     ConvertResult r_;
     CodePage codePage_;
     std::shared_ptr<const Module> module_;
@@ -102,6 +104,8 @@ private:
     bool cutShort_ = false;
     // The digest is still to be taken, in the next reading of the module.
     bool digestInReading_ = false;
+    // The writer leaves the digest's place and fills it in at the end.
+    bool digestInPlace_ = false;
     std::optional<OdfSurvey> survey_;   // the styles ODF puts before its text
     // The ODT that LibreOffice converts goes to a file of its own.
     std::optional<OfficeJob> officeJob_;
@@ -235,6 +239,13 @@ bool Conversion::Digest() {
         digestInReading_ = true;
         return true;
     }
+    // Where the writer can fill its digest in once the document is read,
+    // the one reading takes it; with no digest to be had, as elsewhere,
+    // nothing is left for it.
+    if (plan_.digestInPlace && rewrite_ == OutputRewrite::InPlace && DigestAvailable()) {
+        digestInReading_ = digestInPlace_ = true;
+        return true;
+    }
     r_.facts.sha256 = Sha256Of(in_);
     return !InputFailed();
 }
@@ -252,7 +263,16 @@ bool Conversion::DigestTaken(std::optional<ReadingDigest>& digest, DocumentFacts
     facts.sha256 = r_.facts.sha256 = digest->Finish();
     digest.reset();
     digestInReading_ = false;
-    return !InputFailed();
+    if (InputFailed()) return false;
+    // The digest's place is already written: an input that no longer
+    // reads to its end (it shrank while it was read) leaves it unfilled.
+    if (digestInPlace_ && facts.sha256.empty()) {
+        r_.status = Status::InputError;
+        r_.message = "cannot take the SHA-256 of " + named_ +
+                     ": it could not be read again to its end (did it change while it was read?); convert it again";
+        return false;
+    }
+    return true;
 }
 
 // factsComplete: the facts Begin gets are those of the whole reading.
@@ -321,10 +341,10 @@ bool Conversion::WriteReading(bool& again) {
     assembler.SetCountOnly(paragraphs_ == &none_);
     // The trace, whose tables take a while to make, only when it is written.
     std::optional<JsonTraceWriter> trace;
-    std::optional<TeeSink> tee;
+    std::optional<JsonTraceTee> tee;
     EventSink* events = &assembler;
     if (plan_.writer == PlanWriter::Trace) {
-        trace.emplace(out_, codePage_, facts, options_.origin);
+        trace.emplace(out_, codePage_, facts, options_.origin, digestInPlace_);
         tee.emplace(*trace, assembler);
         events = &*tee;
     }
@@ -407,8 +427,9 @@ bool Conversion::Close(std::optional<JsonTraceWriter>& trace) {
 }  // namespace
 
 ConvertResult ConvertSource(InputSource& in, const std::string& name, std::ostream& out,
-                            const ConvertOptions& options, ParagraphSink* model, const std::string& outputName) {
-    return Conversion(in, name, out, options, model, outputName).Run();
+                            const ConvertOptions& options, ParagraphSink* model, const std::string& outputName,
+                            OutputRewrite rewrite) {
+    return Conversion(in, name, out, options, model, outputName, rewrite).Run();
 }
 
 }  // namespace pfshost

@@ -21,7 +21,7 @@ constexpr PlanRow kFormatPlans[] = {
     {Format::Text, {.writer = PlanWriter::Text}},
     {Format::Markdown, {.writer = PlanWriter::Markdown}},
     {Format::Html, {.recordsInput = true, .digest = DigestNeed::AtEnd, .writer = PlanWriter::Html}},
-    {Format::Json, {.recordsInput = true, .digest = DigestNeed::AtBegin, .writer = PlanWriter::Trace}},
+    {Format::Json, {.recordsInput = true, .digest = DigestNeed::AtBegin, .digestInPlace = true, .writer = PlanWriter::Trace}},
     {Format::Odt, {.recordsInput = true, .digest = DigestNeed::AtEnd, .writer = PlanWriter::Odf}},
     {Format::Fodt, {.recordsInput = true, .digest = DigestNeed::AtEnd, .writer = PlanWriter::FlatOdf}},
     {Format::Pdf, {.recordsInput = true, .digest = DigestNeed::AtEnd, .office = true, .commands = false, .writer = PlanWriter::Odf}},

@@ -34,6 +34,11 @@ struct FormatPlan {
     bool recordsInput = false;
     // Carries the input's SHA-256 in its provenance.
     DigestNeed digest = DigestNeed::None;
+    // The writer leaves the digest's place in what it writes first, at the
+    // digest's fixed width, and fills it in at the end: where the output
+    // can be written again in place (output/in_place.h) the digest it
+    // needs AtBegin is taken in the writing reading itself.
+    bool digestInPlace = false;
     // The writer's output is an ODT that LibreOffice converts (PDF, DOCX).
     bool office = false;
     // Embedded-command text is written unless the options say otherwise:

@@ -37,35 +37,4 @@ public:
     Result Name(PFSHOST_EACH(PFSHOST_EVENT_PARAM_, __VA_ARGS__)) override;
 #define PFSHOST_EVENT_OVERRIDES PFSHOST_CALLBACKS(PFSHOST_EVENT_OVERRIDE_)
 
-// Passes every event to two sinks, first a then b; a break stops when
-// either asks.
-class TeeSink final : public EventSink {
-public:
-    TeeSink(EventSink& a, EventSink& b) : a_(a), b_(b) {}
-    void Opened(const FilterInfo& info) override { Both<&EventSink::Opened>(info); }
-#define PFSHOST_TEE_(Name, Result, Id, Routine, ...)                                    \
-    Result Name(PFSHOST_EACH(PFSHOST_EVENT_PARAM_, __VA_ARGS__)) override {            \
-        return Both<&EventSink::Name>(PFSHOST_EACH(PFSHOST_ARG_NAME_, __VA_ARGS__)); \
-    }
-    PFSHOST_CALLBACKS(PFSHOST_TEE_)
-#undef PFSHOST_TEE_
-
-private:
-    // Both sinks are called, whatever the first answers.
-    template <auto Event, class... A>
-    std::invoke_result_t<decltype(Event), EventSink&, const A&...> Both(const A&... args) {
-        if constexpr (std::is_same_v<decltype((a_.*Event)(args...)), bool>) {
-            const bool stopA = (a_.*Event)(args...);
-            const bool stopB = (b_.*Event)(args...);
-            return stopA || stopB;
-        } else {
-            (a_.*Event)(args...);
-            (b_.*Event)(args...);
-        }
-    }
-
-    EventSink& a_;
-    EventSink& b_;
-};
-
 }  // namespace pfshost

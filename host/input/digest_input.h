@@ -14,11 +14,15 @@ namespace pfshost {
 // cannot give one.
 std::string Sha256Of(InputSource& input);
 
+// Whether this system gives digests at all (else every one is "").
+bool DigestAvailable();
+
 // The digest of an input taken in the reading that feeds the module: from
 // the first byte on, what the module reads in order is hashed as it comes
-// (a read back or past the bytes hashed so far adds nothing), and Finish
-// reads what the module did not (past the document's end, or past a jump
-// ahead), so that the digest is that of Sha256Of.
+// (a read back adds nothing; the few bytes a read skips, such as the
+// header the module took from the identified first bytes, are read at
+// once), and Finish reads what the module did not (past the document's
+// end, or past a long jump ahead), so that the digest is that of Sha256Of.
 class ReadingDigest final : public ReadWatcher {
 public:
     // Watches input's reads until Finish (or the end of this object).
@@ -33,6 +37,10 @@ public:
     std::string Finish();
 
 private:
+    // Reads and hashes the bytes from hashed_ up to end; false when a read
+    // fails or ends short.
+    bool HashUpTo(std::uint64_t end, char* buffer, std::size_t size);
+
     InputSource& input_;
     Sha256 digest_;
     std::uint64_t hashed_ = 0;   // the bytes before this offset are in digest_

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/output/in_place.h"
 #include "host/output/pending_outputs.h"
 #include "pfshost/output_files.h"
 
@@ -39,6 +40,9 @@ public:
     // to do.
     bool Open(const std::string& input, std::string& error);
     std::ostream& Stream() { return file_; }
+    // Whether Stream() may be written again in place: it writes a
+    // temporary file of its own, not a device or a pipe written through.
+    OutputRewrite Rewrite() const;
     // Finishes the output and puts it in place.  Answers false with a
     // message; nothing is left behind then.
     bool Commit(std::string& error);

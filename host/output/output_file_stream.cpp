@@ -1,5 +1,6 @@
 // The parts of OutputFile that every platform shares: the stream onto the
-// temporary file, its end, and the removal of an output not committed.
+// temporary file, its end, whether it may be written in place, and the
+// removal of an output not committed.
 #include <cerrno>
 
 #include "host/platform/file_system.h"
@@ -20,6 +21,10 @@ void OutputFile::Discard() {
     temp_.clear();
     CloseTemporary();
     pending_.Release();
+}
+
+OutputRewrite OutputFile::Rewrite() const {
+    return unnamed_ || !temp_.empty() ? OutputRewrite::InPlace : OutputRewrite::None;
 }
 
 bool OutputFile::OpenTemporary(std::string& error) {

@@ -2,17 +2,23 @@
 // module made them, with their arguments; opened by a record naming the
 // file and its kind and closed by one with the counts.
 #include <charconv>
+#include <cstring>
 #include <ostream>
+#include <stdexcept>
 #include <utility>
 
 #include "host/base/json_string.h"
 #include "host/document/provenance.h"
+#include "host/output/in_place.h"
 #include "host/writers/layout.h"
-#include "host/writers/writers.h"
+#include "host/writers/json_writer.h"
 
 namespace pfshost {
 
 namespace {
+
+// The digest in hex, as the opening record holds it.
+constexpr std::size_t kSha256HexDigits = 64;
 
 const char* CallbackName(int id) {
     switch (id) {
@@ -48,63 +54,101 @@ const char* BreakName(std::uint16_t code) {
 }  // namespace
 
 JsonTraceWriter::JsonTraceWriter(std::ostream& out, const CodePage& codePage, const DocumentFacts& facts,
-                                 std::optional<SourceOrigin> origin)
-    : out_(out), codePage_(codePage), facts_(facts), origin_(std::move(origin)) {
-    for (int c = 0; c < 256; ++c) {
-        const std::string text = JsonString(codePage_.Utf8(static_cast<std::uint16_t>(c)));
-        charRecord_[c] = "{\"cb\":\"SoPutChar\",\"ch\":" + std::to_string(c) + ",\"text\":" + text + "}\n";
-        typedCharRecord_[c] =
-            "{\"cb\":\"SoPutTypedChar\",\"ch\":" + std::to_string(c) + ",\"class\":" + std::to_string(SO_CHAR_CLASS_TYPED) + ",\"text\":" + text + "}\n";
+                                 std::optional<SourceOrigin> origin, bool digestInPlace)
+    : out_(out), codePage_(codePage), facts_(facts), origin_(std::move(origin)), digestInPlace_(digestInPlace),
+      buffer_(new char[kBuffer]), records_(std::make_unique<Records>()) {
+    // The records that come by the million, each written once the general
+    // way.
+    for (std::uint16_t c = 0; c < 256; ++c) {
+        WriteChar(c);
+        Made(records_->chars, c);
+        WriteTypedChar(c, SO_CHAR_CLASS_TYPED);
+        Made(records_->typedChars, c);
     }
-    // The records of the attributes going on and off, written once the
-    // general way.
     for (std::uint16_t attr = 0; attr < kAttrRecords; ++attr) {
         for (std::uint16_t state = SO_ATTR_OFF; state <= SO_ATTR_ON; ++state) {
             WriteCharAttr(attr, state);
-            attrRecord_[attr][state].swap(buf_);
+            Made(records_->attrs, std::size_t{attr} * 2 + state);
         }
     }
-    counts_[SO_ID_PUTCHARATTR] = 0;
-    total_ = 0;
-    buf_.reserve(1 << 16);
+    for (std::uint64_t& count : counts_) count = 0;
+}
+
+JsonTraceWriter::~JsonTraceWriter() = default;
+
+// The record just written into the buffer, taken out of it into table at
+// at; one longer than a slot stays written the general way.
+template <class Table>
+void JsonTraceWriter::Made(Table& table, std::size_t at) {
+    if (size_ <= Table::kSlot) {
+        std::memcpy(table.records[at], buffer_.get(), size_);
+        table.sizes[at] = static_cast<std::uint8_t>(size_);
+    }
+    size_ = 0;
 }
 
 void JsonTraceWriter::Flush() {
-    out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
-    buf_.clear();
+    out_.write(buffer_.get(), static_cast<std::streamsize>(size_));
+    size_ = 0;
+}
+
+void JsonTraceWriter::Put(std::string_view bytes) {
+    if (bytes.size() > kBuffer - size_) {
+        Flush();
+        if (bytes.size() > kBuffer) {
+            out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            return;
+        }
+    }
+    std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
 }
 
 void JsonTraceWriter::Num(std::int64_t v) {
-    char tmp[24];
-    const auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-    buf_.append(tmp, r.ptr);
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, v);
+    Put(std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
 }
 
 void JsonTraceWriter::Field(const char* name, std::int64_t v) {
-    buf_ += ",\"";
-    buf_ += name;
-    buf_ += "\":";
+    Put(",\"");
+    Put(name);
+    Put("\":");
     Num(v);
 }
 
+void JsonTraceWriter::Meaning(const char* name) {
+    Put(",\"meaning\":\"");
+    Put(name);
+    Put("\"");
+}
+
 void JsonTraceWriter::End() {
-    buf_ += "}\n";
-    if (buf_.size() >= (1 << 16) - 512) Flush();
+    Put("}\n");
+    if (size_ > kBuffer - kSlot) Flush();
 }
 
 void JsonTraceWriter::Open(const DocumentFacts& f, const FilterInfo& info) {
-    buf_ += "{\"record\":\"open\"," + JsonName("file", f.fileName);
+    Put("{\"record\":\"open\"," + JsonName("file", f.fileName));
     Field("size", static_cast<std::int64_t>(f.fileSize));
-    if (!f.sha256.empty()) buf_ += ",\"sha256\":\"" + f.sha256 + "\"";
-    if (f.readToDocumentEnd) buf_ += ",\"readToDocumentEnd\":true";
+    if (digestInPlace_) {
+        Put(",\"sha256\":\"");
+        const std::int64_t at = out_.tellp();
+        if (at >= 0) digestAt_ = at + static_cast<std::int64_t>(size_);
+        Put(std::string(kSha256HexDigits, '0'));
+        Put("\"");
+    } else if (!f.sha256.empty()) {
+        Put(",\"sha256\":\"" + f.sha256 + "\"");
+    }
+    if (f.readToDocumentEnd) Put(",\"readToDocumentEnd\":true");
     Field("typeId", f.typeId);
-    buf_ += ",\"kind\":" + JsonString(f.kindName);
+    Put(",\"kind\":" + JsonString(f.kindName));
     Field("docType", f.docType);
     if (IsFirstChoice(f.kind)) Field("firstChoiceVersion", f.firstChoiceVersion);
-    buf_ += ",\"encoding\":" + JsonString(f.encoding) + ",\"filterInfo\":{\"infoWord1\":";
+    Put(",\"encoding\":" + JsonString(f.encoding) + ",\"filterInfo\":{\"infoWord1\":");
     Num(info.infoWord1);
     Field("infoWord2", info.infoWord2);
-    buf_ += ",\"typeName\":" + JsonString(info.typeName) + "}";
+    Put(",\"typeName\":" + JsonString(info.typeName) + "}");
     if (origin_) Origin(*origin_);
     End();
 }
@@ -112,77 +156,87 @@ void JsonTraceWriter::Open(const DocumentFacts& f, const FilterInfo& info) {
 // Where the document lay, as the other outputs' provenance names it: one
 // member an item, numbers and truth values as JSON has them.
 void JsonTraceWriter::Origin(const SourceOrigin& origin) {
-    buf_ += ",\"origin\":{";
+    Put(",\"origin\":{");
     bool first = true;
     for (const ProvenanceItem& item : OriginProvenance(origin)) {
-        buf_ += first ? "" : ",";
-        buf_ += JsonString(item.name) + ":";
-        buf_ += item.type == ProvenanceItem::Type::String ? JsonString(item.value) : item.value;
+        Put(first ? "" : ",");
+        Put(JsonString(item.name) + ":");
+        Put(item.type == ProvenanceItem::Type::String ? JsonString(item.value) : item.value);
         first = false;
     }
-    buf_ += "}";
+    Put("}");
 }
 
 void JsonTraceWriter::Close(const DocumentFacts& f, const std::vector<std::string>& warnings) {
-    buf_ += "{\"record\":\"close\"";
-    Field("callbacks", static_cast<std::int64_t>(total_));
-    buf_ += ",\"counts\":{";
+    std::uint64_t total = 0;
+    for (const std::uint64_t count : counts_) total += count;
+    Put("{\"record\":\"close\"");
+    Field("callbacks", static_cast<std::int64_t>(total));
+    Put(",\"counts\":{");
     bool first = true;
     for (int id = 1; id <= SO_ID_COUNT; ++id) {
         const char* name = CallbackName(id);
         if (!counts_[id] || !name) continue;
-        buf_ += first ? "\"" : ",\"";
-        buf_ += name;
-        buf_ += "\":";
+        Put(first ? "\"" : ",\"");
+        Put(name);
+        Put("\":");
         Num(static_cast<std::int64_t>(counts_[id]));
         first = false;
     }
-    buf_ += "}";
+    Put("}");
     Field("paragraphs", static_cast<std::int64_t>(f.paragraphs));
     Field("headerLines", static_cast<std::int64_t>(f.headerLines));
     Field("footerLines", static_cast<std::int64_t>(f.footerLines));
     Field("pageBreaks", static_cast<std::int64_t>(f.pageBreaks));
-    buf_ += f.truncated ? ",\"truncated\":true" : ",\"truncated\":false";
-    buf_ += ",\"warnings\":[";
-    for (std::size_t i = 0; i < warnings.size(); ++i) buf_ += (i ? "," : "") + JsonString(warnings[i]);
-    buf_ += "]";
+    Put(f.truncated ? ",\"truncated\":true" : ",\"truncated\":false");
+    Put(",\"warnings\":[");
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+        if (i > 0) Put(",");
+        Put(JsonString(warnings[i]));
+    }
+    Put("]");
     End();
     Flush();
+    if (digestInPlace_) FillDigest(f.sha256);
+}
+
+// The digest, now taken, in the place the opening record left for it.  An
+// output that failed already, or fails here, is said as a failed write.
+void JsonTraceWriter::FillDigest(const std::string& sha256) {
+    if (!out_) return;
+    if (sha256.size() != kSha256HexDigits || digestAt_ < 0)
+        throw std::runtime_error("the input's SHA-256 has no place in the trace's first record");
+    WriteInPlace(out_, static_cast<std::uint64_t>(digestAt_), sha256);
 }
 
 void JsonTraceWriter::Count(int id) {
     ++counts_[id];
-    ++total_;
-    buf_ += "{\"cb\":\"";
-    buf_ += CallbackName(id);
-    buf_ += '"';
+    Put("{\"cb\":\"");
+    Put(CallbackName(id));
+    Put("\"");
 }
 
-void JsonTraceWriter::PutChar(std::uint16_t ch) {
-    if (ch <= 0xFF) {
-        ++counts_[SO_ID_PUTCHAR];
-        ++total_;
-        buf_ += charRecord_[ch];
-        if (buf_.size() >= (1 << 16) - 512) Flush();
-        return;
-    }
+// A character's record the general way (a byte's is made once, Records).
+void JsonTraceWriter::WriteChar(std::uint16_t ch) {
     Count(SO_ID_PUTCHAR);
     Field("ch", ch);
+    if (ch <= 0xFF) Put(",\"text\":" + JsonString(codePage_.Utf8(ch)));
     End();
 }
 
-void JsonTraceWriter::PutTypedChar(std::uint16_t ch, std::uint16_t charClass) {
-    if (ch <= 0xFF && charClass == SO_CHAR_CLASS_TYPED) {
-        ++counts_[SO_ID_PUTTYPEDCHAR];
-        ++total_;
-        buf_ += typedCharRecord_[ch];
-        if (buf_.size() >= (1 << 16) - 512) Flush();
-        return;
-    }
+void JsonTraceWriter::WriteTypedChar(std::uint16_t ch, std::uint16_t charClass) {
     Count(SO_ID_PUTTYPEDCHAR);
     Field("ch", ch);
     Field("class", charClass);
-    if (ch <= 0xFF) buf_ += ",\"text\":" + JsonString(codePage_.Utf8(ch));
+    if (ch <= 0xFF) Put(",\"text\":" + JsonString(codePage_.Utf8(ch)));
+    End();
+}
+
+void JsonTraceWriter::WriteCharAttr(std::uint16_t attr, std::uint16_t state) {
+    Count(SO_ID_PUTCHARATTR);
+    Field("attr", attr);
+    Field("state", state);
+    if (const char* n = AttrName(attr)) Meaning(n);
     End();
 }
 
@@ -190,30 +244,7 @@ void JsonTraceWriter::PutSpecial(std::uint16_t code, std::uint16_t zero) {
     Count(SO_ID_PUTSPECIAL);
     Field("code", code);
     Field("zero", zero);
-    if (code == SO_SPECIAL_PAGE_BREAK) buf_ += ",\"meaning\":\"page-break\"";
-    End();
-}
-
-void JsonTraceWriter::PutCharAttr(std::uint16_t attr, std::uint16_t state) {
-    if (attr < kAttrRecords && state <= 1) {
-        ++counts_[SO_ID_PUTCHARATTR];
-        ++total_;
-        buf_ += attrRecord_[attr][state];
-        if (buf_.size() >= (1 << 16) - 512) Flush();
-        return;
-    }
-    WriteCharAttr(attr, state);
-}
-
-void JsonTraceWriter::WriteCharAttr(std::uint16_t attr, std::uint16_t state) {
-    Count(SO_ID_PUTCHARATTR);
-    Field("attr", attr);
-    Field("state", state);
-    if (const char* n = AttrName(attr)) {
-        buf_ += ",\"meaning\":\"";
-        buf_ += n;
-        buf_ += '"';
-    }
+    if (code == SO_SPECIAL_PAGE_BREAK) Meaning("page-break");
     End();
 }
 
@@ -227,11 +258,7 @@ void JsonTraceWriter::PutParaAlign(std::uint16_t align) {
     Count(SO_ID_PUTPARAALIGN);
     Field("align", align);
     const char* n = align == SO_ALIGN_LEFT ? "left" : align == SO_ALIGN_RIGHT ? "right" : align == SO_ALIGN_CENTRE ? "centre" : nullptr;
-    if (n) {
-        buf_ += ",\"meaning\":\"";
-        buf_ += n;
-        buf_ += '"';
-    }
+    if (n) Meaning(n);
     End();
 }
 
@@ -273,8 +300,7 @@ void JsonTraceWriter::PutHdrFtrKind(std::uint16_t kind, std::uint16_t three) {
     Count(SO_ID_PUTHDRFTRKIND);
     Field("kind", kind);
     Field("three", three);
-    if (kind == SO_HDRFTR_HEADER || kind == SO_HDRFTR_FOOTER)
-        buf_ += kind == SO_HDRFTR_HEADER ? ",\"meaning\":\"header\"" : ",\"meaning\":\"footer\"";
+    if (kind == SO_HDRFTR_HEADER || kind == SO_HDRFTR_FOOTER) Meaning(kind == SO_HDRFTR_HEADER ? "header" : "footer");
     End();
 }
 
@@ -282,12 +308,8 @@ bool JsonTraceWriter::PutBreak(std::uint16_t code, std::uint16_t zero) {
     Count(SO_ID_PUTBREAK);
     Field("code", code);
     Field("zero", zero);
-    if (const char* n = BreakName(code)) {
-        buf_ += ",\"meaning\":\"";
-        buf_ += n;
-        buf_ += '"';
-    }
-    buf_ += ",\"answer\":0";
+    if (const char* n = BreakName(code)) Meaning(n);
+    Put(",\"answer\":0");
     End();
     return false;
 }

@@ -592,6 +592,50 @@ TEST(Cli, ADocumentThroughAPipeConvertsAsTheFile) {
     }
 }
 
+// The trace into a file is written in one reading, its digest filled in
+// at the end; to a pipe it is written as it comes: both are the same bytes,
+// for a file or a pipe as the input, a document the module stops reading
+// before the file's end, and a cut one; a device is written through.
+TEST(Cli, TheTraceIntoAFileIsTheTraceIntoAPipe) {
+    const pfstest::Bytes full = pfstest::WriteDocument(1, pfstest::B("\rSome text here.\rMore.\r\x0e"));
+    const std::pair<const char*, std::string> cases[] = {
+        {"a sample", clitest::ReadFile(kLetter)},
+        {"more bytes past the end-of-text", Bytes(pfstest::operator+(full, pfstest::Bytes(5000, 'x')))},
+        {"cut", Truncated()},
+    };
+    for (const auto& [what, doc] : cases) {
+        SCOPED_TRACE(what);
+        const std::string dir = clitest::ScratchDir();
+        const std::string input = dir + "/doc.pfs";
+        clitest::WriteFile(input, doc);
+        const clitest::Outcome piped = clitest::Run({"-t", "json", input, "-o", "-"});
+        ASSERT_EQ(piped.status, 0) << piped.err;
+        const clitest::Outcome file = clitest::Run({"-t", "json", input, "-o", dir + "/out.jsonl"});
+        EXPECT_EQ(file.status, 0) << file.err;
+        EXPECT_EQ(file.err, piped.err);
+        EXPECT_TRUE(clitest::ReadFile(dir + "/out.jsonl") == piped.out);
+        // The same through a FIFO of the same name, into a file and a pipe.
+        std::filesystem::create_directory(dir + "/fifo");
+        const std::string fifo = dir + "/fifo/doc.pfs";
+        clitest::Outcome streamedPiped, streamedFile;
+        {
+            clitest::Feeder feeder(fifo, doc);
+            streamedPiped = clitest::Run({"-t", "json", fifo, "-o", "-"});
+        }
+        {
+            clitest::Feeder feeder(fifo, doc);
+            streamedFile = clitest::Run({"-t", "json", fifo, "-o", dir + "/streamed.jsonl"});
+        }
+        ASSERT_EQ(streamedPiped.status, 0) << streamedPiped.err;
+        EXPECT_EQ(streamedFile.status, 0) << streamedFile.err;
+        EXPECT_EQ(streamedFile.err, streamedPiped.err);
+        EXPECT_TRUE(clitest::ReadFile(dir + "/streamed.jsonl") == streamedPiped.out);
+        const clitest::Outcome device = clitest::Run({"-t", "json", input, "-o", "/dev/null"});
+        EXPECT_EQ(device.status, 0) << device.err;
+        EXPECT_EQ(device.err, piped.err);
+    }
+}
+
 TEST(Cli, RefusesInputsOver4GiB) {
     const std::string dir = clitest::ScratchDir();
     const std::string big = dir + "/huge.pfs";

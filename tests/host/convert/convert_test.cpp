@@ -3,8 +3,12 @@
 // file and why.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -133,6 +137,54 @@ std::string Meta(const char* name, const std::string& content) {
     return std::string("<meta name=\"") + name + "\" content=\"" + content + "\">";
 }
 
+// An input that counts every byte read from it, by the module or not.
+class CountingInput final : public pfshost::InputSource {
+public:
+    explicit CountingInput(const Bytes& bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) override {
+        const std::int64_t n = pfshost::MemoryInput(bytes_).ReadAt(offset, buffer, count);
+        if (n > 0) bytesRead += static_cast<std::uint64_t>(n);
+        return n;
+    }
+    std::uint64_t bytesRead = 0;
+
+private:
+    const Bytes& bytes_;
+};
+
+struct Traced {
+    pfshost::ConvertResult result;
+    std::string out;
+    std::uint64_t bytesRead = 0;
+};
+
+// doc to format, into a temporary file when rewrite allows it to be written
+// again in place, else into memory as a caller's stream.
+Traced ConvertInto(const Bytes& doc, pfshost::Format format, pfshost::OutputRewrite rewrite) {
+    CountingInput in(doc);
+    pfshost::ConvertOptions o;
+    o.format = format;
+    Traced t;
+    if (rewrite == pfshost::OutputRewrite::InPlace) {
+        const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                           ("pfs-in-place-" + std::to_string(::getpid()) + ".jsonl");
+        {
+            std::ofstream file(path, std::ios::binary | std::ios::trunc);
+            t.result = pfshost::ConvertSource(in, "doc.pfs", file, o, nullptr, "the output", rewrite);
+        }
+        std::ifstream back(path, std::ios::binary);
+        t.out.assign(std::istreambuf_iterator<char>(back), {});
+        std::filesystem::remove(path);
+    } else {
+        std::ostringstream s;
+        t.result = pfshost::ConvertSource(in, "doc.pfs", s, o, nullptr, "the output", rewrite);
+        t.out = s.str();
+    }
+    t.bytesRead = in.bytesRead;
+    return t;
+}
+
 // HTML's head says whether the document looks truncated and gives its
 // digest, which only the whole reading tells; the page is written from one
 // reading of the module, as text is, and EPUB's digest comes from its one
@@ -150,6 +202,10 @@ TEST(Convert, HtmlOdfAndEpubReadTheDocumentOnceAsTextDoes) {
         ASSERT_TRUE(epub.result.Ok()) << epub.result.message;
         EXPECT_EQ(html.reads, text.reads);
         EXPECT_EQ(epub.reads, text.reads);
+        // Nor is the input read again for the digest after the module.
+        const std::uint64_t textBytes = ConvertInto(doc, pfshost::Format::Text, pfshost::OutputRewrite::None).bytesRead;
+        EXPECT_LT(ConvertInto(doc, pfshost::Format::Html, pfshost::OutputRewrite::None).bytesRead, textBytes + doc.size());
+        EXPECT_LT(ConvertInto(doc, pfshost::Format::Epub, pfshost::OutputRewrite::None).bytesRead, textBytes + doc.size());
         EXPECT_NE(html.out.find(Meta("source-sha256", DigestOf(doc))), std::string::npos) << html.out;
         EXPECT_NE(html.out.find(Meta("source-truncated", truncated ? "true" : "false")), std::string::npos);
         EXPECT_EQ(epub.result.facts.sha256, DigestOf(doc));
@@ -247,6 +303,41 @@ TEST(Convert, OdfHeldOrReadTwiceWritesTheSameBytes) {
             EXPECT_TRUE(odf.out == OdfOfModel(c.doc, flat, o));
             if (flat) ExpectEveryStyleNamedIsDefined(odf.out);
         }
+    }
+}
+
+// Into a file of its own the trace is written from one reading, its first
+// record's digest filled in at the end, the same bytes as the trace of a
+// stream that cannot be written again (its digest read first): for a
+// document read to its end, one the module stops reading before the end
+// of the file, and cut ones.
+TEST(Convert, TheTraceWrittenInPlaceIsTheTraceOfTwoReadings) {
+    Bytes body = pfstest::B("\r");
+    const Bytes line = pfstest::B("A line of prose, one of many in a document of several pieces.\r\r");
+    while (body.size() < 200000) body.insert(body.end(), line.begin(), line.end());
+    body.push_back(0x0E);
+    const Bytes full = WriteDocument(1, body);
+    const std::pair<const char*, Bytes> cases[] = {
+        {"complete", full},
+        {"more bytes past the end-of-text", pfstest::operator+(full, Bytes(70000, 'x'))},
+        {"cut inside the text", pfstest::Truncate(full, full.size() / 2)},
+        {"cut at the start of the text region", pfstest::Truncate(full, 1024)},
+        {"no text region at all", pfstest::Truncate(full, 700)},
+    };
+    for (const auto& [what, doc] : cases) {
+        SCOPED_TRACE(what);
+        const Traced text = ConvertInto(doc, pfshost::Format::Text, pfshost::OutputRewrite::None);
+        const Traced twice = ConvertInto(doc, pfshost::Format::Json, pfshost::OutputRewrite::None);
+        const Traced once = ConvertInto(doc, pfshost::Format::Json, pfshost::OutputRewrite::InPlace);
+        ASSERT_TRUE(twice.result.Ok()) << twice.result.message;
+        ASSERT_TRUE(once.result.Ok()) << once.result.message;
+        EXPECT_NE(twice.out.find("\"sha256\":\"" + DigestOf(doc) + "\""), std::string::npos);
+        EXPECT_TRUE(once.out == twice.out);
+        EXPECT_EQ(once.result.facts.sha256, DigestOf(doc));
+        EXPECT_EQ(once.result.warnings, twice.result.warnings);
+        // Only what the module leaves unread is read besides its reading.
+        EXPECT_LT(once.bytesRead, text.bytesRead + doc.size() / 2);
+        EXPECT_GE(twice.bytesRead, text.bytesRead + doc.size());
     }
 }
 
@@ -369,6 +460,42 @@ TEST(Convert, JsonTraceHasOneRecordPerCallback) {
     EXPECT_NE(out.find("{\"cb\":\"SoPutBreak\",\"code\":2,\"zero\":0,\"meaning\":\"document\",\"answer\":0}"),
               std::string::npos);
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].rfind("{\"cb\":\"So", 0), 0u) << lines[i];
+}
+
+// A trace of many megabytes goes out in many pieces: still one whole
+// record a line, as many between the first and the last as the closing
+// record counts, and the characters' texts, in order, are the document's.
+TEST(Convert, ALongTraceIsWholeRecordsAcrossItsPieces) {
+    Bytes body = pfstest::B("\r");
+    std::string text;
+    for (int n = 0; text.size() < 300000; ++n) {
+        const std::string line = "Line " + std::to_string(n) + " of a long document.";
+        text += line;
+        const Bytes bytes = pfstest::B(line + "\r\r");
+        body.insert(body.end(), bytes.begin(), bytes.end());
+    }
+    body.push_back(0x0E);
+    std::string out;
+    const auto r = Convert(WriteDocument(1, body), out, pfshost::Format::Json);
+    ASSERT_TRUE(r.Ok()) << r.message;
+    std::istringstream in(out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back().rfind("{\"record\":\"close\",\"callbacks\":" + std::to_string(lines.size() - 2) + ",", 0),
+              0u);
+    const std::string charStart = "{\"cb\":\"SoPutChar\",\"ch\":";
+    std::string chars;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        ASSERT_EQ(line.rfind("{\"cb\":\"So", 0), 0u) << "line " << i + 1 << ": " << line;
+        ASSERT_EQ(line.back(), '}') << "line " << i + 1 << ": " << line;
+        if (line.rfind(charStart, 0) != 0) continue;
+        const std::size_t at = line.find(",\"text\":\"");
+        ASSERT_NE(at, std::string::npos) << line;
+        chars += line.substr(at + 9, line.size() - at - 11);
+    }
+    EXPECT_TRUE(chars == text) << chars.substr(0, 200);
 }
 
 TEST(Convert, ReadsTheWholeModel) {

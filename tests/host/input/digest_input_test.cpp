@@ -59,4 +59,59 @@ TEST(ReadingDigest, IsTheDigestOfEveryByteWhateverTheModuleReads) {
     EXPECT_EQ(pfshost::Sha256Of(input), DigestOf(bytes));
 }
 
+// Bytes held in memory, counting what is read of them.
+class CountingInput final : public pfshost::InputSource {
+public:
+    explicit CountingInput(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) override {
+        const std::int64_t n = pfshost::MemoryInput(bytes_).ReadAt(offset, buffer, count);
+        if (n > 0) bytesRead += static_cast<std::uint64_t>(n);
+        return n;
+    }
+    std::uint64_t bytesRead = 0;
+
+private:
+    const std::vector<std::uint8_t>& bytes_;
+};
+
+struct RereadCase {
+    const char* what;
+    std::vector<Read> reads;
+    std::uint64_t readAfter;   // what Finish must read that the module did not
+};
+
+// The module starts past the header it took from the first bytes, and may
+// skip a little: the few bytes it passes over are hashed in its reading,
+// not by reading the input again after it; what lies past the last read
+// is read by Finish, and after a long jump ahead everything from the jump.
+TEST(ReadingDigest, ReadsAgainOnlyWhatTheModuleLeftFarBehindOrAfter) {
+    std::vector<std::uint8_t> bytes(300000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + i / 509);
+    const RereadCase cases[] = {
+        {"from a few bytes in, to the end", {{9, 100000}, {100009, 100000}, {200009, 99991}}, 0},
+        {"a short skip in the middle", {{0, 1000}, {1500, 298500}}, 0},
+        {"stops before the end", {{9, 200000}}, 100000 - 9},
+        {"a jump ahead far past the last read", {{0, 1000}, {201000, 99000}}, 300000 - 1000},
+    };
+    for (const RereadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountingInput input(bytes);
+        pfshost::ReadingDigest digest(input);
+        HostFile* file = input.Host();
+        std::vector<std::uint8_t> buffer(300000);
+        std::uint64_t modulesBytes = 0;
+        for (const Read& r : c.reads) {
+            ASSERT_EQ(file->Seek(file, 0, r.at), 0);
+            std::uint32_t got = 0;
+            ASSERT_EQ(file->Read(file, buffer.data(), r.count, &got), 0);
+            modulesBytes += got;
+        }
+        const std::uint64_t before = input.bytesRead;
+        EXPECT_EQ(digest.Finish(), DigestOf(bytes));
+        EXPECT_EQ(input.bytesRead - before, c.readAfter);
+        EXPECT_LE(before - modulesBytes, 1000u);
+    }
+}
+
 }  // namespace
