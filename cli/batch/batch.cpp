@@ -68,21 +68,24 @@ int Batch::Run() {
     sigprocmask(SIG_BLOCK, &stopping_, &oldMask_);
     signals_ = FdGuard(signalfd(-1, &stopping_, SFD_NONBLOCK | SFD_CLOEXEC));
 
+    FindOwnInputs();
     std::size_t next = 0;
     // The next input is prepared while the workers convert, so that a
     // worker that answers is handed it at once instead of waiting for the
     // batch to open it and make its output (at -j 1 the two would
     // otherwise take turns).
     // (A worker's answer takes it at once: HandReady.)
-    while (!interrupted_ && (ready_ || next < inputs_.list.size() || Busy() > 0 || Walking())) {
-        while (!interrupted_ && (ready_ || HasNext(next)) && CanTakeJob()) {
+    while (!interrupted_ && (ready_ || HasNext(next) || next < inputs_.list.size() || Busy() > 0 || Walking())) {
+        // (The signals are looked at after every few: a long run of inputs
+        // settled at once still stops soon, and the rest costs no call.)
+        for (unsigned n = 0; !interrupted_ && (ready_ || HasNext(next)) && CanTakeJob(); ++n) {
             if (!ready_) ready_ = PrepareNext(next);
             if (ready_) {
                 Running job = std::move(*ready_);
                 ready_.reset();
                 Dispatch(std::move(job));
             }
-            ReadSignals();
+            if (n % 16 == 15) ReadSignals();
         }
         if (!interrupted_ && !ready_ && HasNext(next)) ready_ = PrepareNext(next);
         AnswerWalk();
@@ -92,22 +95,20 @@ int Batch::Run() {
         tally_.Progress(false);
     }
     if (ready_) {
-        // Stopped before it began: its temporary output goes, and it is
-        // recorded as not begun, as those after it are (an image's entry
-        // among its image's records).
-        ready_->outFd.Reset();
-        if (!ready_->tempName.empty()) unlinkat(ready_->dirFd.Get(), ready_->tempName.c_str(), 0);
-        if (ready_->sub) {
-            ReportRecord r = Skipped(ready_->record.path, Outcome::NotStarted,
-                                     "the batch was interrupted before " + PrintableName(ready_->record.path) +
-                                         " was begun; nothing was written for it");
-            r.origin = ready_->record.origin;
-            Record(*ready_, std::move(r));
-        } else {
+        // Stopped before it began: the last input prepared is recorded as
+        // not begun with those after it; any other (an image's entry, one
+        // handed again) alone.
+        if (!ready_->sub && ready_->index + 1 == next) {
+            ready_->outFd.Reset();
+            if (!ready_->tempName.empty()) unlinkat(ready_->dirFd.Get(), ready_->tempName.c_str(), 0);
             next = ready_->index;
+        } else {
+            NotBegun(*ready_);
         }
         ready_.reset();
     }
+    for (Running& job : requeued_) NotBegun(job);
+    requeued_.clear();
     if (interrupted_) StopAll();
     EndWorkers();
     // A worker stopped at once leaves its LibreOffice's folder to us.
@@ -121,11 +122,17 @@ int Batch::Run() {
 // Whether there is more to prepare: an image's entry that came, or an
 // input past no container that waits for the walk before it.
 bool Batch::HasNext(std::size_t next) const {
-    return !entries_.empty() || (next < inputs_.list.size() && !held_);
+    return !requeued_.empty() || !entries_.empty() || (next < inputs_.list.size() && !held_);
 }
 
-// The entries of an image first, so that its walk goes on.
+// Those handed again first, as they were due before; then the entries of
+// an image, so that its walk goes on.
 std::optional<Running> Batch::PrepareNext(std::size_t& next) {
+    if (!requeued_.empty()) {
+        Running job = std::move(requeued_.front());
+        requeued_.pop_front();
+        return job;
+    }
     if (entries_.empty()) return Prepare(next++);
     QueuedEntry entry = std::move(entries_.front());
     entries_.pop_front();
