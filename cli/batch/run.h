@@ -128,7 +128,7 @@ struct Worker {
 };
 
 // The documents a worker holds at most: the one it converts and the next.
-inline constexpr std::size_t kWorkerQueue = 4;
+inline constexpr std::size_t kWorkerQueue = 2;
 
 class Batch {
 public:
