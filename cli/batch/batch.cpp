@@ -107,10 +107,11 @@ int Batch::Run() {
         }
         ready_.reset();
     }
-    for (Running& job : requeued_) NotBegun(job);
-    requeued_.clear();
     if (interrupted_) StopAll();
     EndWorkers();
+    // Handed to a worker that ended (or was stopped) before it began them.
+    for (Running& job : requeued_) NotBegun(job);
+    requeued_.clear();
     // A worker stopped at once leaves its LibreOffice's folder to us.
     if (interrupted_) pfshost::RemoveLeftOfficeFolders();
     tally_.Progress(true);
