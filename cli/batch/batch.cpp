@@ -1,8 +1,11 @@
 // The batch: a pool of -j worker processes, started once (and again only
-// to replace one that died or was stopped).  The batch opens each input and
-// its temporary output itself and hands both, open, to an idle worker,
-// which reads, hashes, converts and writes, and answers.  The batch keeps
-// to what must be decided in order: names, directories, --force, renames.
+// to replace one that died or was stopped).  The batch keeps to what must
+// be decided in order: names, directories, --force, renames.  An input
+// whose output name no other input could take is handed to a worker as
+// its index alone, and the worker opens, converts and places it itself
+// (own_inputs.cpp); any other the batch opens with its temporary output
+// and hands both, open, to a worker, which reads, hashes, converts and
+// writes, and answers.
 // It reads no more of any input than its head: an input it does not
 // convert (not a document, or its output is not to be written) goes to a
 // worker too, only to be hashed, unless the head holds it whole.

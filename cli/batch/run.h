@@ -1,7 +1,9 @@
 // The batch as it runs: the documents in hand, the pool's workers, and the
 // class that drives them.  Its members are defined by job: the run and its
 // signals in batch.cpp, preparing a document in prepare.cpp, the worker
-// pool in pool.cpp, a worker's answer or death in answers.cpp, each
+// pool in pool.cpp, its messages, time limits and stopping in gather.cpp,
+// the inputs the workers place themselves in own_inputs.cpp, a worker's
+// answer or death in answers.cpp, each
 // input's record, its output's placing and the batch's end in outcomes.cpp,
 // and the walks of disk images and archives and their entries in
 // containers.cpp.
