@@ -22,8 +22,14 @@
 
 namespace pfsconv {
 
+// With one worker the batch places the outputs itself: it would otherwise
+// only wait for that worker, and its own work then runs beside the
+// conversions instead of adding to them.  From two on, that work (opening
+// each input, making its output and naming it: some 60 microseconds a
+// small document, most of it the kernel's in the output folder) is more
+// than the workers leave it time for.
 void Batch::FindOwnInputs() {
-    if (options_.force || options_.images || inputs_.imageRoot) return;
+    if (jobs_ < 2 || options_.force || options_.images || inputs_.imageRoot) return;
     own_ = FreeOutputNames(inputs_, format_);
 }
 
