@@ -90,7 +90,7 @@ int Batch::Run() {
             }
             if (n % 16 == 15) ReadSignals();
         }
-        if (!interrupted_ && !ready_ && HasNext(next)) ready_ = PrepareNext(next);
+        if (!interrupted_ && !ready_ && HasNext(next)) PrepareAhead(next);
         AnswerWalk();
         if (Busy() > 0 || walk_ != nullptr) Gather(50);
         StopLateWorkers();
@@ -131,17 +131,28 @@ bool Batch::HasNext(std::size_t next) const {
 
 // Those handed again first, as they were due before; then the entries of
 // an image, so that its walk goes on.
-std::optional<Running> Batch::PrepareNext(std::size_t& next) {
+std::optional<Running> Batch::PrepareNext(std::size_t& next, bool mayOwn) {
     if (!requeued_.empty()) {
         Running job = std::move(requeued_.front());
         requeued_.pop_front();
         return job;
     }
-    if (entries_.empty()) return Prepare(next++);
+    if (entries_.empty()) return Prepare(next++, mayOwn);
     QueuedEntry entry = std::move(entries_.front());
     entries_.pop_front();
     return PrepareEntry(std::move(entry));
 }
+
+// Prepares the next input while every worker holds all it may.  With a
+// few workers the batch, which would otherwise wait for them, does the
+// whole of this one's work itself (opening it, making its output and
+// later naming it), beside them; with more, that work (some 60
+// microseconds a small document, most of it the kernel's in the output
+// folder) is more than they leave it time for, and a worker does it.
+// (Measured on 15 cores, 5000 documents of 4 KB: efficiency at -j 2 0.63
+// with every input's work left to the workers, 0.81 with the batch's
+// share; at -j 8 0.50 against 0.42.)
+void Batch::PrepareAhead(std::size_t& next) { ready_ = PrepareNext(next, jobs_ > kBatchShares); }
 
 // The stopping signals stop the batch.
 void Batch::ReadSignals() {

@@ -201,7 +201,8 @@ private:
     void CloseWalkInChild();
     bool Walking() const { return walk_ != nullptr || held_.has_value() || !entries_.empty(); }
     bool HasNext(std::size_t next) const;
-    std::optional<Running> PrepareNext(std::size_t& next);
+    std::optional<Running> PrepareNext(std::size_t& next, bool mayOwn = true);
+    void PrepareAhead(std::size_t& next);
 
     // The worker pool (pool.cpp).
     void Dispatch(Running job);
@@ -265,6 +266,9 @@ private:
     // files, where they may.
     std::vector<bool> own_;
     OwnJobSetting ownSetting_;
+    // Up to this many workers the batch does the whole work of the inputs
+    // it prepares while they are busy (PrepareAhead).
+    static constexpr int kBatchShares = 4;
     std::set<std::vector<std::string>> unnamedFolders_;
     std::vector<std::string> leftoverDirs_;   // the folder of the last input a worker places, open
     FdGuard leftoverFolder_;
