@@ -32,6 +32,9 @@ Batch::Heard Batch::Hear(std::size_t at) {
     message_.resize(MaxAnswerMessage());   // once: it keeps that size
     const ssize_t got = recv(w.socket.Get(), message_.data(), message_.size(), MSG_DONTWAIT | MSG_TRUNC);
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) return Heard::Nothing;
+    // A worker that died with a job still waiting in its socket resets it:
+    // that is told once, ahead of what it sent before, which comes next.
+    if (got < 0 && errno == ECONNRESET) return Heard::Message;
     // The socket ended: so did the worker.
     if (got <= 0) return Heard::Ended;
     // A datagram longer than the buffer reports its whole length and is no answer.

@@ -38,7 +38,7 @@ void Batch::Dispatch(Running job) {
         if (Hand(*worker, job)) return;
         // The worker died: start another.
         error = errno;
-        Retire(static_cast<std::size_t>(worker - workers_.data()), true);
+        Ended(static_cast<std::size_t>(worker - workers_.data()));
     }
     Abandon(job, "cannot start a worker for " + PrintableName(job.record.path) + ": " + Errno(error));
 }
@@ -152,6 +152,17 @@ Worker* Batch::StartWorker(const Running& pending, int& error) {
     w.findings = std::move(findings);
     workers_.push_back(std::move(w));
     return &workers_.back();
+}
+
+// A worker that no longer takes jobs: what it sent before it ended (the
+// digest of the document it was converting when it died, answers of those
+// before) is taken first, then it is retired.
+void Batch::Ended(std::size_t at) {
+    Heard heard = Heard::Message;
+    while (heard == Heard::Message) heard = Hear(at);
+    if (heard == Heard::Retired) return;
+    if (heard == Heard::Nothing) kill(workers_[at].pid, SIGKILL);   // its socket failed, not the worker
+    Retire(at, true);
 }
 
 // Waits for the end of a worker that was stopped now, whose socket may

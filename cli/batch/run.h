@@ -212,6 +212,7 @@ private:
     Worker* IdleWorker(const Running& pending, int& error);
     Worker* StartWorker(const Running& pending, int& error);
     int Retire(std::size_t at, bool diedWorking);
+    void Ended(std::size_t at);
     void Reap(std::size_t at);
     void Requeue(Running job, const JobFindings* findings);
     void NotBegun(Running& job);
