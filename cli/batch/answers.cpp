@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pfshost/convert.h"
+#include "own_job.h"
 #include "protocol.h"
 #include "report.h"
 #include "run.h"
@@ -49,23 +50,32 @@ void Batch::Unreadable(Running& job, std::string message) {
 
 void Batch::Answered(std::size_t at) {
     Worker& worker = workers_[at];
-    Running job = std::move(*worker.job);
-    worker.job.reset();
+    Running job = std::move(worker.jobs.front());
+    worker.jobs.pop_front();
+    if (!worker.jobs.empty()) {
+        // The worker goes on to its next at once.
+        worker.jobs.front().started = Clock::now();
+        worker.jobs.front().lastRead = worker.jobs.front().started;
+    }
     WorkerAnswer answer;
     const bool read =
         ReadAnswer(std::span<const char>(message_.data(), messageLength_), worker.answer.Get(), answer);
+    if (!read) {
+        // Not to be trusted with another document: what it may have
+        // placed of this one goes, and those it holds go to another.
+        kill(worker.pid, SIGKILL);
+        Reap(at);
+        TakeBack(job, worker.findings.Get());
+        Retire(at, false);
+    } else if (answer.last) {
+        Retire(at, false);   // before anything more is handed to it
+    } else {
+        HandReady(worker);
+    }
     if (!job.converting) {
-        if (!read) {
-            // Not to be trusted with another input; the record stands
-            // without a digest.
-            kill(worker.pid, SIGKILL);
-            Retire(at);
-            Record(job, std::move(job.record));
-            return;
-        }
-        if (answer.last) Retire(at);
-        else HandReady(worker);
-        Hashed(job, answer);
+        // Without an answer the record stands without a digest.
+        if (read) Hashed(job, answer);
+        else Record(job, std::move(job.record));
         return;
     }
     ReportRecord r = std::move(job.record);
@@ -73,34 +83,27 @@ void Batch::Answered(std::size_t at) {
     auto discard = [&] { unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0); };
 
     if (!read) {
-        // Not to be trusted with another document.
-        kill(worker.pid, SIGKILL);
-        Retire(at);
-        discard();
+        if (!job.own) discard();
         r.outcome = Outcome::Crashed;
         r.message = "the conversion of " + PrintableName(r.path) + " ended without an answer that could be read; "
                     "please report it with the file";
         Record(job, std::move(r));
         return;
     }
-    if (answer.last) Retire(at);   // before anything more is handed to it
-    else HandReady(worker);
+    if (job.own) {
+        // The worker placed it itself and said what became of it.
+        ReportRecord own = OwnRecord(r.path, answer);
+        own.seconds = answer.timed ? r.seconds : 0;
+        Record(job, std::move(own));
+        return;
+    }
     r.size = answer.size;
     r.sha256 = answer.sha256;
     if (!answer.kind.empty()) r.kind = answer.kind;
     if (answer.typeId != 0) r.typeId = static_cast<std::uint16_t>(answer.typeId);
     r.warnings = answer.warnings;
     r.lost = answer.lost;
-    switch (static_cast<pfshost::Status>(answer.status)) {
-        case pfshost::Status::Converted: r.outcome = Outcome::Converted; break;
-        case pfshost::Status::NotADocument: r.outcome = Outcome::NotADocument; break;
-        case pfshost::Status::InputError: r.outcome = Outcome::InputError; break;
-        case pfshost::Status::OutputError: r.outcome = Outcome::OutputError; break;
-        case pfshost::Status::ModuleError: r.outcome = Outcome::ModuleError; break;
-        default:
-            r.outcome = answer.status == kStatusMemoryLimit ? Outcome::MemoryLimit : Outcome::Crashed;
-            break;
-    }
+    r.outcome = OutcomeOfStatus(answer.status);
     if (r.outcome != Outcome::Converted) {
         discard();
         r.message = answer.message;
@@ -112,8 +115,9 @@ void Batch::Answered(std::size_t at) {
     Record(job, std::move(r));
 }
 
-// The worker converting job ended (status from waitpid) before it answered.
-void Batch::Died(Running& job, int status) {
+// The worker converting job ended (status from waitpid) before it
+// answered; findings: what it had found of an input it opened itself.
+void Batch::Died(Running& job, int status, const JobFindings* findings) {
     if (!job.converting) {
         if (job.timedOut) {
             Unreadable(job, "reading " + PrintableName(job.record.path) + " gave nothing for " + TimeoutText() +
@@ -125,10 +129,11 @@ void Batch::Died(Running& job, int status) {
         Record(job, std::move(job.record));
         return;
     }
-    ReportRecord r = std::move(job.record);
+    ReportRecord r = Begun(job, findings);
     r.seconds = std::chrono::duration<double>(Clock::now() - job.started).count();
     const std::string& path = r.path;
-    unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0);
+    if (job.own) TakeBack(job, findings);
+    else unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0);
     if (job.timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
         r.outcome = Outcome::Timeout;
         r.message = "converting " + PrintableName(path) + " took longer than " + TimeoutText() +

@@ -1,8 +1,11 @@
 // The batch: a pool of -j worker processes, started once (and again only
-// to replace one that died or was stopped).  The batch opens each input and
-// its temporary output itself and hands both, open, to an idle worker,
-// which reads, hashes, converts and writes, and answers.  The batch keeps
-// to what must be decided in order: names, directories, --force, renames.
+// to replace one that died or was stopped).  The batch keeps to what must
+// be decided in order: names, directories, --force, renames.  An input
+// whose output name no other input could take is handed to a worker as
+// its index alone, and the worker opens, converts and places it itself
+// (own_inputs.cpp); any other the batch opens with its temporary output
+// and hands both, open, to a worker, which reads, hashes, converts and
+// writes, and answers.
 // It reads no more of any input than its head: an input it does not
 // convert (not a document, or its output is not to be written) goes to a
 // worker too, only to be hashed, unless the head holds it whole.
@@ -68,23 +71,26 @@ int Batch::Run() {
     sigprocmask(SIG_BLOCK, &stopping_, &oldMask_);
     signals_ = FdGuard(signalfd(-1, &stopping_, SFD_NONBLOCK | SFD_CLOEXEC));
 
+    FindOwnInputs();
     std::size_t next = 0;
     // The next input is prepared while the workers convert, so that a
     // worker that answers is handed it at once instead of waiting for the
     // batch to open it and make its output (at -j 1 the two would
     // otherwise take turns).
     // (A worker's answer takes it at once: HandReady.)
-    while (!interrupted_ && (ready_ || next < inputs_.list.size() || Busy() > 0 || Walking())) {
-        while (!interrupted_ && (ready_ || HasNext(next)) && CanTakeJob()) {
+    while (!interrupted_ && (ready_ || HasNext(next) || next < inputs_.list.size() || Busy() > 0 || Walking())) {
+        // (The signals are looked at after every few: a long run of inputs
+        // settled at once still stops soon, and the rest costs no call.)
+        for (unsigned n = 0; !interrupted_ && (ready_ || HasNext(next)) && CanTakeJob(); ++n) {
             if (!ready_) ready_ = PrepareNext(next);
             if (ready_) {
                 Running job = std::move(*ready_);
                 ready_.reset();
                 Dispatch(std::move(job));
             }
-            ReadSignals();
+            if (n % 16 == 15) ReadSignals();
         }
-        if (!interrupted_ && !ready_ && HasNext(next)) ready_ = PrepareNext(next);
+        if (!interrupted_ && !ready_ && HasNext(next)) PrepareAhead(next);
         AnswerWalk();
         if (Busy() > 0 || walk_ != nullptr) Gather(50);
         StopLateWorkers();
@@ -92,24 +98,23 @@ int Batch::Run() {
         tally_.Progress(false);
     }
     if (ready_) {
-        // Stopped before it began: its temporary output goes, and it is
-        // recorded as not begun, as those after it are (an image's entry
-        // among its image's records).
-        ready_->outFd.Reset();
-        if (!ready_->tempName.empty()) unlinkat(ready_->dirFd.Get(), ready_->tempName.c_str(), 0);
-        if (ready_->sub) {
-            ReportRecord r = Skipped(ready_->record.path, Outcome::NotStarted,
-                                     "the batch was interrupted before " + PrintableName(ready_->record.path) +
-                                         " was begun; nothing was written for it");
-            r.origin = ready_->record.origin;
-            Record(*ready_, std::move(r));
-        } else {
+        // Stopped before it began: the last input prepared is recorded as
+        // not begun with those after it; any other (an image's entry, one
+        // handed again) alone.
+        if (!ready_->sub && ready_->index + 1 == next) {
+            ready_->outFd.Reset();
+            if (!ready_->tempName.empty()) unlinkat(ready_->dirFd.Get(), ready_->tempName.c_str(), 0);
             next = ready_->index;
+        } else {
+            NotBegun(*ready_);
         }
         ready_.reset();
     }
     if (interrupted_) StopAll();
     EndWorkers();
+    // Handed to a worker that ended (or was stopped) before it began them.
+    for (Running& job : requeued_) NotBegun(job);
+    requeued_.clear();
     // A worker stopped at once leaves its LibreOffice's folder to us.
     if (interrupted_) pfshost::RemoveLeftOfficeFolders();
     tally_.Progress(true);
@@ -121,16 +126,33 @@ int Batch::Run() {
 // Whether there is more to prepare: an image's entry that came, or an
 // input past no container that waits for the walk before it.
 bool Batch::HasNext(std::size_t next) const {
-    return !entries_.empty() || (next < inputs_.list.size() && !held_);
+    return !requeued_.empty() || !entries_.empty() || (next < inputs_.list.size() && !held_);
 }
 
-// The entries of an image first, so that its walk goes on.
-std::optional<Running> Batch::PrepareNext(std::size_t& next) {
-    if (entries_.empty()) return Prepare(next++);
+// Those handed again first, as they were due before; then the entries of
+// an image, so that its walk goes on.
+std::optional<Running> Batch::PrepareNext(std::size_t& next, bool mayOwn) {
+    if (!requeued_.empty()) {
+        Running job = std::move(requeued_.front());
+        requeued_.pop_front();
+        return job;
+    }
+    if (entries_.empty()) return Prepare(next++, mayOwn);
     QueuedEntry entry = std::move(entries_.front());
     entries_.pop_front();
     return PrepareEntry(std::move(entry));
 }
+
+// Prepares the next input while every worker holds all it may.  With a
+// few workers the batch, which would otherwise wait for them, does the
+// whole of this one's work itself (opening it, making its output and
+// later naming it), beside them; with more, that work (some 60
+// microseconds a small document, most of it the kernel's in the output
+// folder) is more than they leave it time for, and a worker does it.
+// (Measured on 15 cores, 5000 documents of 4 KB: efficiency at -j 2 0.63
+// with every input's work left to the workers, 0.81 with the batch's
+// share; at -j 8 0.50 against 0.42.)
+void Batch::PrepareAhead(std::size_t& next) { ready_ = PrepareNext(next, jobs_ > kBatchShares); }
 
 // The stopping signals stop the batch.
 void Batch::ReadSignals() {

@@ -19,6 +19,7 @@
 #include "pfshost/temporary_limit.h"
 #include "container_records.h"
 #include "names.h"
+#include "open_item.h"
 #include "origin_codec.h"
 #include "run.h"
 #include "walk_client.h"
@@ -29,14 +30,11 @@ namespace pfsconv {
 // one that is not walked without --images says so in r.
 bool Batch::IsContainer(std::size_t index, std::span<const std::uint8_t> head, std::uint64_t size, ReportRecord& r) {
     if (inputs_.imageRoot && index == 0) return true;
-    if (!pfshost::ContainersSupported() || pfshost::SniffContainer(head, size) == pfshost::ContainerKind::None) {
+    if (!options_.images) {
+        SkippedContainer(head, size, r);
         return false;
     }
-    if (options_.images) return true;
-    r.imageSkipped = true;
-    r.message = PrintableName(r.path) + " is a disk image or archive, not a document; give --images to convert "
-                "the documents in it";
-    return false;
+    return pfshost::ContainersSupported() && pfshost::SniffContainer(head, size) != pfshost::ContainerKind::None;
 }
 
 // Walks the container input index now, or once the walk before it ends.

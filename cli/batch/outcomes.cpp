@@ -11,6 +11,7 @@
 #include <string>
 
 #include "options.h"
+#include "place_messages.h"
 #include "pfshost/convert.h"
 #include "report.h"
 #include "report_file.h"
@@ -54,17 +55,6 @@ void Batch::Flush() {
     }
 }
 
-namespace {
-
-// Gives the finished unnamed file fd the name in dirFd; linkat never
-// replaces a file, so one that is there already stays (EEXIST).
-int LinkUnnamed(int fd, int dirFd, const std::string& name) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW);
-}
-
-}  // namespace
-
 // Puts a finished output in place.  Without --force an unnamed output is
 // linked straight to its name, whole or not at all, in one step (no
 // temporary name to make, lock and remove: linkat never replaces a file);
@@ -75,12 +65,10 @@ void Batch::PlaceOutput(Running& job, ReportRecord& r) {
         if (!job.tempName.empty()) unlinkat(dirFd, job.tempName.c_str(), 0);
         if (e == EEXIST) {
             r.outcome = Outcome::Exists;
-            r.message = PrintableName(job.outputShown) + " appeared while " + PrintableName(r.path) +
-                        " was converted and was left as it is; give --force to overwrite it";
+            r.message = AppearedMessage(job.outputShown, r.path);
         } else {
             r.outcome = Outcome::OutputError;
-            r.message = "cannot put the output " + PrintableName(job.outputShown) + " in place: " + Errno(e) +
-                        "; check the output directory";
+            r.message = PlaceFailedMessage(job.outputShown, e);
         }
         r.lost.clear();
     };
@@ -110,8 +98,7 @@ void Batch::PlaceOutput(Running& job, ReportRecord& r) {
     if (job.unnamed && temporaries_.Name(job.outFd.Get(), dirFd, job.finalName, job.tempName) != 0) {
         const int e = errno;
         r.outcome = Outcome::OutputError;
-        r.message = "cannot put the output " + PrintableName(job.outputShown) + " in place: " + Errno(e) +
-                    "; check the output directory";
+        r.message = PlaceFailedMessage(job.outputShown, e);
         r.lost.clear();
         return;
     }

@@ -1,8 +1,7 @@
-// The batch's worker pool: handing a job to an idle worker, starting one
-// where the pool has room, gathering answers and ended workers, retiring
-// them, stopping those past the time limit, and stopping or ending all.
+// The batch's worker pool: handing a job to an idle worker (or one with
+// room in its queue), starting one where the pool has room, and retiring
+// one that has ended, its jobs not begun handed again.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -19,7 +18,6 @@
 #include <vector>
 
 #include "protocol.h"
-#include "read_progress.h"
 #include "report.h"
 #include "run.h"
 #include "system.h"
@@ -38,23 +36,23 @@ void Batch::Dispatch(Running job) {
             return;
         }
         if (Hand(*worker, job)) return;
-        // The worker died while idle: start another.
+        // The worker died: start another.
         error = errno;
-        Retire(static_cast<std::size_t>(worker - workers_.data()));
+        Ended(static_cast<std::size_t>(worker - workers_.data()));
     }
     Abandon(job, "cannot start a worker for " + PrintableName(job.record.path) + ": " + Errno(error));
 }
 
-// Sends the job to the worker, whose job it becomes; false when the
-// worker cannot take it (it died while idle).
+// Sends the job to the worker, whose job it becomes (after those it holds
+// already); false when the worker cannot take it (it died).
 bool Batch::Hand(Worker& worker, Running& job) {
-    if (!SendJob(worker.socket.Get(), job.index, job.record.path, job.inFd.Get(),
-                 job.converting ? job.outFd.Get() : -1, job.origin)) {
-        return false;
-    }
+    const bool sent = job.own ? SendInputs(worker.socket.Get(), std::span<const std::size_t>(&job.index, 1))
+                              : SendJob(worker.socket.Get(), job.index, job.record.path, job.inFd.Get(),
+                                        job.converting ? job.outFd.Get() : -1, job.origin);
+    if (!sent) return false;
     job.started = Clock::now();
     job.lastRead = job.started;
-    worker.job = std::move(job);
+    worker.jobs.push_back(std::move(job));
     return true;
 }
 
@@ -63,13 +61,18 @@ bool Batch::Hand(Worker& worker, Running& job) {
 // of the batch's own work.  A worker that cannot take it leaves it to the
 // run's next Dispatch.
 void Batch::HandReady(Worker& worker) {
-    if (!ready_ || interrupted_ || worker.job) return;
+    if (!ready_ || interrupted_ || worker.jobs.size() >= kWorkerQueue) return;
     if (Hand(worker, *ready_)) ready_.reset();
 }
 
 // A job no worker took: its temporary output goes; its input, read by
-// no worker, gets no digest.
+// no worker, gets no digest.  One a worker would have opened itself is
+// opened here, so that its record is the same as any other's.
 void Batch::Abandon(Running& job, std::string message) {
+    if (job.own) {
+        if (std::optional<Running> opened = Prepare(job.index, false)) Abandon(*opened, std::move(message));
+        return;
+    }
     ReportRecord r = std::move(job.record);
     if (job.converting) {
         job.outFd.Reset();
@@ -80,16 +83,29 @@ void Batch::Abandon(Running& job, std::string message) {
     Record(job, std::move(r));
 }
 
+// An idle worker, else a new one where the pool has room, else the one
+// with the fewest jobs where it has room for one more.
 Worker* Batch::IdleWorker(const Running& pending, int& error) {
+    Worker* least = nullptr;
     for (Worker& w : workers_) {
-        if (!w.job) return &w;
+        if (w.jobs.empty()) return &w;
+        if (w.jobs.size() < kWorkerQueue && (least == nullptr || w.jobs.size() < least->jobs.size())) least = &w;
     }
-    if (workers_.size() >= static_cast<std::size_t>(jobs_)) {
-        error = EAGAIN;
-        return nullptr;
-    }
-    return StartWorker(pending, error);
+    if (workers_.size() < static_cast<std::size_t>(jobs_)) return StartWorker(pending, error);
+    if (least == nullptr) error = EAGAIN;
+    return least;
 }
+
+namespace {
+
+// In a new worker: nothing of a job of the batch's stays open.
+void CloseJob(Running& job) {
+    close(job.dirFd.Release());
+    close(job.inFd.Release());
+    close(job.outFd.Release());
+}
+
+}  // namespace
 
 Worker* Batch::StartWorker(const Running& pending, int& error) {
     int pair[2];
@@ -99,8 +115,9 @@ Worker* Batch::StartWorker(const Running& pending, int& error) {
     }
     FdGuard mine(pair[0]), theirs(pair[1]);
     FdGuard answer(memfd_create("pfsconv-answer", MFD_CLOEXEC));
-    if (answer.Get() < 0) {
-        error = errno;
+    FindingsPage findings;
+    if (answer.Get() < 0 || findings.Get() == nullptr) {
+        error = answer.Get() < 0 ? errno : ENOMEM;
         return nullptr;
     }
     std::cout.flush();
@@ -113,22 +130,16 @@ Worker* Batch::StartWorker(const Running& pending, int& error) {
         for (Worker& w : workers_) {
             close(w.socket.Release());
             close(w.answer.Release());
-            if (w.job) {
-                close(w.job->dirFd.Release());
-                close(w.job->inFd.Release());
-                close(w.job->outFd.Release());
-            }
+            for (Running& job : w.jobs) CloseJob(job);
         }
-        if (ready_) {
-            close(ready_->dirFd.Release());
-            close(ready_->inFd.Release());
-            close(ready_->outFd.Release());
-        }
+        if (ready_) CloseJob(*ready_);
+        for (Running& job : requeued_) CloseJob(job);
+        close(leftoverFolder_.Release());
         for (int fd : {pending.inFd.Get(), pending.outFd.Get(), pending.dirFd.Get(), signals_.Get()}) {
             if (fd >= 0) close(fd);
         }
         CloseWalkInChild();
-        RunWorker(theirs.Get(), answer.Get(), convert_, options_.timeoutSeconds, oldMask_);
+        RunWorker(theirs.Get(), answer.Get(), convert_, ownSetting_, *findings.Get(), oldMask_);
     }
     if (pid < 0) {
         error = errno;
@@ -138,113 +149,89 @@ Worker* Batch::StartWorker(const Running& pending, int& error) {
     w.pid = pid;
     w.socket = std::move(mine);
     w.answer = std::move(answer);
+    w.findings = std::move(findings);
     workers_.push_back(std::move(w));
     return &workers_.back();
 }
 
+// A worker that no longer takes jobs: what it sent before it ended (the
+// digest of the document it was converting when it died, answers of those
+// before) is taken first, then it is retired.
+void Batch::Ended(std::size_t at) {
+    Heard heard = Heard::Message;
+    while (heard == Heard::Message) heard = Hear(at);
+    if (heard == Heard::Retired) return;
+    if (heard == Heard::Nothing) kill(workers_[at].pid, SIGKILL);   // its socket failed, not the worker
+    Retire(at, true);
+}
+
+// Waits for the end of a worker that was stopped now, whose socket may
+// still hold what it sent before.
+void Batch::Reap(std::size_t at) {
+    int status = 0;
+    while (waitpid(workers_[at].pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
 // Waits for its end and removes a worker that has ended or is stopped
-// now; answers its wait status.
-int Batch::Retire(std::size_t at) {
+// now; answers its wait status.  When it died working (diedWorking), the
+// job it was on gets its record from that death; the jobs it had not
+// begun go to another worker.
+int Batch::Retire(std::size_t at, bool diedWorking) {
     Worker& w = workers_[at];
     w.socket.Reset();
     int status = 0;
     while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
     }
+    std::deque<Running> jobs = std::move(w.jobs);
+    const FindingsPage findings = std::move(w.findings);
     workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (diedWorking && !jobs.empty()) {
+        Died(jobs.front(), status, findings.Get());
+        jobs.pop_front();
+    }
+    for (Running& job : jobs) Requeue(std::move(job), findings.Get());
     return status;
 }
 
-// Waits up to ms for answers, ended workers and signals.
-void Batch::Gather(int ms) {
-    std::vector<pollfd>& fds = polled_;
-    fds.clear();
-    fds.push_back({signals_.Get(), POLLIN, 0});
-    for (const Worker& w : workers_) fds.push_back({w.socket.Get(), POLLIN, 0});
-    // The walk of an image, when it has something to say (not while it waits for leave to).
-    const bool walk = walk_ != nullptr && !walk_->client.Asking();
-    if (walk) fds.push_back({walk_->client.Socket(), POLLIN, 0});
-    const int ready = poll(fds.data(), fds.size(), ms);
-    if (signals_.Get() < 0 || (ready > 0 && fds[0].revents != 0)) ReadSignals();
-    if (ready <= 0) return;
-    if (walk && fds.back().revents != 0) ReadWalk();
-    for (std::size_t i = workers_.size(); i-- > 0;) {
-        const short events = fds[i + 1].revents;
-        if (events == 0) continue;
-        if ((events & POLLIN) != 0) {
-            message_.resize(MaxAnswerMessage());   // once: it keeps that size
-            const ssize_t got = recv(workers_[i].socket.Get(), message_.data(), message_.size(),
-                                     MSG_DONTWAIT | MSG_TRUNC);
-            if (got > 0) {
-                // A datagram longer than the buffer reports its whole length and is no answer.
-                const auto length = static_cast<std::size_t>(got);
-                messageLength_ = length > message_.size() ? 0 : length;
-                if (!workers_[i].job || workers_[i].job->timedOut) continue;
-                ReportRecord& r = workers_[i].job->record;
-                if (!ReadDigest(std::span<const char>(message_.data(), messageLength_), r.size, r.sha256)) {
-                    Answered(i);
-                }
-                continue;
-            }
-            if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+// A job whose worker ended before it answered, to be handed again as if
+// it had never been: what its worker may have begun of it is undone.
+void Batch::Requeue(Running job, const JobFindings* findings) {
+    if (job.own) {
+        TakeBack(job, findings);
+        ReportRecord r;
+        r.path = std::move(job.record.path);
+        job.record = std::move(r);
+        job.converting = true;
+    } else if (job.converting && job.outFd.Get() >= 0) {
+        // The worker shared the output's file and its offset.
+        if (ftruncate(job.outFd.Get(), 0) != 0 || lseek(job.outFd.Get(), 0, SEEK_SET) != 0) {
+            Abandon(job, "cannot start the output of " + PrintableName(job.record.path) + " again: " + Errno(errno));
+            return;
         }
-        // The socket ended: so did the worker.
-        std::optional<Running> job = std::move(workers_[i].job);
-        const int status = Retire(i);
-        if (job) Died(*job, status);
     }
+    job.timedOut = false;
+    job.bytesRead.reset();
+    requeued_.push_back(std::move(job));
 }
 
-// A conversion is stopped at the limit.  Hashing an input has no limit
-// of its own, since a large input takes long, but one whose reads give
-// nothing for as long is stopped: it would hold its worker for ever.
-void Batch::StopLateWorkers() {
-    if (options_.timeoutSeconds <= 0) return;
-    const auto now = Clock::now();
-    auto late = [&](Clock::time_point since) {
-        return std::chrono::duration<double>(now - since).count() > options_.timeoutSeconds;
-    };
-    for (Worker& w : workers_) {
-        if (!w.job || w.job->timedOut) continue;
-        Running& job = *w.job;
-        bool stop = false;
-        if (job.converting) {
-            stop = late(job.started);
-        } else if (const std::optional<std::uint64_t> read = BytesReadBy(w.pid); read != job.bytesRead) {
-            job.bytesRead = read;
-            job.lastRead = now;
-        } else {
-            stop = read.has_value() && late(job.lastRead);
-        }
-        if (stop) {
-            job.timedOut = true;
-            kill(w.pid, SIGKILL);
-        }
-    }
-}
-
-void Batch::StopAll() {
-    for (Worker& w : workers_) kill(w.pid, SIGKILL);
-    while (!workers_.empty()) {
-        std::optional<Running> job = std::move(workers_.back().job);
-        Retire(workers_.size() - 1);
-        if (!job) continue;
-        if (!job->converting) {
-            Record(*job, std::move(job->record));
-            continue;
-        }
-        unlinkat(job->dirFd.Get(), job->tempName.c_str(), 0);
-        ReportRecord r = std::move(job->record);
-        r.outcome = Outcome::Interrupted;
-        r.message = "the batch was interrupted before " + PrintableName(r.path) +
-                    " was converted; nothing was written for it";
-        Record(*job, std::move(r));
-    }
+// A job the batch was stopped before it began: its temporary output goes,
+// and it is recorded as not begun, as those after it are (an image's entry
+// among its image's records).
+void Batch::NotBegun(Running& job) {
+    job.outFd.Reset();
+    if (!job.tempName.empty()) unlinkat(job.dirFd.Get(), job.tempName.c_str(), 0);
+    ReportRecord r = Skipped(job.record.path, Outcome::NotStarted,
+                             "the batch was interrupted before " + PrintableName(job.record.path) +
+                                 " was begun; nothing was written for it");
+    r.origin = job.record.origin;
+    Record(job, std::move(r));
 }
 
 // Idle workers end when their socket closes.
 void Batch::EndWorkers() {
     for (Worker& w : workers_) w.socket.Reset();
-    while (!workers_.empty()) Retire(workers_.size() - 1);
+    while (!workers_.empty()) Retire(workers_.size() - 1, false);
 }
 
 }  // namespace pfsconv

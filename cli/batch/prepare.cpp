@@ -18,6 +18,8 @@
 #include "pfshost/messages.h"
 #include "inputs.h"
 #include "names.h"
+#include "open_item.h"
+#include "place_messages.h"
 #include "output_tree.h"
 #include "report.h"
 #include "run.h"
@@ -48,93 +50,17 @@ std::optional<Running> Batch::Settle(std::size_t index, ReportRecord r, FdGuard&
     return job;
 }
 
-namespace {
-
-// An input opened for the batch: its descriptor, what fstat says of it,
-// and its head, the bytes that identify it.
-struct OpenedItem {
-    FdGuard fd;
-    struct stat st {};
-    std::uint8_t head[pfshost::kIdentifyBytes] = {};
-    std::size_t headSize = 0;
-
-    std::uint64_t Size() const { return static_cast<std::uint64_t>(st.st_size); }
-    std::span<const std::uint8_t> Head() const { return {head, headSize}; }
-    // The head, when it holds the whole input.
-    std::optional<std::span<const std::uint8_t>> Whole() const {
-        if (headSize != Size()) return std::nullopt;
-        return Head();
-    }
-};
-
-// Opens the input at path without following a link and reads its head.
-// Refuses what is no regular file and what is too large for the module;
-// answers false with r's outcome and message set.
-bool OpenItem(const std::string& path, OpenedItem& input, ReportRecord& r) {
-    input.fd = FdGuard(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (input.fd.Get() < 0) {
-        const int e = errno;
-        r.outcome = e == ELOOP ? Outcome::NotAFile : Outcome::InputError;
-        r.message = e == ELOOP ? PrintableName(path) + " is a symbolic link, which is not followed; name its target"
-                               : "cannot open " + PrintableName(path) + ": " + Errno(e) +
-                                     "; check the name and its permissions";
-        return false;
-    }
-    if (fstat(input.fd.Get(), &input.st) != 0) {
-        r.outcome = Outcome::InputError;
-        r.message = "cannot examine " + PrintableName(path) + ": " + Errno(errno) + "; check the file and the disk";
-        return false;
-    }
-    if (!S_ISREG(input.st.st_mode)) {
-        r.outcome = Outcome::NotAFile;
-        r.message = PrintableName(path) + (S_ISDIR(input.st.st_mode) ? " is a directory; use -r to convert a tree"
-                                                                     : " is not a regular file; it was skipped");
-        return false;
-    }
-    // Positions in the module are 32-bit; such a file is neither hashed
-    // nor handed to a worker, which could not hold it.
-    if (input.Size() > pfshost::kMaxInputSize) {
-        r.outcome = Outcome::InputError;
-        r.size = input.Size();
-        r.message = pfshost::TooLargeMessage(path);
-        return false;
-    }
-    ssize_t got = 0;
-    do {
-        got = pread(input.fd.Get(), input.head, sizeof input.head, 0);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        r.outcome = Outcome::InputError;
-        r.message = "cannot read " + PrintableName(path) + ": " + Errno(errno) + "; check the file and the disk";
-        return false;
-    }
-    input.headSize = static_cast<std::size_t>(got);
-    return true;
-}
-
-// The head that shows a disk image or archive, longer than a document's
-// (an ISO 9660 volume is named at 32 KiB): read only for an input that
-// is no document.  Its own head where the rest cannot be read.
-std::vector<std::uint8_t> ContainerHead(const OpenedItem& input) {
-    std::vector<std::uint8_t> head(std::size_t{64} << 10);
-    ssize_t got = 0;
-    do {
-        got = pread(input.fd.Get(), head.data(), head.size(), 0);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) return {input.head, input.head + input.headSize};
-    head.resize(static_cast<std::size_t>(got));
-    return head;
-}
-
-}  // namespace
-
 // Everything the batch does before a worker: open and identify the
 // input, find its output's place and make its temporary output. Items
-// that need no worker are recorded at once.
-std::optional<Running> Batch::Prepare(std::size_t index) {
+// that need no worker are recorded at once.  Where it may (mayOwn), the
+// worker does all of it for an input itself.
+std::optional<Running> Batch::Prepare(std::size_t index, bool mayOwn) {
     if (std::optional<ReportRecord> judged = inputs_.list.TakeJudged(index)) {
         Record(index, std::move(*judged));
         return std::nullopt;
+    }
+    if (mayOwn) {
+        if (std::optional<Running> own = PrepareOwn(index)) return own;
     }
     ReportRecord r;
     r.path = inputs_.list.Path(index);
@@ -145,9 +71,7 @@ std::optional<Running> Batch::Prepare(std::size_t index) {
     }
     const auto kind = inputs_.imageRoot ? std::nullopt : pfshost::IdentifyBytes(input.Head());
     if (!kind) {
-        r.outcome = Outcome::NotADocument;
-        // As single-file mode says it.
-        r.message = input.Size() == 0 ? pfshost::EmptyMessage(r.path) : pfshost::UnidentifiedMessage(r.path, input.Head());
+        NotADocument(input, r);
         if (input.Size() > 0 && IsContainer(index, ContainerHead(input), input.Size(), r)) {
             BeginContainer(index);
             return std::nullopt;
@@ -176,7 +100,7 @@ std::optional<Running> Batch::Prepare(std::size_t index) {
 std::optional<std::string> Batch::ReplacedInput(const struct stat& existing, dev_t inputDev, ino_t inputIno,
                                                 const std::string& shown, const std::string& path) const {
     if (existing.st_dev == inputDev && existing.st_ino == inputIno) {
-        return "the output " + PrintableName(shown) + " would replace its own input; choose another --output-dir";
+        return OwnInputMessage(shown);
     }
     const std::optional<std::size_t> other = identities_.Find(existing);
     if (!other) return std::nullopt;
@@ -223,6 +147,7 @@ bool Batch::FindOutputPlace(std::vector<std::string> dirs, const struct stat& in
         return false;
     }
     std::string error;
+    place.dirs = dirs;
     place.dir = OpenOutputDirectory(outFd_, dirs, options_.outputDir, error);
     if (place.dir.Get() < 0) {
         r.outcome = Outcome::OutputError;
@@ -239,7 +164,7 @@ bool Batch::FindOutputPlace(std::vector<std::string> dirs, const struct stat& in
     if (!options_.force) {
         r.outcome = Outcome::Exists;
         r.output = place.shown;
-        r.message = PrintableName(place.shown) + " exists and was left as it is; give --force to overwrite it";
+        r.message = ExistsMessage(place.shown);
         return false;
     }
     if (S_ISDIR(existing.st_mode)) {
@@ -262,11 +187,12 @@ bool Batch::MakeOutput(const OutputPlace& place, ReportRecord& r, Running& job) 
     // reads what it wrote back for its digest.
     job.outFd = FdGuard(openat(place.dir.Get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666));
     job.unnamed = job.outFd.Get() >= 0;
+    // The workers may make the other outputs of this folder themselves.
+    if (job.unnamed && !own_.empty()) unnamedFolders_.insert(place.dirs);
     if (!job.unnamed) job.outFd = temporaries_.Create(place.dir.Get(), place.name, job.tempName);
     if (job.outFd.Get() < 0) {
         r.outcome = Outcome::OutputError;
-        r.message = "cannot create a file in the directory of " + PrintableName(place.shown) + ": " +
-                    Errno(errno) + "; check that the output directory is writable";
+        r.message = CreateFailedMessage(place.shown, errno);
         return false;
     }
     return true;

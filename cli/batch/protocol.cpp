@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fields.h"
+#include "pfshost/convert.h"
 #include "pfshost/input.h"
 
 namespace pfsconv {
@@ -15,6 +16,8 @@ namespace {
 constexpr char kAnswerHere = 'a';
 constexpr char kDigest = 'd';
 constexpr char kAnswerInFile = 'f';
+constexpr char kSettled = 's';
+constexpr char kInputs = 'w';
 constexpr std::size_t kMaxInlineAnswer = std::size_t{32} << 10;
 
 constexpr std::size_t kIndexBytes = 8;
@@ -67,6 +70,11 @@ std::string Encode(const WorkerAnswer& a) {
     PutString(out, a.sha256);
     PutString(out, a.outputSha256);
     PutString(out, a.last ? "1" : "0");
+    PutString(out, std::to_string(a.outcome + 1));
+    PutString(out, std::to_string(a.examined));
+    PutString(out, a.output);
+    PutString(out, a.imageSkipped ? "1" : "0");
+    PutString(out, a.timed ? "1" : "0");
     return out;
 }
 
@@ -87,12 +95,17 @@ bool Decode(const std::string& in, WorkerAnswer& a) {
     for (std::string& l : a.lost) {
         if (!GetString(in, at, l)) return false;
     }
-    int last = 0;
+    int last = 0, outcome = 0, imageSkipped = 0, timed = 0;
     if (!GetNumber(in, at, a.size, pfshost::kMaxInputSize) || !GetString(in, at, a.sha256) ||
-        !GetString(in, at, a.outputSha256) || !GetNumber(in, at, last, 1)) {
+        !GetString(in, at, a.outputSha256) || !GetNumber(in, at, last, 1) || !GetNumber(in, at, outcome, 1000) ||
+        !GetNumber(in, at, a.examined, UINT64_MAX) || !GetString(in, at, a.output) ||
+        !GetNumber(in, at, imageSkipped, 1) || !GetNumber(in, at, timed, 1)) {
         return false;
     }
     a.last = last == 1;
+    a.outcome = outcome - 1;
+    a.imageSkipped = imageSkipped == 1;
+    a.timed = timed == 1;
     return at == in.size();
 }
 
@@ -180,16 +193,51 @@ bool SendJob(int socketFd, std::size_t index, const std::string& path, int inFd,
     return SendWithDescriptors(socketFd, message, inFd, outFd);
 }
 
-bool ReceiveJob(int socketFd, std::string& path, FdGuard& in, FdGuard& out, std::string& origin) {
-    std::vector<char> buffer(kMaxJobMessage);
-    std::string message;
-    if (!ReceiveWithDescriptors(socketFd, buffer, message, in, out) || message.size() < kIndexBytes ||
-        in.Get() < 0) {
-        return false;
-    }
+namespace {
+
+// A job's message as SendJob makes it, its input open as in.
+bool ParseJob(const std::string& message, const FdGuard& in, std::string& path, std::string& origin) {
+    if (message.size() < kIndexBytes || in.Get() < 0) return false;
     std::size_t at = kIndexBytes;
     if (!GetString(message, at, origin)) return false;
     path = message.substr(at);
+    return true;
+}
+
+}  // namespace
+
+bool ReceiveJob(int socketFd, std::string& path, FdGuard& in, FdGuard& out, std::string& origin) {
+    std::vector<char> buffer(kMaxJobMessage);
+    std::string message;
+    return ReceiveWithDescriptors(socketFd, buffer, message, in, out) && ParseJob(message, in, path, origin);
+}
+
+bool SendInputs(int socketFd, std::span<const std::size_t> indexes) {
+    std::string message(1 + indexes.size() * kIndexBytes, kInputs);
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        const std::uint64_t n = indexes[i];
+        std::memcpy(message.data() + 1 + i * kIndexBytes, &n, kIndexBytes);
+    }
+    if (message.size() > kMaxJobMessage) {
+        errno = EMSGSIZE;
+        return false;
+    }
+    return SendWithDescriptors(socketFd, message, -1, -1);
+}
+
+bool ReceiveWork(int socketFd, std::vector<std::size_t>& inputs, std::string& path, FdGuard& in, FdGuard& out,
+                 std::string& origin) {
+    static std::vector<char> buffer(kMaxJobMessage);
+    std::string message;
+    inputs.clear();
+    if (!ReceiveWithDescriptors(socketFd, buffer, message, in, out)) return false;
+    if (in.Get() >= 0 || message.empty() || message[0] != kInputs) return ParseJob(message, in, path, origin);
+    if (message.size() == 1 || (message.size() - 1) % kIndexBytes != 0 || out.Get() >= 0) return false;
+    for (std::size_t at = 1; at < message.size(); at += kIndexBytes) {
+        std::uint64_t n = 0;
+        std::memcpy(&n, message.data() + at, kIndexBytes);
+        inputs.push_back(static_cast<std::size_t>(n));
+    }
     return true;
 }
 
@@ -230,6 +278,33 @@ bool ReadDigest(std::span<const char> message, std::uint64_t& size, std::string&
     const std::string body(message.data() + 1, message.size() - 1);
     std::size_t at = 0;
     return GetNumber(body, at, size, pfshost::kMaxInputSize) && GetString(body, at, sha256) && at == body.size();
+}
+
+bool SendSettled(int socketFd, const WorkerAnswer& settled) {
+    const std::string message = kSettled + Encode(settled);
+    if (message.size() > kMaxInlineAnswer) return false;
+    ssize_t sent = 0;
+    do {
+        sent = send(socketFd, message.data(), message.size(), MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == static_cast<ssize_t>(message.size());
+}
+
+bool ReadSettled(std::span<const char> message, WorkerAnswer& settled) {
+    if (message.empty() || message[0] != kSettled) return false;
+    return Decode(std::string(message.data() + 1, message.size() - 1), settled);
+}
+
+Outcome OutcomeOfStatus(int status) {
+    switch (static_cast<pfshost::Status>(status)) {
+        case pfshost::Status::Converted: return Outcome::Converted;
+        case pfshost::Status::NotADocument: return Outcome::NotADocument;
+        case pfshost::Status::InputError: return Outcome::InputError;
+        case pfshost::Status::OutputError: return Outcome::OutputError;
+        case pfshost::Status::ModuleError: return Outcome::ModuleError;
+        default: break;
+    }
+    return status == kStatusMemoryLimit ? Outcome::MemoryLimit : Outcome::Crashed;
 }
 
 std::size_t MaxAnswerMessage() { return kMaxInlineAnswer + 1; }

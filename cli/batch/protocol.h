@@ -1,6 +1,8 @@
 // What the batch and its workers say to each other over a worker's socket.
 // A job: the input's index and path, with the open input and the open
-// temporary output riding along as descriptors.  An answer: on the socket
+// temporary output riding along as descriptors; or, with no descriptor,
+// the indexes of inputs that the worker opens, converts and places itself
+// (own_job.h).  An answer: on the socket
 // after a tag byte, or, when it is longer than fits there, in an anonymous
 // file that the worker and the batch share for the worker's life, with
 // only the tag on the socket.
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "outcome.h"
 #include "system.h"
 
 namespace pfsconv {
@@ -31,7 +34,19 @@ struct WorkerAnswer {
     std::string sha256;           // of the input; "" when it could not be read
     std::string outputSha256;     // of the output written; "" when none
     bool last = false;            // the worker ends after this answer
+    // An input the worker opened and placed itself: what became of it
+    // (-1: see status), the output it placed, whether it is an image that
+    // only --images reads, and whether its conversion began (its record's
+    // seconds count).
+    int outcome = -1;
+    std::uint64_t examined = 0;   // its size as the system told it, for a record made before it was read
+    std::string output;
+    bool imageSkipped = false;
+    bool timed = false;
 };
+
+// A record's outcome for the status of a conversion.
+Outcome OutcomeOfStatus(int status);
 
 // The answer as bytes, and back; Decode answers false on anything that is
 // not an answer whole and exact.
@@ -51,6 +66,15 @@ bool SendJob(int socketFd, std::size_t index, const std::string& path, int inFd,
 bool ReceiveJob(int socketFd, std::string& path, FdGuard& in, FdGuard& out, std::string& origin);
 bool ReceiveJob(int socketFd, std::string& path, FdGuard& in, FdGuard& out);
 
+// Inputs the worker opens, converts and places itself, by their index in
+// the batch's list (which the worker holds as the batch does): one message
+// for all of them.
+bool SendInputs(int socketFd, std::span<const std::size_t> indexes);
+// The worker's next work: the inputs of a SendInputs, or else one job as
+// ReceiveJob takes it (inputs left empty); false as ReceiveJob answers it.
+bool ReceiveWork(int socketFd, std::vector<std::size_t>& inputs, std::string& path, FdGuard& in, FdGuard& out,
+                 std::string& origin);
+
 // A message with up to two descriptors riding along (-1: none), and the
 // same received into buffer (whose size bounds the message); false when
 // nothing whole came (the socket closed, or a message too long).
@@ -66,6 +90,12 @@ bool SendAnswer(int socketFd, int answerFd, const WorkerAnswer& answer);
 // message.
 bool SendDigest(int socketFd, std::uint64_t size, const std::string& sha256);
 bool ReadDigest(std::span<const char> message, std::uint64_t& size, std::string& sha256);
+
+// A worker that opened an input itself and will only hash it (no document,
+// or its output is not to be written) tells first what its record holds
+// but the digest, so that the batch has it even if the worker dies.
+bool SendSettled(int socketFd, const WorkerAnswer& settled);
+bool ReadSettled(std::span<const char> message, WorkerAnswer& settled);
 
 // The longest message an answer puts on the socket.
 std::size_t MaxAnswerMessage();

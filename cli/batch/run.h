@@ -1,7 +1,9 @@
 // The batch as it runs: the documents in hand, the pool's workers, and the
 // class that drives them.  Its members are defined by job: the run and its
 // signals in batch.cpp, preparing a document in prepare.cpp, the worker
-// pool in pool.cpp, a worker's answer or death in answers.cpp, each
+// pool in pool.cpp, its messages, time limits and stopping in gather.cpp,
+// the inputs the workers place themselves in own_inputs.cpp, a worker's
+// answer or death in answers.cpp, each
 // input's record, its output's placing and the batch's end in outcomes.cpp,
 // and the walks of disk images and archives and their entries in
 // containers.cpp.
@@ -27,8 +29,10 @@
 #include <vector>
 
 #include "options.h"
+#include "own_job.h"
 #include "pfshost/convert.h"
 #include "pfshost/text.h"
+#include "findings.h"
 #include "identities.h"
 #include "inputs.h"
 #include "protocol.h"
@@ -50,6 +54,9 @@ using pfshost::PrintableName;
 struct Running {
     std::size_t index = 0;
     bool converting = true;   // else the input is only hashed, its record made
+    // The worker opens, converts and places it itself (own_job.h); the
+    // batch holds none of its files, only its output's name.
+    bool own = false;
     FdGuard inFd;
     FdGuard outFd;      // until placed: its lock (when named) marks it as a living writer's
     bool unnamed = false;   // the output has no name until it is placed
@@ -106,17 +113,24 @@ struct ContainerWalk {
 // and the name messages and the report show.
 struct OutputPlace {
     FdGuard dir;
+    std::vector<std::string> dirs;   // its directory's components below the output directory
     std::string name;
     std::string shown;
 };
 
-// A worker process of the pool, and the document it converts now, if any.
+// A worker process of the pool, and the documents handed to it: the first
+// the one it works on now, the others waiting in its socket, so that it
+// never waits for the batch between two.
 struct Worker {
     pid_t pid = -1;
     FdGuard socket;     // the batch's end
     FdGuard answer;     // the anonymous file its answers arrive in
-    std::optional<Running> job;
+    FindingsPage findings;   // what it found of an input it opened itself
+    std::deque<Running> jobs;
 };
+
+// The documents a worker holds at most: the one it converts and the next.
+inline constexpr std::size_t kWorkerQueue = 2;
 
 class Batch {
 public:
@@ -124,6 +138,11 @@ public:
         : options_(options), format_(format), convert_(options.Convert(format)), inputs_(std::move(inputs)),
           outFd_(outFd), report_(report),
           tally_(options.quiet, !options.quiet && isatty(STDERR_FILENO) == 1, inputs_.list.size()) {
+        ownSetting_.inputs = &inputs_;
+        ownSetting_.format = format;
+        ownSetting_.outputDir = options.outputDir;
+        ownSetting_.outputRoot = outFd;
+        ownSetting_.timeoutSeconds = options.timeoutSeconds;
         jobs_ = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
         workers_.reserve(static_cast<std::size_t>(jobs_));
         // Without --force no existing file is replaced, an input or not.
@@ -136,10 +155,14 @@ public:
 private:
     std::size_t Busy() const {
         return static_cast<std::size_t>(
-            std::count_if(workers_.begin(), workers_.end(), [](const Worker& w) { return w.job.has_value(); }));
+            std::count_if(workers_.begin(), workers_.end(), [](const Worker& w) { return !w.jobs.empty(); }));
     }
 
-    bool CanTakeJob() const { return Busy() < static_cast<std::size_t>(jobs_); }
+    bool CanTakeJob() const {
+        return workers_.size() < static_cast<std::size_t>(jobs_) ||
+               std::any_of(workers_.begin(), workers_.end(),
+                           [](const Worker& w) { return w.jobs.size() < kWorkerQueue; });
+    }
 
     // The run's signals (batch.cpp).
     void ReadSignals();
@@ -149,13 +172,19 @@ private:
     std::optional<Running> Settle(std::size_t index, ReportRecord r, FdGuard& in,
                                   std::optional<std::span<const std::uint8_t>> whole, std::uint64_t size,
                                   std::optional<std::size_t> sub = std::nullopt);
-    std::optional<Running> Prepare(std::size_t index);
+    std::optional<Running> Prepare(std::size_t index, bool mayOwn = true);
     bool FindOutputPlace(std::vector<std::string> dirs, const struct stat& input, bool numbered, ReportRecord& r,
                          OutputPlace& place);
     bool Taken(const std::string& rel) const { return claimed_.count(rel) != 0 || folders_.count(rel) != 0; }
     std::optional<std::string> ReplacedInput(const struct stat& existing, dev_t inputDev, ino_t inputIno,
                                              const std::string& shown, const std::string& path) const;
     bool MakeOutput(const OutputPlace& place, ReportRecord& r, Running& job);
+
+    // Inputs the workers open and place themselves (own_inputs.cpp).
+    void FindOwnInputs();
+    std::optional<Running> PrepareOwn(std::size_t index);
+    ReportRecord Begun(const Running& job, const JobFindings* findings) const;
+    void TakeBack(const Running& job, const JobFindings* findings);
 
     // Disk images and archives (containers.cpp).
     bool IsContainer(std::size_t index, std::span<const std::uint8_t> head, std::uint64_t size, ReportRecord& r);
@@ -172,7 +201,8 @@ private:
     void CloseWalkInChild();
     bool Walking() const { return walk_ != nullptr || held_.has_value() || !entries_.empty(); }
     bool HasNext(std::size_t next) const;
-    std::optional<Running> PrepareNext(std::size_t& next);
+    std::optional<Running> PrepareNext(std::size_t& next, bool mayOwn = true);
+    void PrepareAhead(std::size_t& next);
 
     // The worker pool (pool.cpp).
     void Dispatch(Running job);
@@ -181,17 +211,26 @@ private:
     void Abandon(Running& job, std::string message);
     Worker* IdleWorker(const Running& pending, int& error);
     Worker* StartWorker(const Running& pending, int& error);
-    int Retire(std::size_t at);
+    int Retire(std::size_t at, bool diedWorking);
+    void Ended(std::size_t at);
+    void Reap(std::size_t at);
+    void Requeue(Running job, const JobFindings* findings);
+    void NotBegun(Running& job);
+
+    // What the workers say, and when they stop (gather.cpp).
+    enum class Heard { Message, Nothing, Ended, Retired };
+    Heard Hear(std::size_t at);
     void Gather(int ms);
     void StopLateWorkers();
     void StopAll();
+    void StopWorker(std::size_t at);
     void EndWorkers();
 
     // A worker's answer or death (answers.cpp).
     void Hashed(Running& job, const WorkerAnswer& answer);
     void Unreadable(Running& job, std::string message);
     void Answered(std::size_t at);
-    void Died(Running& job, int status);
+    void Died(Running& job, int status, const JobFindings* findings);
     std::string TimeoutText() const;
 
     // Each input's record, its output's placing, the batch's end (outcomes.cpp).
@@ -222,6 +261,20 @@ private:
     std::set<std::string> folders_;                 // the containers' folders below the output directory
     std::vector<Worker> workers_;
     std::optional<Running> ready_;       // the next input, prepared while the workers convert
+    std::deque<Running> requeued_;       // handed to a worker that ended before it began them
+    // For each input, whether its worker may open and place it itself
+    // (empty when none may); and the output folders known to take unnamed
+    // files, where they may.
+    std::vector<bool> own_;
+    OwnJobSetting ownSetting_;
+    // Up to this many workers the batch does the whole work of the inputs
+    // it prepares while they are busy (PrepareAhead).
+    static constexpr int kBatchShares = 4;
+    std::set<std::vector<std::string>> unnamedFolders_;
+    std::vector<std::string> leftoverDirs_;   // the folder of the last input a worker places, open
+    FdGuard leftoverFolder_;
+    dev_t leftoverDev_ = 0;
+    ino_t leftoverIno_ = 0;
     std::vector<char> message_;          // the last message from a worker, in its first messageLength_ bytes
     std::size_t messageLength_ = 0;
     std::vector<pollfd> polled_;

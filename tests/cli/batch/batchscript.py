@@ -83,7 +83,7 @@ def main():
     """Reads the command line into ARGS and runs the calling script's cases;
     what the parser does not know goes to unittest."""
     ap = testscript.parser("--pfsconv", "--module", "--misbehaving-module", "--make-documents",
-                           "--no-unnamed-files", "--stalled-reads", "--build-dir")
+                           "--no-unnamed-files", "--stalled-reads", "--placing-faults", "--build-dir")
     ap.add_argument("--sanitized", action="store_true")
     _, rest = ap.parse_known_args(namespace=ARGS)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
