@@ -15,38 +15,20 @@ bool AllowedInXml(char32_t cp) {
     return cp <= 0x10FFFF;
 }
 
-// Goes over text as XmlSafe does, handing each piece of safe UTF-8 (a run
-// of printable ASCII, or one other character) to take.
-template <class Take>
-void ForEachSafePiece(std::string_view text, Take take) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t run = i;
-        while (run < text.size() && static_cast<unsigned char>(text[run]) >= 0x20 &&
-               static_cast<unsigned char>(text[run]) < 0x80) {
-            ++run;
-        }
-        if (run > i) {
-            take(text.substr(i, run - i));
-            i = run;
-            continue;
-        }
-        char32_t cp = 0xFFFD;
-        std::size_t length = DecodeUtf8Form(text, i, cp);
-        if (length == 0) {
-            cp = 0xFFFD;
-            length = 1;
-        }
-        if (!AllowedInXml(cp)) cp = 0xFFFD;
-        if (cp == 0xFFFD || length == 1) {
-            std::string one;
-            AppendUtf8(one, cp);
-            take(std::string_view(one));
-        } else {
-            take(text.substr(i, length));
-        }
-        i += length;
+// Appends the character at text[i] as XML may hold it (one that cannot
+// be read as UTF-8, or that XML does not allow, as U+FFFD) and returns
+// how many bytes of text it took.
+std::size_t AppendSafeCharacter(std::string& out, std::string_view text, std::size_t i) {
+    char32_t cp = 0xFFFD;
+    std::size_t length = DecodeUtf8Form(text, i, cp);
+    if (length == 0) {
+        cp = 0xFFFD;
+        length = 1;
     }
+    if (!AllowedInXml(cp)) cp = 0xFFFD;
+    if (cp == 0xFFFD || length == 1) AppendUtf8(out, cp);
+    else out.append(text, i, length);
+    return length;
 }
 
 }  // namespace
@@ -54,7 +36,17 @@ void ForEachSafePiece(std::string_view text, Take take) {
 std::string XmlSafe(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    ForEachSafePiece(text, [&out](std::string_view piece) { out += piece; });
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Printable ASCII is taken whole, a run at a time.
+        std::size_t run = i;
+        while (run < text.size() && static_cast<unsigned char>(text[run]) >= 0x20 &&
+               static_cast<unsigned char>(text[run]) < 0x80)
+            ++run;
+        out.append(text, i, run - i);
+        i = run;
+        if (i < text.size()) i += AppendSafeCharacter(out, text, i);
+    }
     return out;
 }
 
@@ -85,16 +77,7 @@ void AppendXmlText(std::string& out, std::string_view text) {
             continue;
         }
         // A control or a character past ASCII, as XmlSafe takes it.
-        char32_t cp = 0xFFFD;
-        std::size_t length = DecodeUtf8Form(text, i, cp);
-        if (length == 0) {
-            cp = 0xFFFD;
-            length = 1;
-        }
-        if (!AllowedInXml(cp)) cp = 0xFFFD;
-        if (cp == 0xFFFD || length == 1) AppendUtf8(out, cp);
-        else out.append(text, i, length);
-        i += length;
+        i += AppendSafeCharacter(out, text, i);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "host/writers/held_output.h"
 #include "host/writers/odf/odt_writer.h"
 #include "pfshost/convert.h"
+#include "support/counting_input.h"
 #include "support/documents.h"
 #include "support/temporary_limit.h"
 
@@ -137,21 +138,7 @@ std::string Meta(const char* name, const std::string& content) {
     return std::string("<meta name=\"") + name + "\" content=\"" + content + "\">";
 }
 
-// An input that counts every byte read from it, by the module or not.
-class CountingInput final : public pfshost::InputSource {
-public:
-    explicit CountingInput(const Bytes& bytes) : bytes_(bytes) {}
-    std::uint64_t Size() const override { return bytes_.size(); }
-    std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) override {
-        const std::int64_t n = pfshost::MemoryInput(bytes_).ReadAt(offset, buffer, count);
-        if (n > 0) bytesRead += static_cast<std::uint64_t>(n);
-        return n;
-    }
-    std::uint64_t bytesRead = 0;
-
-private:
-    const Bytes& bytes_;
-};
+using pfstest::CountingInput;
 
 struct Traced {
     pfshost::ConvertResult result;

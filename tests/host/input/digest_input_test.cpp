@@ -11,6 +11,7 @@
 #include "host/input/digest_input.h"
 #include "host/input/hostfile.h"
 #include "host/platform/digest.h"
+#include "support/counting_input.h"
 
 namespace {
 
@@ -59,21 +60,7 @@ TEST(ReadingDigest, IsTheDigestOfEveryByteWhateverTheModuleReads) {
     EXPECT_EQ(pfshost::Sha256Of(input), DigestOf(bytes));
 }
 
-// Bytes held in memory, counting what is read of them.
-class CountingInput final : public pfshost::InputSource {
-public:
-    explicit CountingInput(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-    std::uint64_t Size() const override { return bytes_.size(); }
-    std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) override {
-        const std::int64_t n = pfshost::MemoryInput(bytes_).ReadAt(offset, buffer, count);
-        if (n > 0) bytesRead += static_cast<std::uint64_t>(n);
-        return n;
-    }
-    std::uint64_t bytesRead = 0;
-
-private:
-    const std::vector<std::uint8_t>& bytes_;
-};
+using pfstest::CountingInput;
 
 struct RereadCase {
     const char* what;
