@@ -86,9 +86,15 @@ rm -f "$doc" "$work"/out.*
 echo
 echo "== A small document (samples/letter-write-a.pfs) to text, CPU time =="
 mkdir -p "$work/small"
+# Twice: into a new file, and over the file the last run wrote, where
+# ext4 starts writing the new bytes out at the rename so that a crash
+# never leaves the name empty (about 0.3 ms of the replacing run's CPU).
 interleave --repeat 20 --metric cpu --run "empty=$bin/pfs_empty" \
   --run "text=$bin/pfsconv -q -t text samples/letter-write-a.pfs -o $work/small/letter.txt" \
-  --ratio 'text/empty:small document / empty program:1.5'
+  --setup "text=rm -f $work/small/letter.txt" \
+  --run "replacing=$bin/pfsconv -q -t text samples/letter-write-a.pfs -o $work/small/replaced.txt" \
+  --ratio 'text/empty:small document into a new file / empty program:1.5' \
+  --ratio 'replacing/empty:small document over its last output / empty program:1.5'
 
 echo
 echo "== Batch: $batch_count documents of about $batch_size, text =="
