@@ -1,10 +1,10 @@
 // The host's writers on one generated document: each format converted
 // through the host library (module, assembler, writer) into a file, so
-// that the OpenDocument writer, which reads the document twice and
-// deflates its package, and the EPUB writer are measured beside the text
-// path.  The ratios format / text are printed after the run (target for
-// Markdown and HTML: at most 1.3; for odt, fodt and epub: at most 4, a
-// quarter of the text path's speed).
+// that the OpenDocument writers, which hold their text until their
+// styles are known and deflate their package, and the EPUB writer are
+// measured beside the text path.  The ratios format / text are printed
+// after the run (target for Markdown and HTML: at most 1.3; for odt, fodt
+// and epub: at most 2, half the text path's speed).
 //
 // Flags besides Google Benchmark's: --doc_mb=N (body size in MB, default
 // 64), --variant=NAME (default DocType1).
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::remove(g_output.c_str());
     PrintRatios(reporter, "Markdown and HTML / text, whole conversions through the host", streamed, 1.3);
-    PrintRatios(reporter, "OpenDocument and EPUB / text, whole conversions through the host", rows, 4.0);
+    PrintRatios(reporter, "OpenDocument and EPUB / text, whole conversions through the host", rows, 2.0);
     if (reporter.AnyError()) {
         std::fprintf(stderr, "pfs_bench_writers: a conversion failed (see the errors above)\n");
         return 1;
