@@ -3,6 +3,9 @@
 // inline in the header).
 #include "text/attributes.h"
 
+#include <array>
+#include <cstddef>
+
 namespace pfs {
 namespace {
 
@@ -22,6 +25,24 @@ constexpr AttrCode kChangeOrder[5] = {
     {kAttrBold, SO_ATTR_BOLD},        {kAttrSubscript, SO_ATTR_SUBSCRIPT},
     {kAttrSuperscript, SO_ATTR_SUPERSCRIPT}};
 
+// For each set of bits that differ (kAllAttrBits at most), their places in
+// kChangeOrder, in that order.
+struct ChangeList {
+    std::uint8_t count;
+    std::array<std::uint8_t, 5> order;
+};
+constexpr std::array<ChangeList, kAllAttrBits + 1> MakeChangeLists() {
+    std::array<ChangeList, kAllAttrBits + 1> lists{};
+    for (std::size_t differ = 0; differ < lists.size(); ++differ) {
+        ChangeList& list = lists[differ];
+        for (std::uint8_t i = 0; i < 5; ++i) {
+            if ((differ & kChangeOrder[i].bit) != 0) list.order[list.count++] = i;
+        }
+    }
+    return lists;
+}
+constexpr std::array<ChangeList, kAllAttrBits + 1> kChangeLists = MakeChangeLists();
+
 }  // namespace
 
 void SendAttrState(ProcData* proc) {
@@ -36,19 +57,15 @@ void SendAttrChanges(std::uint8_t attrChange, ProcData* proc) {
     // Bits beyond the five can only come from a save area handed back by a
     // host; they mean nothing, are never sent and are left as they are.
     const std::uint8_t differ = static_cast<std::uint8_t>((state ^ attrChange) & kAllAttrBits);
-    if (differ == 0) return;
-    // Written out bit by bit: this runs at every change of attributes.
-    auto change = [&](const AttrCode& a) {
-        if ((differ & a.bit) == 0) return;
+    // One loop over the bits that differ, in their order (a test of each of
+    // the five would be a branch of its own at every change of attributes).
+    const ChangeList& list = kChangeLists[differ];
+    for (std::uint8_t i = 0; i < list.count; ++i) {
+        const AttrCode& a = kChangeOrder[list.order[i]];
         // The state holds the new bit before the host hears of it.
         state = static_cast<std::uint8_t>(state ^ a.bit);
         PutCharAttr(proc, a.code, (attrChange & a.bit) != 0 ? SO_ATTR_ON : SO_ATTR_OFF);
-    };
-    change(kChangeOrder[0]);
-    change(kChangeOrder[1]);
-    change(kChangeOrder[2]);
-    change(kChangeOrder[3]);
-    change(kChangeOrder[4]);
+    }
 }
 
 }  // namespace pfs
