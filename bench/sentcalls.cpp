@@ -77,7 +77,8 @@ void SendAgain(const std::vector<std::uint8_t>& doc, const SentCalls& sent, Coun
     const std::uint16_t* chars = sent.chars.data();
     std::uint64_t c = 0;
     for (const SentCalls::Other& o : sent.others) {
-        for (; c < o.charsBefore; ++c) cb.putChar(chars[c], u1, u2);
+        const std::uint64_t until = o.charsBefore;
+        for (; c < until; ++c) cb.putChar(chars[c], u1, u2);
         SendOther(cb, o, u1, u2);
     }
     for (; c < sent.chars.size(); ++c) cb.putChar(chars[c], u1, u2);
