@@ -50,9 +50,6 @@ std::uint16_t RefillBuffer(BufferedFile* file) {
     // A host that claims more than it was asked for gets no say beyond the
     // window.
     file->winLen = got > kWindowSize ? kWindowSize : got;
-    // Written after the host's read, which may have written anything past
-    // what it says it read.
-    file->window[file->winLen] = kWindowEndMark;
     if (file->winLen == 0) return kEndOfFile;
 
     file->unread = static_cast<std::int16_t>(file->winLen - 1);

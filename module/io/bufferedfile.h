@@ -14,10 +14,6 @@ namespace pfs {
 
 inline constexpr std::uint16_t kEndOfFile = 0xFFFF;
 inline constexpr std::uint32_t kWindowSize = 2048;
-// The byte kept just after the window's valid bytes (window[winLen]): a
-// run over a set of bytes without it stops there by itself, so the run's
-// loop tests each byte once and needs no count of the bytes left.
-inline constexpr std::uint8_t kWindowEndMark = 0x00;
 
 }  // namespace pfs
 
@@ -27,7 +23,7 @@ struct BufferedFile {
     std::int16_t unread;
     std::uint32_t winLen;    // valid bytes in window
     std::uint32_t winStart;  // file offset of window[0]
-    std::uint8_t window[pfs::kWindowSize + 1];  // the window's bytes, then its end mark
+    std::uint8_t window[pfs::kWindowSize];
     std::uint8_t* cursor;    // next byte to hand out while unread > 0
     HostFile* host;          // not owned
     pfs::platform::MemHandle memHandle;  // the block that holds this record

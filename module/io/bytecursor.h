@@ -44,20 +44,16 @@ public:
     }
     BufferedFile* File() const { return file_; }
 
-    // The fast run: hands the bytes of kPlain that follow in the window to
+    // The fast run: hands the bytes of plain that follow in the window to
     // send, one by one, up to the first other byte (left unread); answers
     // how many, and the last of them in *last when there were any.  This
-    // is the path of most of a document's bytes.  The window's end mark is
-    // no byte of kPlain, so the run stops at the window's end by itself.
-    // (The window's bytes do not change while the run lasts: send is the
-    // host's, which has no hold on them.)
-    template <const ByteSet& kPlain, typename Send>
-    std::int16_t TakePlainRun(Send send, std::uint8_t* last) {
-        static_assert(!kPlain[kWindowEndMark], "a fast run must stop at the window's end mark");
-        if (unread_ <= 0) return 0;
+    // is the path of most of a document's bytes.
+    template <typename Send>
+    std::int16_t TakePlainRun(const ByteSet& plain, Send send, std::uint8_t* last) {
         const std::uint8_t* const start = cursor_;
+        const std::uint8_t* const end = cursor_ + (unread_ > 0 ? unread_ : 0);
         const std::uint8_t* p = start;
-        while (kPlain[*p]) send(*p++);
+        while (p != end && plain[*p]) send(*p++);
         const auto count = static_cast<std::int16_t>(p - start);
         if (count != 0) *last = p[-1];
         cursor_ += count;

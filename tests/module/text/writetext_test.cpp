@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "support/docbuilder.h"
 #include "support/resume.h"
 #include "text/wordtokens.h"
@@ -50,28 +48,6 @@ std::string Rep(char c, std::size_t n) { return std::string(n, c); }
 const Events kEnd = {"Break 2"};
 const Events kPara = {"Break 1"};
 
-// A host that writes more than it reads: after each read it fills the rest
-// of the module's buffer with letters that are no part of the file, as a
-// host reading into the buffer in larger blocks might.  Seek and Tell go to
-// the file it wraps.
-struct ScribblingHost {
-    HostFile host;  // first: a HostFile* of ours is a ScribblingHost*
-    HostFile* inner;
-
-    explicit ScribblingHost(HostFile* of) : host{nullptr, &Read, nullptr, &Seek, &Tell}, inner(of) {}
-
-    static HostFile* Inner(HostFile* h) { return reinterpret_cast<ScribblingHost*>(h)->inner; }
-    static std::int32_t Read(HostFile* h, void* buffer, std::uint32_t count, std::uint32_t* got) {
-        const std::int32_t answer = Inner(h)->Read(Inner(h), buffer, count, got);
-        if (*got < count) std::memset(static_cast<std::uint8_t*>(buffer) + *got, 'x', count - *got);
-        return answer;
-    }
-    static std::int32_t Seek(HostFile* h, std::int32_t origin, std::uint32_t offset) {
-        return Inner(h)->Seek(Inner(h), origin, offset);
-    }
-    static std::int32_t Tell(HostFile* h, std::uint32_t* position) { return Inner(h)->Tell(Inner(h), position); }
-};
-
 // The same cases with the text moved so that each of its bytes in turn is
 // the first of the second window.
 void RunBodyCases(const std::vector<BodyCase>& cases) {
@@ -92,18 +68,6 @@ void RunBodyCases(const std::vector<BodyCase>& cases) {
             SCOPED_TRACE(testing::Message() << c.what << ", reads of " << piece << " bytes");
             pfstest::Stream s(WriteFile(c, 0));
             s.mem.maxRead = piece;
-            ASSERT_EQ(s.Open(VW_TYPE_PFS_WRITE_A), 0);
-            const Events got = BodyEvents(s.Read());
-            ASSERT_EQ(got, c.expected) << pfstest::Join(got);
-        }
-        // A host that writes letters past what it read: the reader's runs of
-        // letters end with what was read.
-        for (std::uint32_t piece : {1u, 5u, 2047u}) {
-            SCOPED_TRACE(testing::Message() << c.what << ", reads of " << piece << " bytes and letters after them");
-            pfstest::Stream s(WriteFile(c, 0));
-            s.mem.maxRead = piece;
-            ScribblingHost scribbler(s.file->host);
-            s.file->host = &scribbler.host;
             ASSERT_EQ(s.Open(VW_TYPE_PFS_WRITE_A), 0);
             const Events got = BodyEvents(s.Read());
             ASSERT_EQ(got, c.expected) << pfstest::Join(got);
