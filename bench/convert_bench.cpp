@@ -21,6 +21,7 @@
 #include "documents.h"
 #include "module.h"
 #include "ratioreport.h"
+#include "sentcalls.h"
 #include "spanfile.h"
 
 namespace pfsbench {
@@ -29,9 +30,11 @@ namespace {
 Module g_module;
 std::size_t g_bodyBytes = std::size_t{64} << 20;
 
-// One conversion as a host drives it, from VwAllocProc to VwFreeProc.
+// One conversion as a host drives it, from VwAllocProc to VwFreeProc, the
+// host's callbacks installed by install(proc), which count into counts.
 // Answers false when the module did not reach the end of the document.
-bool Convert(const std::vector<std::uint8_t>& doc, std::int16_t typeId, Counts& counts) {
+template <typename Install>
+bool Drive(const std::vector<std::uint8_t>& doc, std::int16_t typeId, Install install, Counts& counts) {
     const Module& m = g_module;
     SpanFile file(doc.data(), doc.size());
     ProcData* proc = m.allocProc();
@@ -42,7 +45,7 @@ bool Convert(const std::vector<std::uint8_t>& doc, std::int16_t typeId, Counts& 
         m.freeProc(proc);
         return false;
     }
-    InstallCountingHost(m, proc, &counts);
+    install(proc);
     bool opened = m.streamOpen(bf, typeId, nullptr, nullptr, proc) == 0;
     if (opened) {
         m.streamSection(bf, proc);
@@ -58,6 +61,20 @@ bool Convert(const std::vector<std::uint8_t>& doc, std::int16_t typeId, Counts& 
     m.localDown(bf, &host);
     m.freeProc(proc);
     return opened && counts.ended;
+}
+
+// A conversion with the host that only counts.
+bool Convert(const std::vector<std::uint8_t>& doc, std::int16_t typeId, Counts& counts) {
+    return Drive(doc, typeId, [&](ProcData* proc) { InstallCountingHost(g_module, proc, &counts); }, counts);
+}
+
+// Every call of one conversion, kept (empty when it did not reach the end).
+SentCalls KeepSentCalls(const std::vector<std::uint8_t>& doc, std::int16_t typeId) {
+    SentCalls sent;
+    const bool ended =
+        Drive(doc, typeId, [&](ProcData* proc) { InstallKeepingHost(g_module, proc, &sent); }, sent.counts);
+    if (!ended) sent = SentCalls{};
+    return sent;
 }
 
 // The floor: every byte of the document fetched from the host file in
@@ -115,30 +132,45 @@ void BM_Floor(benchmark::State& state, const Variant* v) {
     SetCounters(state, total, doc.size(), state.iterations());
 }
 
-// The floor and the module in turn on the same document, each timed on its
-// own; the ratio of their fastest runs.  Taking the fastest of several
-// alternations keeps the ratio steady on a machine that others share.
+// The floor, what the module sends made again (SendAgain) and the module
+// in turn on the same document, each timed on its own; the ratios of their
+// fastest runs.  Taking the fastest of several alternations keeps the
+// ratios steady on a machine that others share.  sent_ratio is the least
+// module / floor that a reader making these calls could reach; module_sent
+// what the module's own reading costs on top of them.
 void RunPair(benchmark::State& state, const std::vector<std::uint8_t>& doc, std::int16_t typeId) {
     using Clock = std::chrono::steady_clock;
-    double bestFloor = 1e300, bestModule = 1e300;
+    const SentCalls sent = KeepSentCalls(doc, typeId);
+    if (!sent.counts.ended) {
+        state.SkipWithError("the module did not reach the end of the document");
+        return;
+    }
+    double bestFloor = 1e300, bestSent = 1e300, bestModule = 1e300;
     for (auto _ : state) {
-        Counts floorCounts, moduleCounts;
+        Counts floorCounts, sentCounts, moduleCounts;
         const Clock::time_point t0 = Clock::now();
         ReadFloor(doc, &counting::PutChar, floorCounts);
         const Clock::time_point t1 = Clock::now();
-        const bool ended = Convert(doc, typeId, moduleCounts);
+        SendAgain(doc, sent, sentCounts);
         const Clock::time_point t2 = Clock::now();
-        if (!ended) {
-            state.SkipWithError("the module did not reach the end of the document");
+        const bool ended = Convert(doc, typeId, moduleCounts);
+        const Clock::time_point t3 = Clock::now();
+        if (!ended || moduleCounts.Calls() != sentCounts.Calls() || moduleCounts.chars != sentCounts.chars) {
+            state.SkipWithError(ended ? "the calls made again are not the module's" :
+                                        "the module did not reach the end of the document");
             return;
         }
         benchmark::DoNotOptimize(floorCounts.chars);
         bestFloor = std::min(bestFloor, std::chrono::duration<double>(t1 - t0).count());
-        bestModule = std::min(bestModule, std::chrono::duration<double>(t2 - t1).count());
+        bestSent = std::min(bestSent, std::chrono::duration<double>(t2 - t1).count());
+        bestModule = std::min(bestModule, std::chrono::duration<double>(t3 - t2).count());
     }
     state.counters["floor_ms"] = benchmark::Counter(bestFloor * 1e3);
+    state.counters["sent_ms"] = benchmark::Counter(bestSent * 1e3);
     state.counters["module_ms"] = benchmark::Counter(bestModule * 1e3);
     state.counters["ratio"] = benchmark::Counter(bestModule / bestFloor);
+    state.counters["sent_ratio"] = benchmark::Counter(bestSent / bestFloor);
+    state.counters["module_sent"] = benchmark::Counter(bestModule / bestSent);
 }
 
 void BM_Pair(benchmark::State& state, const Variant* v) {
@@ -202,6 +234,12 @@ int main(int argc, char** argv) {
     PrintRatios(reporter, "Module with a counting host / floor, from the runs above", rows, 0.0);
     PrintCounterRatios(reporter, "Module with a counting host / floor, fastest of alternate runs", pairs,
                        "ratio", 1.25);
+    PrintCounterRatios(reporter,
+                       "What the module sends made again by a loop over the kept calls / floor: "
+                       "the least module / floor for these calls",
+                       pairs, "sent_ratio", 0.0);
+    PrintCounterRatios(reporter, "Module / what it sends made again: the module's own reading", pairs,
+                       "module_sent", 0.0);
     PrintCounterRatios(reporter, "For comparison, the DocType1 document without attributes",
                        {{"DocType1NoAttributes", "Pair/DocType1NoAttributes", ""}}, "ratio", 1.5);
     benchmark::Shutdown();

@@ -49,14 +49,34 @@ double RatioReporter::Time(const std::string& name) const {
     return it == times_.end() ? -1.0 : it->second;
 }
 
-int PrintRatios(const RatioReporter& reporter, const std::string& title,
-                const std::vector<RatioRow>& rows, double target) {
-    int missed = 0;
+namespace {
+
+// A table's title, with its target when it has one (target > 0).
+void PrintTitle(const std::string& title, double target) {
     if (target > 0.0) {
         std::printf("\n%s (target: at most %.2f)\n", title.c_str(), target);
     } else {
         std::printf("\n%s\n", title.c_str());
     }
+}
+
+// One row of a table; answers 1 when the ratio exceeds the target.
+int PrintRatioLine(const std::string& label, double ratio, double target) {
+    if (target <= 0.0) {
+        std::printf("  %-22s  %7.2f\n", label.c_str(), ratio);
+        return 0;
+    }
+    const bool met = ratio <= target;
+    std::printf("  %-22s  %7.2f  %s\n", label.c_str(), ratio, met ? "met" : "MISSED");
+    return met ? 0 : 1;
+}
+
+}  // namespace
+
+int PrintRatios(const RatioReporter& reporter, const std::string& title,
+                const std::vector<RatioRow>& rows, double target) {
+    int missed = 0;
+    PrintTitle(title, target);
     for (const RatioRow& row : rows) {
         const double num = reporter.Time(row.numerator);
         const double den = reporter.Time(row.denominator);
@@ -67,14 +87,7 @@ int PrintRatios(const RatioReporter& reporter, const std::string& title,
             std::printf("  %-22s  not measured\n", row.label.c_str());
             continue;
         }
-        const double ratio = num / den;
-        if (target <= 0.0) {
-            std::printf("  %-22s  %7.2f\n", row.label.c_str(), ratio);
-            continue;
-        }
-        const bool met = ratio <= target;
-        if (!met) ++missed;
-        std::printf("  %-22s  %7.2f  %s\n", row.label.c_str(), ratio, met ? "met" : "MISSED");
+        missed += PrintRatioLine(row.label, num / den, target);
     }
     std::fflush(stdout);
     return missed;
@@ -83,7 +96,7 @@ int PrintRatios(const RatioReporter& reporter, const std::string& title,
 int PrintCounterRatios(const RatioReporter& reporter, const std::string& title,
                        const std::vector<RatioRow>& rows, const std::string& counter, double target) {
     int missed = 0;
-    std::printf("\n%s (target: at most %.2f)\n", title.c_str(), target);
+    PrintTitle(title, target);
     for (const RatioRow& row : rows) {
         if (!reporter.Ran(row.numerator)) continue;   // left out by a filter
         const double ratio = reporter.Counter(row.numerator, counter);
@@ -91,9 +104,7 @@ int PrintCounterRatios(const RatioReporter& reporter, const std::string& title,
             std::printf("  %-22s  not measured\n", row.label.c_str());
             continue;
         }
-        const bool met = ratio <= target;
-        if (!met) ++missed;
-        std::printf("  %-22s  %7.2f  %s\n", row.label.c_str(), ratio, met ? "met" : "MISSED");
+        missed += PrintRatioLine(row.label, ratio, target);
     }
     std::fflush(stdout);
     return missed;

@@ -14,6 +14,7 @@ BufferedFile* CreateBufferedFile(HostFile* host) {
     file->winLen = 0;
     file->winStart = 0;
     file->cursor = file->window;
+    file->window[kWindowSize] = kWindowEndMark;
     file->host = host;
     return file;
 }

@@ -14,6 +14,10 @@ namespace pfs {
 
 inline constexpr std::uint16_t kEndOfFile = 0xFFFF;
 inline constexpr std::uint32_t kWindowSize = 2048;
+// The byte kept just after a full window (window[kWindowSize], set when
+// the file is created; a host's read never reaches it): a run over a set
+// of bytes without it stops there by itself.
+inline constexpr std::uint8_t kWindowEndMark = 0x00;
 
 }  // namespace pfs
 
@@ -23,7 +27,7 @@ struct BufferedFile {
     std::int16_t unread;
     std::uint32_t winLen;    // valid bytes in window
     std::uint32_t winStart;  // file offset of window[0]
-    std::uint8_t window[pfs::kWindowSize];
+    std::uint8_t window[pfs::kWindowSize + 1];  // then kWindowEndMark
     std::uint8_t* cursor;    // next byte to hand out while unread > 0
     HostFile* host;          // not owned
     pfs::platform::MemHandle memHandle;  // the block that holds this record

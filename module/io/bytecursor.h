@@ -44,16 +44,25 @@ public:
     }
     BufferedFile* File() const { return file_; }
 
-    // The fast run: hands the bytes of plain that follow in the window to
+    // The fast run: hands the bytes of kPlain that follow in the window to
     // send, one by one, up to the first other byte (left unread); answers
     // how many, and the last of them in *last when there were any.  This
-    // is the path of most of a document's bytes.
-    template <typename Send>
-    std::int16_t TakePlainRun(const ByteSet& plain, Send send, std::uint8_t* last) {
+    // is the path of most of a document's bytes.  In a full window the
+    // run needs no count of the bytes left: the end mark after it is no
+    // byte of kPlain.  (The bytes past a shorter window's are the host's
+    // to leave as they are: they are never read.)
+    template <const ByteSet& kPlain, typename Send>
+    std::int16_t TakePlainRun(Send send, std::uint8_t* last) {
+        static_assert(!kPlain[kWindowEndMark], "a fast run must stop at the window's end mark");
         const std::uint8_t* const start = cursor_;
-        const std::uint8_t* const end = cursor_ + (unread_ > 0 ? unread_ : 0);
         const std::uint8_t* p = start;
-        while (p != end && plain[*p]) send(*p++);
+        if (file_->winLen == kWindowSize) {
+            if (unread_ <= 0) return 0;
+            while (kPlain[*p]) send(*p++);
+        } else {
+            const std::uint8_t* const end = cursor_ + (unread_ > 0 ? unread_ : 0);
+            while (p != end && kPlain[*p]) send(*p++);
+        }
         const auto count = static_cast<std::int16_t>(p - start);
         if (count != 0) *last = p[-1];
         cursor_ += count;

@@ -128,6 +128,7 @@ void ReadFirstChoice3Text(BufferedFile* file, ProcData* proc) {
             const std::uint16_t byte = in.Next();
             if (byte == kLineEnd) break;
             if (!TakeFirstChoiceChar(in, proc, para, byte)) return;
+            if ((byte & kHighBit) != 0 && !para.lineBlank) TakeAttributedRun(in, proc, para);
         }
 
         // The line end.

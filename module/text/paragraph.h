@@ -22,7 +22,7 @@ inline std::int16_t SendPlainRun(ByteCursor& in, ProcData* proc, std::uint8_t* l
     const SoPutCharRtn put = Callback<SoPutCharRtn>(proc, SO_ID_PUTCHAR);
     const std::uint32_t user1 = proc->user1;
     const std::uint32_t user2 = proc->user2;
-    return in.TakePlainRun(kPlainBytes, [=](std::uint8_t byte) { put(byte, user1, user2); }, last);
+    return in.TakePlainRun<kPlainBytes>([=](std::uint8_t byte) { put(byte, user1, user2); }, last);
 }
 
 // Offers a star to the embedded-command handler: true when it was a

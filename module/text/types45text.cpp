@@ -108,6 +108,29 @@ Step TakeOther(ByteCursor& in, ProcData* proc, Paragraph& para, std::uint16_t by
     return Step::kChar;
 }
 
+// In a line that has text and is sent: the characters that follow with the
+// attributes now in force and are plain once bit 7 is taken off, sent while
+// the window holds their bytes.  Each is sent as the loop of ReadLine would
+// send it (no change of attributes, no leading space counted, the character
+// itself), one loop instead of the whole path for each: the words of an
+// attributed run.
+void TakeAttributedRun(ByteCursor& in, ProcData* proc, Paragraph& para) {
+    const std::uint8_t state = proc->save.attrState;
+    std::uint8_t b = 0;
+    std::uint8_t a = 0;
+    while (in.PeekPair(b, a)) {
+        if ((b & kHighBit) == 0) return;
+        std::uint8_t bits = 0;
+        DecodeAttrByte(a, 0, 0, &bits);
+        const std::uint8_t ch = (a & kUpperHalf) != 0 ? b : static_cast<std::uint8_t>(b & 0x7F);
+        if (bits != state || !kPlainBytes[ch]) return;
+        in.SkipPair();
+        PutChar(proc, ch);
+        ++para.column;
+        para.lastWasSpace = ch == kSpace;
+    }
+}
+
 // The characters of a line, up to the line-control byte that ends it; false
 // when the text ended.
 bool ReadLine(ByteCursor& in, ProcData* proc, Paragraph& para) {
@@ -127,7 +150,9 @@ bool ReadLine(ByteCursor& in, ProcData* proc, Paragraph& para) {
             if (step == Step::kTextEnded) return false;
             if (step == Step::kNext) continue;
         }
-        if (!dropping) para.TakeChar(ch, in, proc, true);  // dropped, attributes still sent
+        if (dropping) continue;  // dropped, attributes still sent
+        para.TakeChar(ch, in, proc, true);
+        if ((byte & kHighBit) != 0 && !para.lineBlank) TakeAttributedRun(in, proc, para);
     }
 }
 

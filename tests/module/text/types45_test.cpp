@@ -172,6 +172,37 @@ TEST(Types45Text, BytesWithinALine) {
     });
 }
 
+// The characters of an attributed word after its first: each as the line's
+// reader sends it, up to the first that needs more than sending.
+TEST(Types45Text, AttributedWords) {
+    RunCases({
+        {"a bold word, a bold space and a bold word, then plain text",
+         X({0x00, 0xC1, 0x02, 0xC2, 0x02, 0xA0, 0x02, 0xC3, 0x02}) + B("D") + X({0x00, 0x0E}), 0, 0,
+         Events{"Attr 2 on", "Char 'A'", "Char 'B'", "Char ' '", "Char 'C'", "Attr 2 off", "Char 'D'",
+                "Char ' '", "Break 2"}},
+        {"another attribute within the word",
+         X({0x00, 0xC1, 0x02, 0xC2, 0x02, 0xC3, 0x01, 0xC4, 0x01, 0x00, 0x0E}), 0, 0,
+         Events{"Attr 2 on", "Char 'A'", "Char 'B'", "Attr 4 on", "Attr 2 off", "Char 'C'", "Char 'D'",
+                "Char ' '", "Break 2"}},
+        {"a character that keeps its upper half within the word",
+         X({0x00, 0xC1, 0x02, 0xE9, 0x42, 0xC2, 0x02, 0x00, 0x0E}), 0, 0,
+         Events{"Attr 2 on", "Char 'A'", "Char 0xE9", "Char 'B'", "Char ' '", "Break 2"}},
+        {"0xFF 0x42 within the word is a space",
+         X({0x00, 0xC1, 0x02, 0xFF, 0x42, 0xC2, 0x02, 0x00, 0x0E}), 0, 0,
+         Events{"Attr 2 on", "Char 'A'", "Char ' '", "Char 'B'", "Char ' '", "Break 2"}},
+        {"a word that ends its line, its attributes kept on",
+         X({0x00, 0xC1, 0x02, 0xC2, 0x02, 0x00, 0xC3, 0x02, 0x00, 0x0E}), 0, 0,
+         Events{"Attr 2 on", "Char 'A'", "Char 'B'", "Char ' '", "Char 'C'", "Char ' '", "Break 2"}},
+        {"bold leading spaces are counted, not sent",
+         X({0x01, 0xA0, 0x02, 0xA0, 0x02, 0xC1, 0x02, 0x00, 0x0E}), 0, 0,
+         Events{"Spacing 1 240 0 0", "Attr 2 on", "Char 'A'", "Indents 288 0 288", "Break 1", "Break 2"},
+         2},
+        {"a dropped bold word sends its attributes only",
+         X({0x02}) + B("A") + X({0x02, 0xC2, 0x02, 0xC3, 0x02, 0x00, 0x0E}), 0, 0,
+         Events{"Char 'A'", "Attr 2 on", "Char ' '", "Break 2"}, kAny, 0},
+    });
+}
+
 TEST(Types45Text, EndOfFileEndsTheText) {
     RunCases({
         {"an empty body", X({}), 0, 0, Events{"Break 2"}},
