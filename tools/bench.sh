@@ -72,9 +72,12 @@ echo
 echo "== pfsconv on one $variant document of $size, to a file =="
 doc=$work/doc.pfs
 "$bin/pfs_makedoc" "$variant" "$size" "$doc"
-runs=(--run "iconv=iconv -f CP437 -t UTF-8 $doc -o $work/out.iconv")
+# Each run writes a new file (the last run's removed first, untimed): a
+# file written over, by truncation or by a rename, makes ext4 start
+# writing its new bytes out at once, which would time the disk.
+runs=(--run "iconv=iconv -f CP437 -t UTF-8 $doc -o $work/out.iconv" --setup "iconv=rm -f $work/out.iconv")
 for fmt in text markdown html json odt fodt epub; do
-  runs+=(--run "$fmt=$bin/pfsconv -q -t $fmt $doc -o $work/out.$fmt")
+  runs+=(--run "$fmt=$bin/pfsconv -q -t $fmt $doc -o $work/out.$fmt" --setup "$fmt=rm -f $work/out.$fmt")
 done
 interleave --metric wall "${runs[@]}" \
   --ratio 'text/iconv:text / iconv:1.5' \
